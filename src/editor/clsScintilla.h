@@ -1,0 +1,211 @@
+/** @file clsScintilla.h
+ *  The wrapper through which the program drives one editing component: creation, the message
+ *  path, the notification dispatch into ten events, plain requests, styles and folding, and the
+ *  document's text and files. The component holds UTF-8; files are code page 936. */
+#pragma once
+
+#include "ISubclass.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QsciScintillaBase;
+class QWidget;
+
+class clsScintilla : public QObject, public ISubclass
+{
+    Q_OBJECT
+
+public:
+    enum class LoadResult { Loaded, NoFile, ReadFailed };
+    enum class SaveResult { Saved, WriteFailed, Unencodable };
+    enum class Unencodable { Refuse, Replace };
+
+    explicit clsScintilla(QObject *parent = nullptr);
+    ~clsScintilla() override;
+    clsScintilla(const clsScintilla &) = delete;
+    clsScintilla &operator=(const clsScintilla &) = delete;
+
+    // Public variables.
+    QPointer<QsciScintillaBase> SCI; ///< the component's window; null before CreateScintilla
+    int CodePage = 0;                ///< the files' code page (936 in a document window)
+    int CharsetCode = 0;             ///< character set StyleClearALL gives every style
+    int lHighlighterNum = 0;         ///< index of the highlighter last applied
+
+    // Lifecycle and message path.
+    void CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent);
+    void Attach(QWidget *frm);
+    void Detach(QWidget *frm);
+    void SizeScintilla(int Left, int Top, int Width, int Height);
+    void SetFocus();
+    long SendEditor(unsigned int Msg, unsigned long wParam = 0, long lParam = 0);
+    long SendEditor(unsigned int Msg, unsigned long wParam, const QString &lParam);
+    void SetProperty(const QString &Key, const QString &value);
+
+    // ISubclass: the notification dispatch.
+    int MsgResponse() override { return MsgConsume; }
+    void MsgResponse(int) override {}
+    qintptr WindowProc(QWidget *hWnd, int iMsg, qintptr wParam, qintptr lParam) override;
+
+    // Plain members.
+    long GetCurPos();
+    void SetCurrentPosition(long lval);
+    long GetCurLine();
+    long GetColumn();
+    long GetCaretInLine();
+    long GetLineCount();
+    long GetLastLine();
+    long PositionFromLine(long lLine);
+    long GetLineEndPosition(long lLine);
+    long GetLineIndentation(long lLine);
+    void SetLineIndentation(long lLine, long lIndent);
+    long GetLineIndentPosition(long lLine);
+    long GetSelStart();
+    long GetSelEnd();
+    void SetSel(long lStart, long lEnd);
+    void SelectAll();
+    long CharAtPos(long lPos);
+    long GetCharAtLong(long lPos);
+    QString GetCharAt(long lPos);
+    long GetStyleAt(long lPos);
+    long GetLen();
+    long GetDocLen();
+    void MarkerSet(long iLine, long iMarkerNum);
+    void Cut();
+    void Copy();
+    void Paste();
+    void Undo();
+    void Redo();
+    void SetSavePoint();
+    void ClearUndoBuffer();
+    bool Modified();
+    long GetZoom();
+    void SetZoom(long lval);
+    void ZoomIn();
+    void ZoomOut();
+    long GetScrollWidth();
+    void SetScrollWidth(long lval);
+    bool GetViewWhiteSpace();
+    void SetViewWhiteSpace(bool bVal);
+    bool GetReadOnly();
+    void SetReadOnly(bool bVal);
+    void SetContextMenu(bool bVal);
+    void SetLineNumbers(bool bVal);
+    void SetMarginWidth(long enMargin, long lWidth);
+    void SetChar(long lCharset);
+    void ClearCmdKey(long lKeyDef);
+    void ClearCommandKeys();
+    /// Throws std::overflow_error (source "LShift") when the result does not fit in 32 bits.
+    static qint32 LShift(qint32 lValue, int lNumberOfBitsToShift);
+    /// Left when lDirectionToShift is non-zero; throws std::overflow_error (source "Shift").
+    static qint32 Shift(qint32 lValue, int lNumberOfBitsToShift, int lDirectionToShift);
+
+    // Properties: X() reads, X(value) writes.
+    bool ShowCallTips() const { return m_showCallTips; }
+    void ShowCallTips(bool bVal) { m_showCallTips = bVal; }
+    bool AutoIndent() const { return m_autoIndent; }
+    void AutoIndent(bool bVal) { m_autoIndent = bVal; }
+    bool ViewWhiteSpace() { return GetViewWhiteSpace(); }
+    void ViewWhiteSpace(bool bVal) { SetViewWhiteSpace(bVal); }
+    long ScrollWidth() { return GetScrollWidth(); }
+    void ScrollWidth(long lval) { SetScrollWidth(lval); }
+    bool ReadOnly() { return GetReadOnly(); }
+    void ReadOnly(bool bVal) { SetReadOnly(bVal); }
+    bool ContextMenu() const { return m_contextMenu; }
+    void ContextMenu(bool bVal);
+    bool LineNumbers() const { return m_lineNumbers; }
+    void LineNumbers(bool bVal);
+    bool WordWrap() const { return m_wordWrap; }
+    void WordWrap(bool bVal);
+    bool IgnoreAutoCCase() const { return m_ignoreAutoCCase; }
+    void IgnoreAutoCCase(bool bVal);
+    bool Folding() const { return m_folding; }
+    void Folding(bool bVal);
+    int LineBreak() const { return m_lineBreak; }
+    void LineBreak(int eolVal);
+    QString Text() { return GetText(); }
+    void Text(const QString &Str) { SetText(Str); }
+    QString SelText() { return GetSelText(); }
+    void SelText(const QString &strVal) { SetSelText(strVal); }
+
+    // Styles, presets and folding.
+    void StyleClearALL();
+    void StartStyle();
+    void Colourise();
+    void SetStyleFore(long lStyleNum, long lColor);
+    void SetStyleBack(long lStyleNum, long lColor);
+    void SetStyleFont(long lStyleNum, const QString &strFont);
+    void SetStyleSize(long lStyleNum, long lFontSize);
+    void SetStyleBold(long lStyleNum, long bBold);
+    void SetStyleItalic(long lStyleNum, long bItalic);
+    void SetStyleUnderline(long lStyleNum, long bUnderline);
+    void SetStyleVisible(long lStyleNum, long bVisible);
+    void SetStyleEOLFilled(long lStyleNum, long bEOLFilled);
+    void SetKeywords(int iKeywordNum, const QString &strKeywords);
+    void SetLexer(long lLexerNum);
+    void SetStyleBits(int iBit);
+    void SetFixedFont(const QString &strFont, long lSize);
+    void SetFolding(bool bDoFold);
+    void SetHighlighter(int iHighlighter);
+
+    // Typing aids run by the dispatch.
+    void MaintainIndentation();
+    void UpdateCallTip(int ch);
+    void HighlightBraces();
+    void SetAutoCompleteIgnoreCase(bool bVal);
+
+    // Document text and files.
+    QString GetText();
+    void SetText(const QString &Str);
+    QString GetSelText();
+    void ReplaceSel(const QString &strVal);
+    void SetSelText(const QString &strVal);
+    QString GetLine(long lLine);
+    static QString Byte2Str(const QByteArray &bVal);
+    void SetLineBreak(int eolVal);
+    /// Loads the file (code page 936) as the whole document with the save point set and nothing
+    /// to undo. NoFile leaves everything as it was; ReadFailed too, except for a read error in the
+    /// middle of a file, after which the document holds its earlier text again but no undo history.
+    LoadResult LoadFile(const QString &strFile);
+    /// Writes the document to strFile in code page 936. The old file is replaced only by a complete
+    /// new one. Characters the code page cannot hold make the save refuse (Unencodable) before
+    /// anything is written, unless policy is Replace, which writes '?' for each. The save point is
+    /// set only after a successful save.
+    SaveResult SaveToFile(const QString &strFile, Unencodable policy = Unencodable::Refuse);
+    /// Why the last LoadFile or SaveToFile failed, in the user's language.
+    QString LastError() const { return m_lastError; }
+    /// Whether the document holds characters that code page 936 cannot store.
+    bool HasUnencodableText();
+
+signals:
+    void OnModified();
+    void StyleNeeded();
+    void CharAdded();
+    void SavePointReached();
+    void SavePointLeft();
+    void DoubleClick();
+    void UpdateUI();
+    void MarginClick();
+    void Paint();
+    void UserListSelection();
+
+private:
+    void ClearEditKeys();
+    void connectNotifications();
+    void notifyHost(const struct NotificationRecord &record);
+
+    QWidget *m_host = nullptr;      ///< the window the component notifies
+    QWidget *m_ownerForm = nullptr; ///< owner of the search dialogs
+    bool m_searchActive = false;
+    bool m_showCallTips = false;
+    bool m_autoIndent = false;
+    bool m_wordWrap = false;
+    bool m_lineNumbers = false;
+    bool m_folding = false;
+    bool m_contextMenu = false;
+    bool m_ignoreAutoCCase = false;
+    int m_lineBreak = 0;
+    bool m_apiLoaded = false;
+    QString m_lastError;
+};

@@ -1,0 +1,36 @@
+/** @file UserPrompt.cpp
+ *  The desktop's message boxes and file dialogs. */
+#include "UserPrompt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace {
+UserPrompt *g_installed = nullptr;
+}
+
+UserPrompt &UserPrompt::current()
+{
+    static DesktopPrompt desktop;
+    return g_installed ? *g_installed : desktop;
+}
+
+void UserPrompt::install(UserPrompt *prompt) { g_installed = prompt; }
+
+QMessageBox::StandardButton DesktopPrompt::message(const QString &text, const QString &title,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString DesktopPrompt::openFileName(const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);
+}
+
+QString DesktopPrompt::saveFileName(const QString &title, const QString &filter, const QString &proposedName)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, proposedName, filter);
+}

@@ -1,0 +1,38 @@
+/** @file UserPrompt.h
+ *  Every message box and file dialog of the program goes through this one interface, so that a
+ *  person sees the real dialogs and a test answers them itself. */
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class UserPrompt
+{
+public:
+    virtual ~UserPrompt() = default;
+
+    /// A message box; answers the button pressed.
+    virtual QMessageBox::StandardButton message(const QString &text, const QString &title,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::Icon icon) = 0;
+    /// An open-file dialog; filter in Qt's form ("desc (*.a *.b);;…"). Answers "" when cancelled.
+    virtual QString openFileName(const QString &title, const QString &filter) = 0;
+    /// A save-file dialog that asks before overwriting; answers "" when cancelled.
+    virtual QString saveFileName(const QString &title, const QString &filter, const QString &proposedName) = 0;
+
+    /// The prompt in use: the desktop's dialogs unless another was installed.
+    static UserPrompt &current();
+    /// Installs another prompt (a test's); nullptr restores the desktop's. Not owned.
+    static void install(UserPrompt *prompt);
+};
+
+/// The real dialogs of the desktop.
+class DesktopPrompt : public UserPrompt
+{
+public:
+    QMessageBox::StandardButton message(const QString &text, const QString &title,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::Icon icon) override;
+    QString openFileName(const QString &title, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &filter, const QString &proposedName) override;
+};
