@@ -3,7 +3,7 @@
  *  handler, an event filter that sees every numbered message before the window does. */
 #include "MSubclass.h"
 
-#include "HookError.h"
+#include "NumberedError.h"
 #include "WindowMessage.h"
 
 #include <QCoreApplication>
@@ -53,13 +53,13 @@ qintptr callPrevious(QWidget *w, quintptr prev, int iMsg, qintptr wParam, qintpt
 [[noreturn]] void raiseHookError(int n)
 {
     if (n <= 1000)
-        throw HookError(quint32(n), QString(), QString());
+        throw NumberedError(quint32(n), QString(), QString());
     static const char *const descriptions[] = {
         "Can't subclass window", "Message already handled by another class",
         "Invalid window", "Can't modify external window"};
     const QString source = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
                            + QStringLiteral(".WindowProc");
-    throw HookError(0x80040000u + quint32(n), source, QString::fromLatin1(descriptions[n - CantSubclass]));
+    throw NumberedError(0x80040000u + quint32(n), source, QString::fromLatin1(descriptions[n - CantSubclass]));
 }
 
 qintptr hookWindowProc(QWidget *w, int iMsg, qintptr wParam, qintptr lParam);

@@ -18,7 +18,7 @@ enum HookFailure : int {
 };
 
 /// Registers iwp for message iMsg of hWnd, hooking the window on its first registration.
-/// Throws HookError; a failed attach leaves the window as it was.
+/// Throws NumberedError; a failed attach leaves the window as it was.
 void AttachMessage(ISubclass *iwp, QWidget *hWnd, int iMsg);
 /// Removes that registration, unhooking the window with its last one. Never fails.
 void DetachMessage(ISubclass *iwp, QWidget *hWnd, int iMsg);

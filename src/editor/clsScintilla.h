@@ -96,9 +96,9 @@ public:
     void SetChar(long lCharset);
     void ClearCmdKey(long lKeyDef);
     void ClearCommandKeys();
-    /// Throws std::overflow_error (source "LShift") when the result does not fit in 32 bits.
+    /// Throws NumberedError 6 "Overflow" (source "LShift") when the result does not fit in 32 bits.
     static qint32 LShift(qint32 lValue, int lNumberOfBitsToShift);
-    /// Left when lDirectionToShift is non-zero; throws std::overflow_error (source "Shift").
+    /// Left when lDirectionToShift is non-zero; throws NumberedError 6 "Overflow" (source "Shift").
     static qint32 Shift(qint32 lValue, int lNumberOfBitsToShift, int lDirectionToShift);
 
     // Properties: X() reads, X(value) writes.

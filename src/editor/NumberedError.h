@@ -1,14 +1,14 @@
-/** @file HookError.h
- *  The numbered failures of the message hook. */
+/** @file NumberedError.h
+ *  A failure that carries a number, a source and a description. */
 #pragma once
 
 #include <QString>
 #include <stdexcept>
 
-class HookError : public std::runtime_error
+class NumberedError : public std::runtime_error
 {
 public:
-    HookError(quint32 number, const QString &source, const QString &description)
+    NumberedError(quint32 number, const QString &source, const QString &description)
         : std::runtime_error(description.toStdString()), m_number(number), m_source(source),
           m_description(description)
     {

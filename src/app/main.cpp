@@ -1,0 +1,9 @@
+/** @file main.cpp
+ *  ZorEditor's entry point. */
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    return 0;
+}

@@ -1,0 +1,323 @@
+/** @file clsScintilla.cpp
+ *  The editor wrapper's creation, message path, notification dispatch and plain requests. */
+#include "clsScintilla.h"
+
+#include "MSubclass.h"
+#include "NotificationRecord.h"
+#include "NumberedError.h"
+#include "WindowMessage.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <cmath>
+
+using Sc = QsciScintillaBase;
+
+clsScintilla::clsScintilla(QObject *parent) : QObject(parent) {}
+
+clsScintilla::~clsScintilla() = default;
+
+void clsScintilla::CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent)
+{
+    m_searchActive = false;
+    m_ownerForm = MDIApp ? MDIParent : frm;
+    m_apiLoaded = false;
+
+    m_host = frm;
+    SCI = new QsciScintillaBase(frm);
+    SCI->setObjectName(QStringLiteral("SciMain"));
+    SCI->setGeometry(0, 0, 200, 200);
+    SCI->show();
+    connectNotifications();
+
+    ClearEditKeys();
+    // The component holds UTF-8 whatever CodePage says: CodePage names the files' encoding.
+    SendEditor(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    SendEditor(Sc::SCI_SETCARETLINEVISIBLE, 1);
+    SetFocus();
+}
+
+void clsScintilla::Attach(QWidget *frm)
+{
+    Detach(frm);
+    MSubclass::AttachMessage(this, frm, WindowMessage::WM_NOTIFY);
+}
+
+void clsScintilla::Detach(QWidget *frm) { MSubclass::DetachMessage(this, frm, WindowMessage::WM_NOTIFY); }
+
+void clsScintilla::SizeScintilla(int Left, int Top, int Width, int Height)
+{
+    if (!SCI)
+        return;
+    SCI->setGeometry(Left, Top, Width, Height);
+    SCI->raise();
+}
+
+void clsScintilla::SetFocus()
+{
+    if (SCI)
+        SCI->setFocus();
+}
+
+long clsScintilla::SendEditor(unsigned int Msg, unsigned long wParam, long lParam)
+{
+    return SCI ? SCI->SendScintilla(Msg, wParam, lParam) : 0;
+}
+
+long clsScintilla::SendEditor(unsigned int Msg, unsigned long wParam, const QString &lParam)
+{
+    const QByteArray text = lParam.toUtf8();
+    return SCI ? SCI->SendScintilla(Msg, uintptr_t(wParam), text.constData()) : 0;
+}
+
+void clsScintilla::SetProperty(const QString &Key, const QString &value)
+{
+    if (SCI)
+        SCI->SendScintilla(Sc::SCI_SETPROPERTY, Key.toUtf8().constData(), value.toUtf8().constData());
+}
+
+// ---- notifications -------------------------------------------------------------------------
+
+void clsScintilla::notifyHost(const NotificationRecord &record)
+{
+    SendMessage(m_host, WindowMessage::WM_NOTIFY, 0, reinterpret_cast<qintptr>(&record));
+}
+
+void clsScintilla::connectNotifications()
+{
+    // The component's notifications reach the host window as notify messages carrying the record,
+    // so that whoever hooks the host sees them, as the dispatch below does.
+    QsciScintillaBase *sci = SCI;
+    const auto record = [sci](int code) {
+        NotificationRecord r;
+        r.hwndFrom = sci;
+        r.code = code;
+        return r;
+    };
+    connect(sci, &Sc::SCN_STYLENEEDED, this, [this, record](int position) {
+        NotificationRecord r = record(Sci::SCN_STYLENEEDED);
+        r.position = position;
+        notifyHost(r);
+    });
+    connect(sci, &Sc::SCN_CHARADDED, this, [this, record](int ch) {
+        NotificationRecord r = record(Sci::SCN_CHARADDED);
+        r.ch = ch;
+        notifyHost(r);
+    });
+    connect(sci, &Sc::SCN_SAVEPOINTREACHED, this, [this, record] { notifyHost(record(Sci::SCN_SAVEPOINTREACHED)); });
+    connect(sci, &Sc::SCN_SAVEPOINTLEFT, this, [this, record] { notifyHost(record(Sci::SCN_SAVEPOINTLEFT)); });
+    connect(sci, &Sc::SCN_DOUBLECLICK, this, [this, record](int position, int line, int modifiers) {
+        NotificationRecord r = record(Sci::SCN_DOUBLECLICK);
+        r.position = position;
+        r.line = line;
+        r.modifiers = modifiers;
+        notifyHost(r);
+    });
+    connect(sci, &Sc::SCN_UPDATEUI, this, [this, record](int) { notifyHost(record(Sci::SCN_UPDATEUI)); });
+    connect(sci, &Sc::SCN_MODIFIED, this,
+            [this, record](int position, int modificationType, const char *text, int length, int linesAdded,
+                           int line, int foldLevelNow, int foldLevelPrev, int, int) {
+                NotificationRecord r = record(Sci::SCN_MODIFIED);
+                r.position = position;
+                r.modificationType = modificationType;
+                r.text = text;
+                r.length = length;
+                r.linesAdded = linesAdded;
+                r.line = line;
+                r.foldLevelNow = foldLevelNow;
+                r.foldLevelPrev = foldLevelPrev;
+                notifyHost(r);
+            });
+    connect(sci, &Sc::SCN_MARGINCLICK, this, [this, record](int position, int modifiers, int margin) {
+        NotificationRecord r = record(Sci::SCN_MARGINCLICK);
+        r.position = position;
+        r.modifiers = modifiers;
+        r.margin = margin;
+        notifyHost(r);
+    });
+    connect(sci, &Sc::SCN_PAINTED, this, [this, record] { notifyHost(record(Sci::SCN_PAINTED)); });
+    connect(sci, qOverload<const char *, int, int, int, int>(&Sc::SCN_USERLISTSELECTION), this,
+            [this, record](const char *selection, int id, int ch, int, int position) {
+                NotificationRecord r = record(Sci::SCN_USERLISTSELECTION);
+                r.text = selection;
+                r.listType = id;
+                r.ch = ch;
+                r.position = position;
+                notifyHost(r);
+            });
+}
+
+qintptr clsScintilla::WindowProc(QWidget *, int iMsg, qintptr, qintptr lParam)
+{
+    if (iMsg != WindowMessage::WM_NOTIFY || lParam == 0)
+        return 0;
+    const NotificationRecord scn = *reinterpret_cast<const NotificationRecord *>(lParam);
+    if (!SCI || scn.hwndFrom != SCI.data())
+        return 0;
+    switch (scn.code) {
+    case Sci::SCN_STYLENEEDED:
+        emit StyleNeeded();
+        break;
+    case Sci::SCN_CHARADDED:
+        if (m_autoIndent)
+            MaintainIndentation();
+        if (m_showCallTips)
+            UpdateCallTip(scn.ch);
+        emit CharAdded();
+        break;
+    case Sci::SCN_SAVEPOINTREACHED:
+        emit SavePointReached();
+        break;
+    case Sci::SCN_SAVEPOINTLEFT:
+        emit SavePointLeft();
+        break;
+    case Sci::SCN_DOUBLECLICK:
+        emit DoubleClick();
+        break;
+    case Sci::SCN_UPDATEUI:
+        HighlightBraces();
+        emit UpdateUI();
+        break;
+    case Sci::SCN_MODIFIED:
+        emit OnModified();
+        break;
+    case Sci::SCN_MARGINCLICK: {
+        const long line = SendEditor(Sc::SCI_LINEFROMPOSITION, scn.position);
+        if (scn.margin == 1)
+            SendEditor(Sc::SCI_TOGGLEFOLD, line);
+        emit MarginClick();
+        break;
+    }
+    case Sci::SCN_PAINTED:
+        emit Paint();
+        break;
+    case Sci::SCN_USERLISTSELECTION:
+        emit UserListSelection();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- plain members -------------------------------------------------------------------------
+
+long clsScintilla::GetCurPos() { return SendEditor(Sc::SCI_GETCURRENTPOS); }
+void clsScintilla::SetCurrentPosition(long lval) { SendEditor(Sc::SCI_SETCURRENTPOS, lval); }
+long clsScintilla::GetCurLine() { return SendEditor(Sc::SCI_LINEFROMPOSITION, GetCurPos()); }
+long clsScintilla::GetColumn() { return SendEditor(Sc::SCI_GETCOLUMN, GetCurPos()); }
+long clsScintilla::GetCaretInLine() { return GetCurPos() - SendEditor(Sc::SCI_POSITIONFROMLINE, GetCurLine()); }
+long clsScintilla::GetLineCount() { return SendEditor(Sc::SCI_GETLINECOUNT); }
+long clsScintilla::GetLastLine() { return SendEditor(Sc::SCI_GETLINECOUNT); }
+long clsScintilla::PositionFromLine(long lLine) { return SendEditor(Sc::SCI_POSITIONFROMLINE, lLine); }
+long clsScintilla::GetLineEndPosition(long lLine) { return SendEditor(Sc::SCI_GETLINEENDPOSITION, lLine); }
+long clsScintilla::GetLineIndentation(long lLine) { return SendEditor(Sc::SCI_GETLINEINDENTATION, lLine); }
+void clsScintilla::SetLineIndentation(long lLine, long lIndent) { SendEditor(Sc::SCI_SETLINEINDENTATION, lLine, lIndent); }
+long clsScintilla::GetLineIndentPosition(long lLine) { return SendEditor(Sc::SCI_GETLINEINDENTPOSITION, lLine); }
+long clsScintilla::GetSelStart() { return SendEditor(Sc::SCI_GETSELECTIONSTART); }
+long clsScintilla::GetSelEnd() { return SendEditor(Sc::SCI_GETSELECTIONEND); }
+void clsScintilla::SetSel(long lStart, long lEnd) { SendEditor(Sc::SCI_SETSEL, lStart, lEnd); }
+void clsScintilla::SelectAll() { SendEditor(Sc::SCI_SELECTALL); }
+long clsScintilla::CharAtPos(long lPos) { return SendEditor(Sc::SCI_GETCHARAT, lPos); }
+long clsScintilla::GetCharAtLong(long lPos) { return SendEditor(Sc::SCI_GETCHARAT, lPos); }
+QString clsScintilla::GetCharAt(long lPos) { return QString(QChar(ushort(SendEditor(Sc::SCI_GETCHARAT, lPos) & 0xFF))); }
+long clsScintilla::GetStyleAt(long lPos) { return SendEditor(Sc::SCI_GETSTYLEAT, lPos); }
+long clsScintilla::GetLen() { return SendEditor(Sc::SCI_GETLENGTH); }
+long clsScintilla::GetDocLen() { return SendEditor(Sc::SCI_GETLENGTH); }
+void clsScintilla::MarkerSet(long iLine, long iMarkerNum) { SendEditor(Sc::SCI_MARKERADD, iLine, iMarkerNum); }
+void clsScintilla::Cut() { SendEditor(Sc::SCI_CUT); }
+void clsScintilla::Copy() { SendEditor(Sc::SCI_COPY); }
+void clsScintilla::Paste() { SendEditor(Sc::SCI_PASTE); }
+void clsScintilla::Undo() { SendEditor(Sc::SCI_UNDO); }
+void clsScintilla::Redo() { SendEditor(Sc::SCI_REDO); }
+void clsScintilla::SetSavePoint() { SendEditor(Sc::SCI_SETSAVEPOINT); }
+void clsScintilla::ClearUndoBuffer() { SendEditor(Sc::SCI_EMPTYUNDOBUFFER); }
+bool clsScintilla::Modified() { return SendEditor(Sc::SCI_GETMODIFY) != 0; }
+long clsScintilla::GetZoom() { return SendEditor(Sc::SCI_GETZOOM); }
+void clsScintilla::SetZoom(long lval) { SendEditor(Sc::SCI_SETZOOM, lval); }
+void clsScintilla::ZoomIn() { SetZoom(GetZoom() + 1); }
+void clsScintilla::ZoomOut() { SetZoom(GetZoom() - 1); }
+long clsScintilla::GetScrollWidth() { return SendEditor(Sc::SCI_GETSCROLLWIDTH); }
+void clsScintilla::SetScrollWidth(long lval) { SendEditor(Sc::SCI_SETSCROLLWIDTH, lval); }
+bool clsScintilla::GetViewWhiteSpace() { return SendEditor(Sc::SCI_GETVIEWWS) != 0; }
+void clsScintilla::SetViewWhiteSpace(bool bVal) { SendEditor(Sc::SCI_SETVIEWWS, bVal ? 1 : 0); }
+bool clsScintilla::GetReadOnly() { return SendEditor(Sc::SCI_GETREADONLY) != 0; }
+void clsScintilla::SetReadOnly(bool bVal) { SendEditor(Sc::SCI_SETREADONLY, bVal); }
+void clsScintilla::SetContextMenu(bool bVal) { SendEditor(Sc::SCI_USEPOPUP, bVal); }
+void clsScintilla::SetLineNumbers(bool bVal) { SendEditor(Sc::SCI_SETMARGINWIDTHN, 0, bVal ? 30 : 0); }
+void clsScintilla::SetMarginWidth(long enMargin, long lWidth) { SendEditor(Sc::SCI_SETMARGINWIDTHN, enMargin, lWidth); }
+
+void clsScintilla::SetChar(long lCharset)
+{
+    for (int style = 0; style < 128; ++style)
+        SendEditor(Sc::SCI_STYLESETCHARACTERSET, style, lCharset);
+}
+
+void clsScintilla::ClearCmdKey(long lKeyDef) { SendEditor(Sc::SCI_CLEARCMDKEY, lKeyDef, Sc::SCI_NULL); }
+void clsScintilla::ClearCommandKeys() { SendEditor(Sc::SCI_CLEARALLCMDKEYS); }
+
+void clsScintilla::ClearEditKeys()
+{
+    // The main window's menu owns these shortcuts.
+    for (const char key : {'V', 'C', 'X', 'Z', 'Y'})
+        ClearCmdKey(key + LShift(2, 16));
+}
+
+qint32 clsScintilla::LShift(qint32 lValue, int lNumberOfBitsToShift)
+{
+    try {
+        return Shift(lValue, lNumberOfBitsToShift, 1);
+    } catch (const NumberedError &e) {
+        throw NumberedError(e.number(), QStringLiteral("LShift"), e.description());
+    }
+}
+
+qint32 clsScintilla::Shift(qint32 lValue, int lNumberOfBitsToShift, int lDirectionToShift)
+{
+    const long double power = std::pow(2.0L, lNumberOfBitsToShift);
+    const long double result = lDirectionToShift ? lValue * power : std::trunc(lValue / power);
+    if (result > 2147483647.0L || result < -2147483648.0L)
+        throw NumberedError(6, QStringLiteral("Shift"), QStringLiteral("Overflow"));
+    return qint32(result);
+}
+
+// ---- properties that store and pass on ------------------------------------------------------
+
+void clsScintilla::ContextMenu(bool bVal)
+{
+    m_contextMenu = bVal;
+    SetContextMenu(bVal);
+}
+
+void clsScintilla::LineNumbers(bool bVal)
+{
+    m_lineNumbers = bVal;
+    SetLineNumbers(bVal);
+}
+
+void clsScintilla::WordWrap(bool bVal)
+{
+    m_wordWrap = bVal;
+    SendEditor(Sc::SCI_SETWRAPMODE, bVal ? 1 : 0);
+}
+
+void clsScintilla::IgnoreAutoCCase(bool bVal)
+{
+    m_ignoreAutoCCase = bVal;
+    SetAutoCompleteIgnoreCase(bVal);
+}
+
+void clsScintilla::LineBreak(int eolVal)
+{
+    m_lineBreak = eolVal;
+    SetLineBreak(eolVal);
+}
+
+void clsScintilla::SetLineBreak(int eolVal) { SendEditor(Sc::SCI_SETEOLMODE, eolVal); }
+
+// ---- typing aids: indentation, call tips and braces come with the typing-aid work ------------
+
+void clsScintilla::MaintainIndentation() {}
+void clsScintilla::UpdateCallTip(int) {}
+void clsScintilla::HighlightBraces() {}
+void clsScintilla::SetAutoCompleteIgnoreCase(bool bVal) { SendEditor(Sc::SCI_AUTOCSETIGNORECASE, bVal ? 1 : 0); }

@@ -1,0 +1,54 @@
+/** @file Cp936Codec.h
+ *  Lossless conversion between code page 936 file bytes and the editor's UTF-8 (or QString).
+ *  Every byte sequence survives a decode and an encode unchanged: valid codes map to their Unicode
+ *  characters, and a byte that does not decode maps to U+F700 + its value (U+F780 to U+F7FF),
+ *  which the code page never produces and which encodes back to that byte. */
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Cp936 {
+
+/// First code point of the escapes for bytes 0x80 to 0xFF that do not decode.
+constexpr char32_t EscapeBase = 0xF700;
+
+/// Whole-text forms.
+QString decode(const QByteArray &bytes);
+/// Characters the code page cannot hold become '?'; *ok (when given) tells whether any did.
+QByteArray encode(const QString &text, bool *ok = nullptr);
+/// Whether every character of text has a code in the code page (escapes count as held).
+bool canEncode(const QString &text);
+
+/// Code page 936 to UTF-8, piece by piece: a double-byte character split between two pieces is
+/// kept back and completed by the next piece; finish() flushes a lone lead byte at the end.
+class Decoder
+{
+public:
+    void decode(const char *data, qsizetype length, QByteArray &utf8Out);
+    void finish(QByteArray &utf8Out);
+
+private:
+    int m_pendingLead = -1;
+};
+
+/// UTF-8 to code page 936, piece by piece: a UTF-8 sequence split between pieces is kept back.
+/// Characters without a code become '?' and are counted.
+class Encoder
+{
+public:
+    void encode(const char *utf8, qsizetype length, QByteArray &out);
+    void finish(QByteArray &out);
+    qsizetype unencodableCount() const { return m_unencodable; }
+
+private:
+    void encodeSequence(const unsigned char *seq, int length, QByteArray &out);
+    unsigned char m_pending[4] = {};
+    int m_pendingLength = 0;
+    qsizetype m_unencodable = 0;
+};
+
+/// Counts the characters of a UTF-8 text that the code page cannot hold.
+qsizetype countUnencodable(const char *utf8, qsizetype length);
+
+} // namespace Cp936
