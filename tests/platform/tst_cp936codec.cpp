@@ -1,0 +1,112 @@
+/** @file tst_cp936codec.cpp
+ *  The code page 936 codec keeps every byte sequence, whole and in pieces. */
+#include "Cp936Codec.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+class TestCp936Codec : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray roundTrip(const QByteArray &bytes) { return Cp936::encode(Cp936::decode(bytes)); }
+
+    static QByteArray decodeInPieces(const QByteArray &bytes, int piece)
+    {
+        Cp936::Decoder decoder;
+        QByteArray utf8;
+        for (int at = 0; at < bytes.size(); at += piece)
+            decoder.decode(bytes.constData() + at, qMin(piece, int(bytes.size()) - at), utf8);
+        decoder.finish(utf8);
+        return utf8;
+    }
+
+    static QByteArray encodeInPieces(const QByteArray &utf8, int piece)
+    {
+        Cp936::Encoder encoder;
+        QByteArray out;
+        for (int at = 0; at < utf8.size(); at += piece)
+            encoder.encode(utf8.constData() + at, qMin(piece, int(utf8.size()) - at), out);
+        encoder.finish(out);
+        return out;
+    }
+
+private slots:
+    void everyOneAndTwoByteSequenceRoundTrips()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray one(1, char(b));
+            QCOMPARE(roundTrip(one), one);
+        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0; trail < 256; ++trail) {
+                const QByteArray two = QByteArray(1, char(lead)) + char(trail);
+                if (roundTrip(two) != two)
+                    QFAIL(qPrintable(QString("%1 %2 did not come back").arg(lead, 2, 16).arg(trail, 2, 16)));
+            }
+        }
+    }
+
+    void decodesKnownCodes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii and line ends") << QByteArray("a\r\nb\nc\r") << QString("a\r\nb\nc\r");
+        QTest::newRow("chinese") << QByteArray("\xc4\xe3\xba\xc3") << QString::fromUtf8("你好");
+        QTest::newRow("euro sign") << QByteArray("\x80") << QString(QChar(0x20AC));
+        QTest::newRow("zero byte kept") << QByteArray("a\0b", 3) << QString(QLatin1String("a\0b", 3));
+        QTest::newRow("lead then ascii digit") << QByteArray("\xc4" "1") << QString(QChar(0xF7C4)) + "1";
+        QTest::newRow("lone lead at end") << QByteArray("x\xc4") << "x" + QString(QChar(0xF7C4));
+        QTest::newRow("lead then 0x7f") << QByteArray("\xc4\x7f") << QString(QChar(0xF7C4)) + QChar(0x7F);
+    }
+
+    void decodesKnownCodes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(Cp936::decode(bytes), text);
+        QCOMPARE(Cp936::encode(text), bytes);
+    }
+
+    void piecesSplittingCharactersGiveTheWholeResult()
+    {
+        // Random bytes hold valid pairs, lone leads and every odd case; small pieces split them all.
+        QRandomGenerator random(936);
+        QByteArray bytes(20000, Qt::Uninitialized);
+        for (char &c : bytes)
+            c = char(random.bounded(256));
+        bytes += "\xc4\xe3\xba\xc3";
+        const QByteArray utf8 = Cp936::decode(bytes).toUtf8();
+        for (int piece : {1, 2, 3, 7, 4096}) {
+            QCOMPARE(decodeInPieces(bytes, piece), utf8);
+            QCOMPARE(encodeInPieces(utf8, piece), bytes);
+        }
+    }
+
+    void charactersWithoutACodeAreReported_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("chinese") << QString::fromUtf8("脚本") << QByteArray("\xbd\xc5\xb1\xbe") << true;
+        QTest::newRow("emoji") << QString::fromUtf8("a😀b") << QByteArray("a?b") << false;
+        QTest::newRow("korean") << QString::fromUtf8("한") << QByteArray("?") << false;
+    }
+
+    void charactersWithoutACodeAreReported()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, holds);
+        bool ok = !holds;
+        QCOMPARE(Cp936::encode(text, &ok), bytes);
+        QCOMPARE(ok, holds);
+        QCOMPARE(Cp936::canEncode(text), holds);
+        const QByteArray utf8 = text.toUtf8();
+        QCOMPARE(Cp936::countUnencodable(utf8.constData(), utf8.size()) == 0, holds);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCp936Codec)
+#include "tst_cp936codec.moc"
