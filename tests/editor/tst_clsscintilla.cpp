@@ -1,0 +1,325 @@
+/** @file tst_clsscintilla.cpp
+ *  The editor wrapper: the notification dispatch into events, plain members, text and files. */
+#include "NotificationRecord.h"
+#include "NumberedError.h"
+#include "WindowMessage.h"
+#include "clsScintilla.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using Sc = QsciScintillaBase;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+/// A host window with a wrapper set up the way a document window does it.
+struct Editor {
+    QWidget host;
+    clsScintilla sci;
+    Editor()
+    {
+        sci.CodePage = 936;
+        sci.CharsetCode = 134;
+        sci.CreateScintilla(&host, false, nullptr);
+        sci.Attach(&host);
+        host.resize(400, 300);
+        sci.SizeScintilla(0, 0, 400, 300);
+    }
+};
+
+} // namespace
+
+class TestClsScintilla : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachNotificationRaisesItsEvent_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::newRow("modified") << Sci::SCN_MODIFIED << QByteArray(SIGNAL(OnModified()));
+        QTest::newRow("style needed") << Sci::SCN_STYLENEEDED << QByteArray(SIGNAL(StyleNeeded()));
+        QTest::newRow("char added") << Sci::SCN_CHARADDED << QByteArray(SIGNAL(CharAdded()));
+        QTest::newRow("save point reached") << Sci::SCN_SAVEPOINTREACHED << QByteArray(SIGNAL(SavePointReached()));
+        QTest::newRow("save point left") << Sci::SCN_SAVEPOINTLEFT << QByteArray(SIGNAL(SavePointLeft()));
+        QTest::newRow("double click") << Sci::SCN_DOUBLECLICK << QByteArray(SIGNAL(DoubleClick()));
+        QTest::newRow("update ui") << Sci::SCN_UPDATEUI << QByteArray(SIGNAL(UpdateUI()));
+        QTest::newRow("margin click") << Sci::SCN_MARGINCLICK << QByteArray(SIGNAL(MarginClick()));
+        QTest::newRow("painted") << Sci::SCN_PAINTED << QByteArray(SIGNAL(Paint()));
+        QTest::newRow("user list") << Sci::SCN_USERLISTSELECTION << QByteArray(SIGNAL(UserListSelection()));
+    }
+
+    void eachNotificationRaisesItsEvent()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, signal);
+        Editor e;
+        QSignalSpy spy(&e.sci, signal.constData());
+        NotificationRecord r;
+        r.hwndFrom = e.sci.SCI;
+        r.code = code;
+        QCOMPARE(SendMessage(&e.host, WindowMessage::WM_NOTIFY, 0, reinterpret_cast<qintptr>(&r)), qintptr(0));
+        QCOMPARE(spy.count(), 1);
+
+        // The same record from another child window of the host raises nothing.
+        QWidget other(&e.host);
+        r.hwndFrom = &other;
+        QCOMPARE(SendMessage(&e.host, WindowMessage::WM_NOTIFY, 0, reinterpret_cast<qintptr>(&r)), qintptr(0));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void attachingTwiceKeepsOneRegistration()
+    {
+        Editor e;
+        e.sci.Attach(&e.host);
+        QSignalSpy spy(&e.sci, &clsScintilla::Paint);
+        NotificationRecord r;
+        r.hwndFrom = e.sci.SCI;
+        r.code = Sci::SCN_PAINTED;
+        SendMessage(&e.host, WindowMessage::WM_NOTIFY, 0, reinterpret_cast<qintptr>(&r));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void onlyAClickInMarginOneTogglesAFold()
+    {
+        Editor e;
+        e.sci.SetText("[@main]\r\n{\r\nx\r\n}\r\n");
+        e.sci.SendEditor(Sc::SCI_SETFOLDLEVEL, 0, Sc::SC_FOLDLEVELBASE | Sc::SC_FOLDLEVELHEADERFLAG);
+        for (int line = 1; line < 4; ++line)
+            e.sci.SendEditor(Sc::SCI_SETFOLDLEVEL, line, Sc::SC_FOLDLEVELBASE + 1);
+        QSignalSpy spy(&e.sci, &clsScintilla::MarginClick);
+        NotificationRecord r;
+        r.hwndFrom = e.sci.SCI;
+        r.code = Sci::SCN_MARGINCLICK;
+        r.position = 0;
+        r.margin = 0;
+        SendMessage(&e.host, WindowMessage::WM_NOTIFY, 0, reinterpret_cast<qintptr>(&r));
+        QCOMPARE(e.sci.SendEditor(Sc::SCI_GETFOLDEXPANDED, 0), 1L);
+        r.margin = 1;
+        SendMessage(&e.host, WindowMessage::WM_NOTIFY, 0, reinterpret_cast<qintptr>(&r));
+        QCOMPARE(e.sci.SendEditor(Sc::SCI_GETFOLDEXPANDED, 0), 0L);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void typingAndUndoMoveTheSavePointThroughTheHook()
+    {
+        Editor e;
+        e.host.show();
+        QSignalSpy left(&e.sci, &clsScintilla::SavePointLeft);
+        QSignalSpy reached(&e.sci, &clsScintilla::SavePointReached);
+        QSignalSpy ui(&e.sci, &clsScintilla::UpdateUI);
+        QTest::keyClicks(e.sci.SCI, "ab");
+        QCOMPARE(e.sci.Text(), QStringLiteral("ab"));
+        QCOMPARE(left.count(), 1);
+        QVERIFY(e.sci.Modified());
+        QTRY_VERIFY(ui.count() > 0);
+        e.sci.Undo();
+        QCOMPARE(reached.count(), 1);
+        QVERIFY(!e.sci.Modified());
+    }
+
+    void theMenuShortcutsNoLongerReachTheComponent()
+    {
+        Editor e;
+        e.host.show();
+        QTest::keyClicks(e.sci.SCI, "abc");
+        QTest::keyClick(e.sci.SCI, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e.sci.Text(), QStringLiteral("abc"));
+        e.sci.SelectAll();
+        QTest::keyClick(e.sci.SCI, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(e.sci.Text(), QStringLiteral("abc"));
+    }
+
+    void plainMembers()
+    {
+        Editor e;
+        e.sci.SetText("ab\r\ncd");
+        QCOMPARE(e.sci.GetLineCount(), 2L);
+        QCOMPARE(e.sci.GetLastLine(), 2L);
+        e.sci.SetSel(5, 5);
+        QCOMPARE(e.sci.GetCurLine(), 1L);
+        QCOMPARE(e.sci.GetColumn(), 1L);
+        QCOMPARE(e.sci.GetCaretInLine(), 1L);
+        e.sci.LineNumbers(true);
+        QCOMPARE(e.sci.SendEditor(Sc::SCI_GETMARGINWIDTHN, 0), 30L);
+        e.sci.SetMarginWidth(0, 50);
+        QCOMPARE(e.sci.SendEditor(Sc::SCI_GETMARGINWIDTHN, 0), 50L);
+        e.sci.SetChar(1);
+        for (int style : {0, 64, 127})
+            QCOMPARE(e.sci.SendEditor(Sc::SCI_STYLEGETCHARACTERSET, style), 1L);
+        QCOMPARE(e.sci.CharsetCode, 134);
+    }
+
+    void shifts_data()
+    {
+        QTest::addColumn<qint32>("value");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<qint64>("result"); // -1 for an overflow
+        QTest::newRow("ctrl modifier") << 2 << 16 << 1 << qint64(131072);
+        QTest::newRow("right") << 131072 << 16 << 0 << qint64(2);
+        QTest::newRow("right toward zero") << -7 << 1 << 0 << qint64(-3);
+        QTest::newRow("left overflow") << 1 << 31 << 1 << qint64(-1);
+    }
+
+    void shifts()
+    {
+        QFETCH(qint32, value);
+        QFETCH(int, bits);
+        QFETCH(int, direction);
+        QFETCH(qint64, result);
+        try {
+            QCOMPARE(qint64(clsScintilla::Shift(value, bits, direction)), result);
+            if (direction)
+                QCOMPARE(qint64(clsScintilla::LShift(value, bits)), result);
+        } catch (const NumberedError &e) {
+            QCOMPARE(result, qint64(-1));
+            QCOMPARE(e.number(), 6u);
+            QCOMPARE(e.source(), QStringLiteral("Shift"));
+        }
+        if (result == -1) {
+            try {
+                clsScintilla::LShift(value, bits);
+                QFAIL("no overflow");
+            } catch (const NumberedError &e) {
+                QCOMPARE(e.source(), QStringLiteral("LShift"));
+            }
+        }
+    }
+
+    void textSelectionAndLines()
+    {
+        Editor e;
+        QCOMPARE(e.sci.Text(), QString());
+        QCOMPARE(e.sci.SelText(), QString());
+        e.sci.Text(QString::fromUtf8("你a\0b\r\n", 7));
+        QCOMPARE(e.sci.Text(), QString::fromUtf8("你a\0b\r\n", 7));
+        e.sci.SetSel(3, 3); // after 你, in UTF-8 bytes
+        e.sci.SelText("X");
+        QCOMPARE(e.sci.Text().left(3), QString::fromUtf8("你Xa"));
+        e.sci.SetSel(0, 3);
+        QCOMPARE(e.sci.SelText(), QString::fromUtf8("你"));
+        e.sci.Text("ab\r\ncd");
+        QCOMPARE(e.sci.GetLine(0), QStringLiteral("ab\r\n"));
+    }
+
+    void filesComeBackByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QRandomGenerator random(2024);
+        const auto randomBytes = [&random](qsizetype n) {
+            QByteArray b(n, Qt::Uninitialized);
+            for (char &c : b)
+                c = char(random.bounded(256));
+            return b;
+        };
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("1 byte") << QByteArray("a");
+        QTest::newRow("2 bytes") << QByteArray("\xc4\xe3");
+        QTest::newRow("3 bytes, lone lead last") << QByteArray("ab\xc4");
+        QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\rd\n\r");
+        QTest::newRow("zero byte inside") << QByteArray("before\0after\xc4\xe3", 14);
+        QTest::newRow("bom kept") << QByteArray("\xef\xbb\xbf" "text");
+        QTest::newRow("10,000,000 bytes") << randomBytes(10000000);
+        QTest::newRow("10,000,001 bytes") << randomBytes(10000001);
+    }
+
+    void filesComeBackByteForByte()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString in = dir.filePath("in.txt"), out = dir.filePath("out.txt");
+        writeAll(in, bytes);
+        Editor e;
+        e.sci.Text("earlier text");
+        QSignalSpy reached(&e.sci, &clsScintilla::SavePointReached);
+        QCOMPARE(e.sci.LoadFile(in), clsScintilla::LoadResult::Loaded);
+        QVERIFY(!e.sci.Modified());
+        QCOMPARE(e.sci.SendEditor(Sc::SCI_CANUNDO), 0L);
+        QVERIFY(reached.count() >= 1);
+        QCOMPARE(e.sci.SaveToFile(out), clsScintilla::SaveResult::Saved);
+        QCOMPARE(readAll(out), bytes);
+    }
+
+    void aMissingFileLeavesTheDocumentAsItWas()
+    {
+        QTemporaryDir dir;
+        Editor e;
+        e.sci.Text("keep me");
+        QCOMPARE(e.sci.LoadFile(dir.filePath("missing.txt")), clsScintilla::LoadResult::NoFile);
+        QCOMPARE(e.sci.LoadFile(dir.path()), clsScintilla::LoadResult::NoFile);
+        QCOMPARE(e.sci.Text(), QStringLiteral("keep me"));
+        QVERIFY(e.sci.Modified());
+    }
+
+    void charactersWithoutACodeStopTheSaveUntilReplacementIsChosen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.txt");
+        writeAll(path, "old");
+        Editor e;
+        e.sci.Text(QString::fromUtf8("脚本😀"));
+        QVERIFY(e.sci.HasUnencodableText());
+        QCOMPARE(e.sci.SaveToFile(path), clsScintilla::SaveResult::Unencodable);
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QVERIFY(e.sci.Modified());
+        QCOMPARE(e.sci.SaveToFile(path, clsScintilla::Unencodable::Replace), clsScintilla::SaveResult::Saved);
+        QCOMPARE(readAll(path), QByteArray("\xbd\xc5\xb1\xbe?"));
+        QVERIFY(!e.sci.Modified());
+    }
+
+    void aFailedSaveKeepsTheOldFileAndTheModifiedState()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.txt");
+        writeAll(path, "the old content");
+        Editor e;
+        e.sci.Text(QString(300000, QChar(u'字')));
+
+        // A file size limit stands in for a full disk: writes beyond it come back short.
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const clsScintilla::SaveResult result = e.sci.SaveToFile(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QCOMPARE(result, clsScintilla::SaveResult::WriteFailed);
+        QVERIFY(!e.sci.LastError().isEmpty());
+        QCOMPARE(readAll(path), QByteArray("the old content"));
+        QVERIFY(e.sci.Modified());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.txt"}));
+
+        // A folder that does not exist (a path under a regular file) fails too.
+        QCOMPARE(e.sci.SaveToFile(path + "/b.txt"), clsScintilla::SaveResult::WriteFailed);
+    }
+};
+
+QTEST_MAIN(TestClsScintilla)
+#include "tst_clsscintilla.moc"
