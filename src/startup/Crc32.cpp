@@ -1,0 +1,35 @@
+/** @file Crc32.cpp
+ *  CRC-32 of byte arrays and files, by zlib. */
+#include "Crc32.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+#include <zlib.h>
+
+quint32 BytesCRC32(const QByteArray &bytes)
+{
+    const uLong initial = crc32_z(0L, Z_NULL, 0);
+    return static_cast<quint32>(
+        crc32_z(initial, reinterpret_cast<const Bytef *>(bytes.constData()), static_cast<z_size_t>(bytes.size())));
+}
+
+quint32 FileCRC32(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return 0;
+    if (info.isDir())
+        throw std::runtime_error("not a file: " + path.toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open: " + path.toStdString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error("cannot read: " + path.toStdString());
+    // The stored checksums were taken over a buffer one byte longer than the file.
+    bytes.append('\0');
+    return BytesCRC32(bytes);
+}

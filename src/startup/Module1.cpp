@@ -1,0 +1,121 @@
+/** @file Module1.cpp
+ *  Start-up deployment of the carried files. */
+#include "Module1.h"
+
+#include "Crc32.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+bool readCarried(const QString &resource, QByteArray &bytes)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// A folder, a dangling link or a file all count as "something of that name".
+bool nameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool checksumMatches(const QByteArray &carried, const QString &target)
+{
+    if (!nameTaken(target))
+        return false; // a missing file checks as 0, which a carried copy could in principle match
+    try {
+        return FileCRC32(target) == BytesCRC32(carried + '\0');
+    } catch (const std::exception &) {
+        return false; // unreadable: rewrite it
+    }
+}
+
+void deployItem(const CarriedItem &item, const QString &programFolder)
+{
+    const QString target = programFolder + item.target;
+    if (item.mode == DeployMode::Folder) {
+        MakeFolder(target);
+        return;
+    }
+    QByteArray bytes;
+    if (!readCarried(item.resource, bytes))
+        return;
+    switch (item.mode) {
+    case DeployMode::Replace:
+        WriteResourceFile(bytes, target, WriteReplace);
+        break;
+    case DeployMode::CreateOnly:
+        WriteResourceFile(bytes, target, WriteCreateOnly);
+        break;
+    case DeployMode::ReplaceUnlessChecksum:
+        if (!checksumMatches(bytes, target))
+            WriteResourceFile(bytes, target, WriteReplace);
+        break;
+    case DeployMode::Folder:
+        break;
+    }
+}
+
+} // namespace
+
+QList<CarriedItem> CarriedFiles()
+{
+    return {
+        {QStringLiteral(":/carried/ZOR.chl"), QStringLiteral("/ZOR.chl"), DeployMode::Replace},
+        {QStringLiteral(":/carried/SCRIPTS.QLV"), QStringLiteral("/SCRIPTS.QLV"), DeployMode::Replace},
+        {QString(), QStringLiteral("/TEMP"), DeployMode::Folder},
+    };
+}
+
+qint16 MakeFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return 2;
+    return QDir().mkdir(path) ? 1 : -1;
+}
+
+void WriteResourceFile(const QByteArray &bytes, const QString &path, qint16 mode)
+{
+    if (mode != WriteReplace && mode != WriteCreateOnly)
+        return;
+    if (mode == WriteCreateOnly && nameTaken(path))
+        return;
+    // Create-only goes through the save file too: a half-written file would never be replaced.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    // QSaveFile commits even when the disk took only part of the bytes while flushing, so the
+    // flushed size is checked before the old file goes.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+void DeployCarriedFiles(const QList<CarriedItem> &table, const QString &programFolder)
+{
+    for (const CarriedItem &item : table) {
+        try {
+            deployItem(item, programFolder);
+        } catch (...) {
+            // A step that fails is skipped; start-up goes on with the next one.
+        }
+    }
+}
+
+void Main(const std::function<void()> &showMainWindow)
+{
+    DeployCarriedFiles(CarriedFiles(), ProgramFolder());
+    if (showMainWindow)
+        showMainWindow();
+}

@@ -1,0 +1,330 @@
+/** @file tst_deployment.cpp
+ *  Tests of start-up deployment: the carried-file table, the write modes, the checksum mode and
+ *  a program folder that cannot be written. */
+#include "Crc32.h"
+#include "Module1.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString CarriedUpdater = QStringLiteral(TEST_DATA_DIR "/startup/Update.exe");
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QDateTime OldTime = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+bool backdate(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(OldTime, QFileDevice::FileModificationTime);
+}
+
+// Makes writes past a size fail (root ignores permissions); SIGXFSZ ignored so write reports it.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class tst_Deployment : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void carriedTable();
+    void mainDeploysThenShowsWindow();
+    void replaceRewritesEditedFile();
+    void createOnlyKeepsEditAndRestoresDeleted();
+    void checksumMode_data();
+    void checksumMode();
+    void writeResourceFileModes_data();
+    void writeResourceFileModes();
+    void failedReplaceKeepsOldFile();
+    void makeFolder_data();
+    void makeFolder();
+    void unwritableProgramFolder();
+    void missingResourceSkipsOnlyItsStep();
+
+private:
+    QString prog(const QString &relative = QString()) const { return m_dir->path() + relative; }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_Deployment::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(QFileInfo(CarriedUpdater).isFile());
+}
+
+void tst_Deployment::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_Deployment::cleanup()
+{
+    SetProgramFolder(QString());
+}
+
+void tst_Deployment::carriedTable()
+{
+    const QList<CarriedItem> table = CarriedFiles();
+    QCOMPARE(table.size(), 3);
+    QCOMPARE(table[0].resource, QStringLiteral(":/carried/ZOR.chl"));
+    QCOMPARE(table[0].target, QStringLiteral("/ZOR.chl"));
+    QCOMPARE(table[0].mode, DeployMode::Replace);
+    QCOMPARE(table[1].resource, QStringLiteral(":/carried/SCRIPTS.QLV"));
+    QCOMPARE(table[1].target, QStringLiteral("/SCRIPTS.QLV"));
+    QCOMPARE(table[1].mode, DeployMode::Replace);
+    QCOMPARE(table[2].target, QStringLiteral("/TEMP"));
+    QCOMPARE(table[2].mode, DeployMode::Folder);
+    for (const CarriedItem &item : table) {
+        if (item.mode != DeployMode::Folder)
+            QVERIFY2(QFileInfo(item.resource).size() > 0, qPrintable(item.resource));
+    }
+}
+
+void tst_Deployment::mainDeploysThenShowsWindow()
+{
+    SetProgramFolder(prog());
+    int shown = 0;
+    bool deployedBeforeShown = false;
+    Main([&] {
+        ++shown;
+        deployedBeforeShown = QFileInfo::exists(prog("/ZOR.chl")) && QFileInfo(prog("/TEMP")).isDir();
+    });
+    QCOMPARE(shown, 1);
+    QVERIFY(deployedBeforeShown);
+    QCOMPARE(readBytes(prog("/ZOR.chl")), readBytes(":/carried/ZOR.chl"));
+    QCOMPARE(readBytes(prog("/SCRIPTS.QLV")), readBytes(":/carried/SCRIPTS.QLV"));
+}
+
+void tst_Deployment::replaceRewritesEditedFile()
+{
+    SetProgramFolder(prog());
+    QVERIFY(writeBytes(prog("/ZOR.chl"), "[data]\r\nLangName=edited by the user\r\n"));
+    QVERIFY(writeBytes(prog("/SCRIPTS.QLV"), "much longer than the carried copy could ever be... "
+                                              + QByteArray(1 << 20, 'x')));
+    Main({});
+    QCOMPARE(readBytes(prog("/ZOR.chl")), readBytes(":/carried/ZOR.chl"));
+    QCOMPARE(readBytes(prog("/SCRIPTS.QLV")), readBytes(":/carried/SCRIPTS.QLV"));
+}
+
+void tst_Deployment::createOnlyKeepsEditAndRestoresDeleted()
+{
+    QVERIFY(QDir(prog()).mkdir("TEMP"));
+    const QList<CarriedItem> table{
+        {CarriedUpdater, QStringLiteral("/TEMP/top.gif"), DeployMode::CreateOnly},
+        {CarriedUpdater, QStringLiteral("/TEMP/bg.gif"), DeployMode::CreateOnly},
+    };
+    QVERIFY(writeBytes(prog("/TEMP/top.gif"), "edited"));
+    DeployCarriedFiles(table, prog());
+    QCOMPARE(readBytes(prog("/TEMP/top.gif")), QByteArray("edited"));
+    QCOMPARE(readBytes(prog("/TEMP/bg.gif")), readBytes(CarriedUpdater));
+
+    QVERIFY(QFile::remove(prog("/TEMP/top.gif")));
+    DeployCarriedFiles(table, prog());
+    QCOMPARE(readBytes(prog("/TEMP/top.gif")), readBytes(CarriedUpdater));
+}
+
+void tst_Deployment::checksumMode_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("rewritten");
+
+    QTest::newRow("missing") << "missing" << true;
+    QTest::newRow("same content") << "same" << false;
+    QTest::newRow("other version") << "other" << true;
+    QTest::newRow("truncated copy") << "truncated" << true;
+    QTest::newRow("empty file") << "empty" << true;
+}
+
+void tst_Deployment::checksumMode()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, rewritten);
+
+    const QByteArray carried = readBytes(CarriedUpdater);
+    const QString target = prog("/Update.exe");
+    if (state == "same")
+        QVERIFY(writeBytes(target, carried));
+    else if (state == "other")
+        QVERIFY(writeBytes(target, "ZorEditor updater stand-in, version 1\r\n"));
+    else if (state == "truncated")
+        QVERIFY(writeBytes(target, carried.left(carried.size() - 1)));
+    else if (state == "empty")
+        QVERIFY(writeBytes(target, QByteArray()));
+    if (state != "missing")
+        QVERIFY(backdate(target));
+
+    DeployCarriedFiles({{CarriedUpdater, QStringLiteral("/Update.exe"), DeployMode::ReplaceUnlessChecksum}}, prog());
+
+    QCOMPARE(readBytes(target), carried);
+    QCOMPARE(FileCRC32(target), BytesCRC32(carried + '\0'));
+    QCOMPARE(QFileInfo(target).lastModified().toUTC() != OldTime, rewritten);
+}
+
+void tst_Deployment::writeResourceFileModes_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("replace, missing") << false << 0 << QByteArray("new");
+    QTest::newRow("replace, existing") << true << 0 << QByteArray("new");
+    QTest::newRow("create only, missing") << false << 1 << QByteArray("new");
+    QTest::newRow("create only, existing") << true << 1 << QByteArray("old content");
+    QTest::newRow("other mode, missing") << false << 2 << QByteArray();
+    QTest::newRow("other mode, existing") << true << -1 << QByteArray("old content");
+}
+
+void tst_Deployment::writeResourceFileModes()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, expected);
+
+    const QString path = prog("/file.bin");
+    if (existing)
+        QVERIFY(writeBytes(path, "old content"));
+    WriteResourceFile("new", path, static_cast<qint16>(mode));
+    QCOMPARE(QFileInfo::exists(path), existing || !expected.isNull());
+    QCOMPARE(readBytes(path), expected);
+}
+
+void tst_Deployment::failedReplaceKeepsOldFile()
+{
+    const QString path = prog("/ZOR.chl");
+    QVERIFY(writeBytes(path, "old content"));
+    {
+        const FileSizeLimit limit(4096);
+        WriteResourceFile(QByteArray(16384, 'n'), path, 0);
+        WriteResourceFile(QByteArray(16384, 'n'), prog("/created.bin"), 1);
+    }
+    QCOMPARE(readBytes(path), QByteArray("old content"));
+    // Neither a half file nor a leftover temporary file stays behind.
+    QCOMPARE(QDir(prog()).entryList(QDir::Files | QDir::Hidden), QStringList{"ZOR.chl"});
+
+    // A folder of the target's name stays a folder.
+    QVERIFY(QDir(prog()).mkdir("SCRIPTS.QLV"));
+    WriteResourceFile("new", prog("/SCRIPTS.QLV"), 0);
+    QVERIFY(QFileInfo(prog("/SCRIPTS.QLV")).isDir());
+}
+
+void tst_Deployment::makeFolder_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("created") << "" << "/TEMP" << 1;
+    QTest::newRow("exists") << "dir TEMP" << "/TEMP" << 2;
+    QTest::newRow("exists, trailing separator") << "dir TEMP" << "/TEMP/" << 2;
+    QTest::newRow("a file of that name") << "file TEMP" << "/TEMP" << -1;
+    QTest::newRow("parent is a file") << "file plain" << "/plain/TEMP" << -1;
+    QTest::newRow("parent missing") << "" << "/missing/TEMP" << -1;
+}
+
+void tst_Deployment::makeFolder()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, path);
+    QFETCH(int, expected);
+
+    const QStringList parts = setup.split(QLatin1Char(' '));
+    if (parts.first() == "dir")
+        QVERIFY(QDir(prog()).mkdir(parts.last()));
+    else if (parts.first() == "file")
+        QVERIFY(writeBytes(prog("/" + parts.last()), "x"));
+
+    QCOMPARE(MakeFolder(prog(path)), static_cast<qint16>(expected));
+    if (expected > 0)
+        QVERIFY(QFileInfo(prog(path)).isDir());
+    else
+        QVERIFY(!QFileInfo(prog(path)).isDir());
+}
+
+void tst_Deployment::unwritableProgramFolder()
+{
+    // Under a regular file nothing can be created, whoever runs the test.
+    QVERIFY(writeBytes(prog("/plain"), "x"));
+    SetProgramFolder(prog("/plain/ZorEditor"));
+    int shown = 0;
+    Main([&] { ++shown; });
+    QCOMPARE(shown, 1);
+
+    DeployCarriedFiles({{CarriedUpdater, QStringLiteral("/Update.exe"), DeployMode::ReplaceUnlessChecksum},
+                        {CarriedUpdater, QStringLiteral("/top.gif"), DeployMode::CreateOnly}},
+                       prog("/plain/ZorEditor"));
+    QCOMPARE(readBytes(prog("/plain")), QByteArray("x"));
+    QCOMPARE(QDir(prog()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"plain"});
+
+    // An updater that cannot be read (here a folder) is rewritten where possible and never stops
+    // the steps after it.
+    QVERIFY(QDir(prog()).mkdir("Update.exe"));
+    DeployCarriedFiles({{CarriedUpdater, QStringLiteral("/Update.exe"), DeployMode::ReplaceUnlessChecksum},
+                        {CarriedUpdater, QStringLiteral("/after.bin"), DeployMode::Replace}},
+                       prog());
+    QVERIFY(QFileInfo(prog("/Update.exe")).isDir());
+    QCOMPARE(readBytes(prog("/after.bin")), readBytes(CarriedUpdater));
+}
+
+void tst_Deployment::missingResourceSkipsOnlyItsStep()
+{
+    DeployCarriedFiles({{QStringLiteral(":/carried/no-such-item"), QStringLiteral("/ghost.bin"), DeployMode::Replace},
+                        {QStringLiteral(":/carried/no-such-item"), QStringLiteral("/ghost2.bin"), DeployMode::ReplaceUnlessChecksum},
+                        {QString(), QStringLiteral("/TEMP"), DeployMode::Folder},
+                        {QStringLiteral(":/carried/ZOR.chl"), QStringLiteral("/TEMP/ZOR.chl"), DeployMode::CreateOnly}},
+                       prog());
+    QVERIFY(!QFileInfo::exists(prog("/ghost.bin")));
+    QVERIFY(!QFileInfo::exists(prog("/ghost2.bin")));
+    QCOMPARE(readBytes(prog("/TEMP/ZOR.chl")), readBytes(":/carried/ZOR.chl"));
+}
+
+QTEST_GUILESS_MAIN(tst_Deployment)
+#include "tst_deployment.moc"
