@@ -1,9 +1,28 @@
 /** @file main.cpp
- *  ZorEditor's entry point. */
+ *  ZorEditor's entry point: the start procedure deploys the carried files, then the main window
+ *  loads and opens the file named on the command line. */
+#include "Module1.h"
+#include "frmMain.h"
+
 #include <QApplication>
+#include <QIcon>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("ZorEditor"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
+
+    // The whole rest of the command line is one path, spaces included.
+    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+
+    std::unique_ptr<frmMain> window;
+    Main([&window, &commandLine] {
+        window = std::make_unique<frmMain>();
+        window->show();
+        window->Load(commandLine);
+    });
+    return window ? QApplication::exec() : 0;
 }

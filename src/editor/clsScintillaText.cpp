@@ -210,8 +210,12 @@ clsScintilla::SaveResult clsScintilla::SaveToFile(const QString &strFile, Unenco
     Cp936::Encoder encoder;
     QByteArray piece;
     // A short count means a full disk or a size limit: give up rather than commit a cut file.
-    const auto writeAll = [&file](const QByteArray &bytes) {
-        return bytes.isEmpty() || file.write(bytes) == bytes.size();
+    qint64 written = 0;
+    const auto writeAll = [&file, &written](const QByteArray &bytes) {
+        if (bytes.isEmpty())
+            return true;
+        written += bytes.size();
+        return file.write(bytes) == bytes.size();
     };
     bool ok = true;
     for (qsizetype at = 0; ok && at < length; at += WritePiece) {
@@ -222,7 +226,8 @@ clsScintilla::SaveResult clsScintilla::SaveToFile(const QString &strFile, Unenco
     if (ok) {
         piece.clear();
         encoder.finish(piece);
-        ok = writeAll(piece) && file.flush();
+        // A flush that the disk took only in part still reports success: compare the sizes too.
+        ok = writeAll(piece) && file.flush() && file.size() == written;
     }
     if (!ok) {
         m_lastError = describe(file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError);
