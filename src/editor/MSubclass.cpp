@@ -71,9 +71,9 @@ class HookFilter : public QObject
 public:
     explicit HookFilter(QWidget *w) : QObject(w), m_window(w)
     {
-        m_destroyConnection = connect(w, &QObject::destroyed, qApp, [w] { hookWindowProc(w, WindowMessage::WM_DESTROY, 0, 0); });
+        // Tied to the filter, so that unhooking also ends it.
+        connect(w, &QObject::destroyed, this, [w] { hookWindowProc(w, WindowMessage::WM_DESTROY, 0, 0); });
     }
-    ~HookFilter() override { disconnect(m_destroyConnection); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -87,7 +87,6 @@ protected:
 
 private:
     QWidget *m_window;
-    QMetaObject::Connection m_destroyConnection;
 };
 
 HookFilter *filterOf(QWidget *w) { return w->findChild<HookFilter *>(QString(), Qt::FindDirectChildrenOnly); }
@@ -99,11 +98,13 @@ quintptr installHook(QWidget *w)
     return reinterpret_cast<quintptr>(&DefWindowProc);
 }
 
-void restoreProcedure(QWidget *w)
+/// Puts the window's own handling back. A dying window deletes the filter with its children.
+void restoreProcedure(QWidget *w, bool windowDying = false)
 {
     if (HookFilter *filter = filterOf(w)) {
         w->removeEventFilter(filter);
-        delete filter;
+        if (!windowDying)
+            delete filter;
     }
 }
 
@@ -112,7 +113,7 @@ void unhookWindow(QWidget *w)
     if (getProp(w, hookCountKey(w)) == 0)
         return;
     if (getProp(w, previousProcKey(w)))
-        restoreProcedure(w);
+        restoreProcedure(w, true);
     setProp(w, previousProcKey(w), 0);
     setProp(w, hookCountKey(w), 0);
 }
