@@ -612,6 +612,17 @@ bool ucFolderView::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // Raised before the tree expands or collapses the item, as the host may want to act first.
         emit DblClick();
+        // A folder without subfolders shows no expand button, yet its files are what the user is
+        // after: a double click reads and opens it.
+        QTreeWidgetItem *item = m_tree->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (item && item != m_top && !item->data(0, FilledRole).toBool()
+            && item->childIndicatorPolicy() == QTreeWidgetItem::DontShowIndicator
+            && QFileInfo(m_paths.value(item->data(0, RecordRole).toInt()).path).isDir()) {
+            fillFolder(item);
+            if (item->childCount() > 0)
+                m_tree->expandItem(item);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -761,6 +761,8 @@ void tst_ucFolderView::doubleClick_data()
 
     QTest::newRow("file") << "file.txt" << "@/file.txt" << false;
     QTest::newRow("folder") << "Alpha" << "@/Alpha/" << true;
+    QTest::newRow("folder without subfolders opens") << "dotted" << "@/dotted/" << true;
+    QTest::newRow("empty folder") << "empty" << "@/empty/" << false;
 }
 
 void tst_ucFolderView::doubleClick()
