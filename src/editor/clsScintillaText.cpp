@@ -132,9 +132,17 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
 
     // A read error from here on can only come from the device itself; keep the text we replace
     // so that such a failure leaves the document's text as it was.
-    const QByteArray previous = GetLen() > 0 ? GetText().toUtf8() : QByteArray();
+    const QByteArray previous =
+        GetLen() > 0 ? QByteArray(static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER)),
+                                  GetLen())
+                     : QByteArray();
     const bool wasModified = Modified();
 
+    // Each modification notice makes the component count characters from the start of the text for
+    // its accessibility layer: a load in pieces would walk the document over and over. One notice
+    // after the load stands for all of them.
+    const long eventMask = SendEditor(Sc::SCI_GETMODEVENTMASK);
+    SendEditor(Sc::SCI_SETMODEVENTMASK, 0);
     SendEditor(Sc::SCI_SETUNDOCOLLECTION, 0);
     SendEditor(Sc::SCI_CLEARALL);
     SendEditor(Sc::SCI_ALLOCATE, utf8Size + 1);
@@ -166,12 +174,15 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
         SendEditor(Sc::SCI_CLEARALL);
         append(previous);
         SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
+        SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
         if (!wasModified)
             SetSavePoint();
         m_lastError = describe(QFileDevice::ReadError);
         return LoadResult::ReadFailed;
     }
     SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
+    SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
+    emit OnModified();
     SendEditor(Sc::SCI_GOTOPOS, 0);
     SetSavePoint();
     ClearUndoBuffer();
