@@ -4,6 +4,7 @@ function(zor_add_test name)
     cmake_parse_arguments(ARG "NO_OFFSCREEN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_compile_definitions(${name} PRIVATE
         TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

@@ -3,6 +3,7 @@
 #include "NotificationRecord.h"
 #include "NumberedError.h"
 #include "WindowMessage.h"
+#include "TestFiles.h"
 #include "clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -14,25 +15,11 @@
 #include <QTest>
 #include <QWidget>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using Sc = QsciScintillaBase;
+using TestFiles::readAll;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 /// A host window with a wrapper set up the way a document window does it.
 struct Editor {
@@ -252,7 +239,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         const QString in = dir.filePath("in.txt"), out = dir.filePath("out.txt");
-        writeAll(in, bytes);
+        QVERIFY(TestFiles::writeAll(in, bytes));
         Editor e;
         e.sci.Text("earlier text");
         QSignalSpy reached(&e.sci, &clsScintilla::SavePointReached);
@@ -279,7 +266,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("a.txt");
-        writeAll(path, "old");
+        QVERIFY(TestFiles::writeAll(path, "old"));
         Editor e;
         e.sci.Text(QString::fromUtf8("脚本😀"));
         QVERIFY(e.sci.HasUnencodableText());
@@ -295,20 +282,16 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("a.txt");
-        writeAll(path, "the old content");
+        QVERIFY(TestFiles::writeAll(path, "the old content"));
         Editor e;
         e.sci.Text(QString(300000, QChar(u'字')));
 
         // A file size limit stands in for a full disk: writes beyond it come back short.
-        struct rlimit saved;
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = saved;
-        limited.rlim_cur = 64 * 1024;
-        setrlimit(RLIMIT_FSIZE, &limited);
-        const clsScintilla::SaveResult result = e.sci.SaveToFile(path);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        clsScintilla::SaveResult result;
+        {
+            const TestFiles::FileSizeLimit limit(64 * 1024);
+            result = e.sci.SaveToFile(path);
+        }
 
         QCOMPARE(result, clsScintilla::SaveResult::WriteFailed);
         QVERIFY(!e.sci.LastError().isEmpty());

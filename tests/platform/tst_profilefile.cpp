@@ -9,8 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include "TestFiles.h"
 
 namespace {
 
@@ -39,32 +38,6 @@ QByteArray repeated(const QByteArray &piece, int count)
         out += piece;
     return out;
 }
-
-// Lowers the largest file this process may write, so that a write fails part way (as root,
-// permissions cannot make it fail). SIGXFSZ is ignored so that the write reports an error instead.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -381,7 +354,7 @@ void tst_ProfileFile::failedWriteKeepsOldFile()
     QVERIFY(writeBytes(path(), content));
     qint32 result = -1;
     {
-        const FileSizeLimit limit(4096);
+        const TestFiles::FileSizeLimit limit(4096);
         result = WriteProfileString("a", "k", QString(8192, QLatin1Char('v')), path());
     }
     QCOMPARE(result, 0);

@@ -12,8 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include "TestFiles.h"
 
 namespace {
 
@@ -38,31 +37,6 @@ bool backdate(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.setFileTime(OldTime, QFileDevice::FileModificationTime);
 }
-
-// Makes writes past a size fail (root ignores permissions); SIGXFSZ ignored so write reports it.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -242,7 +216,7 @@ void tst_Deployment::failedReplaceKeepsOldFile()
     const QString path = prog("/ZOR.chl");
     QVERIFY(writeBytes(path, "old content"));
     {
-        const FileSizeLimit limit(4096);
+        const TestFiles::FileSizeLimit limit(4096);
         WriteResourceFile(QByteArray(16384, 'n'), path, 0);
         WriteResourceFile(QByteArray(16384, 'n'), prog("/created.bin"), 1);
     }

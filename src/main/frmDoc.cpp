@@ -1,0 +1,86 @@
+/** @file frmDoc.cpp
+ *  The document window. */
+#include "frmDoc.h"
+
+#include "UserPrompt.h"
+#include "clsScintilla.h"
+#include "frmMain.h"
+#include "modHighlighter.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+
+frmDoc::frmDoc(frmMain *owner) : QWidget(nullptr), m_owner(owner)
+{
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app_48.png")));
+    resize(312, 213); // 4680 x 3195 twips
+
+    sciMain = new clsScintilla(this);
+    sciMain->CodePage = 936;
+    sciMain->CharsetCode = 134;
+    sciMain->CreateScintilla(this, true, owner);
+    sciMain->ScrollWidth(2000);
+    sciMain->Attach(this);
+    sciMain->Folding(true);
+    sciMain->ShowCallTips(true);
+    sciMain->LineNumbers(true);
+    sciMain->AutoIndent(true);
+    sciMain->SetMarginWidth(0, 50);
+    ApplyHighlighter(*sciMain, QStringLiteral("ZOR"));
+
+    connect(sciMain, &clsScintilla::SavePointLeft, this, [this] { m_owner->stbPanel(2)->setText(QStringLiteral("已编辑")); });
+    connect(sciMain, &clsScintilla::SavePointReached, this, [this] { m_owner->stbPanel(2)->clear(); });
+    connect(sciMain, &clsScintilla::UpdateUI, this, [this] { showCaretPosition(); });
+}
+
+frmDoc::~frmDoc() = default;
+
+void frmDoc::showCaretPosition()
+{
+    m_owner->stbPanel(1)->setText(QStringLiteral("当前行: %1 列: %2 总行数: %3")
+                                      .arg(sciMain->GetCurLine())
+                                      .arg(sciMain->GetColumn())
+                                      .arg(sciMain->GetLineCount()));
+}
+
+void frmDoc::Activate()
+{
+    sciMain->SetFocus();
+    showCaretPosition();
+    if (!Tag.isEmpty())
+        m_owner->SelectTab(Tag);
+}
+
+void frmDoc::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    sciMain->SizeScintilla(0, 0, width(), height());
+}
+
+void frmDoc::closeEvent(QCloseEvent *event)
+{
+    if (!QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    Unload();
+    event->accept();
+}
+
+bool frmDoc::QueryUnload()
+{
+    if (!sciMain->Modified())
+        return true;
+    const auto answer = UserPrompt::current().message(
+        QStringLiteral("文件 ") + Caption() + QStringLiteral("\r\n已经发生修改.  请问是否保存?"),
+        QStringLiteral("已修改"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoIcon);
+    if (answer == QMessageBox::Yes)
+        return m_owner->SaveDoc(this); // a cancelled or failed save keeps the window and its text
+    return answer == QMessageBox::No;
+}
+
+void frmDoc::Unload()
+{
+    if (!Tag.isEmpty())
+        m_owner->RemoveTab(Tag);
+}

@@ -1,0 +1,44 @@
+/** @file frmDoc.h
+ *  A document window: one editor filling it, the caret position and modified mark in the main
+ *  window's status bar, its tab kept selected while it is active, a question before a modified
+ *  document is closed. */
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class clsScintilla;
+class frmMain;
+
+class frmDoc : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmDoc(frmMain *owner);
+    ~frmDoc() override;
+    frmDoc(const frmDoc &) = delete;
+    frmDoc &operator=(const frmDoc &) = delete;
+
+    clsScintilla *sciMain = nullptr;
+    QString strFile; ///< the file's full path; "" while untitled
+    QString Tag;     ///< key of the document's tab: "A" and the document number
+
+    QString Caption() const { return windowTitle(); }
+    void Caption(const QString &caption) { setWindowTitle(caption); }
+
+    /// The window became the active document: focus, caret position, its tab selected.
+    void Activate();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    /// Whether the window may close: asks about a modified document and saves on Yes.
+    bool QueryUnload();
+    void Unload();
+    void showCaretPosition();
+
+    frmMain *m_owner;
+};

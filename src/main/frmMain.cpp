@@ -1,0 +1,675 @@
+/** @file frmMain.cpp
+ *  The main window: load sequence, menus, toolbar, tabs, status bar and commands. */
+#include "frmMain.h"
+
+#include "ProgramFolder.h"
+#include "SidePanel.h"
+#include "SnippetPane.h"
+#include "UserPrompt.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "mCommonDialog.h"
+#include "modHighlighter.h"
+#include "ucFolderView.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QUrl>
+
+const QString ProductTitle = QStringLiteral("ZorEditor 脚本编辑器 V1.1");
+const QString DesignCaption = QStringLiteral("Zorland3daruzi V1.1");
+const QString MakerPageAddress = QStringLiteral("https://zoreditor.example.org/");
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+/// One item of the menu table; a null caption is a separator.
+struct MenuItem {
+    const char *caption;
+    const char *shortcut;
+    void (frmMain::*action)();
+};
+
+struct MenuDef {
+    const char *title;
+    std::initializer_list<MenuItem> items;
+};
+
+/// One toolbar entry; a null key is a separator.
+struct ToolButton {
+    const char *key;
+    const char *tooltip;
+    const char *image;
+};
+
+const ToolButton toolButtons[] = {
+    {"New", "新建", "new"},        {"Open", "打开", "open"},     {"Save", "保存", "save"},
+    {nullptr, nullptr, nullptr},   {"Cut", "剪切", "cut"},       {"Copy", "复制", "copy"},
+    {"Paste", "粘贴", "paste"},    {nullptr, nullptr, nullptr},  {"all", "全选", "selectall"},
+    {"cl", "清空", "clear"},       {nullptr, nullptr, nullptr},  {"date", "插入时间", "datetime"},
+    {nullptr, nullptr, nullptr},   {"zor", "模拟显示", "preview"}, {nullptr, nullptr, nullptr},
+};
+
+QString fromUtf8(const char *text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(DesignCaption);
+    resize(11400 / TwipsPerPixel, 8190 / TwipsPerPixel);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    m_mdiArea = new QMdiArea;
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    m_sidePanel = new SidePanel;
+    auto *central = new QWidget;
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sidePanel);
+    layout->addWidget(m_mdiArea, 1);
+    setCentralWidget(central);
+
+    m_tabStrip = new QTabBar;
+    m_tabStrip->setDrawBase(false);
+    m_tabStrip->setExpanding(false);
+    m_tabStrip->setElideMode(Qt::ElideNone);
+
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (auto *doc = sub ? qobject_cast<frmDoc *>(sub->widget()) : nullptr)
+            doc->Activate();
+    });
+    connect(m_tabStrip, &QTabBar::currentChanged, this, &frmMain::TabClicked);
+    connect(m_sidePanel, &SidePanel::OpenRequested, this, [this](const QString &path) { OpenDoc(path); });
+    connect(m_sidePanel->snippets(), &SnippetPane::SnippetChosen, this, &frmMain::InsertSnippet);
+}
+
+frmMain::~frmMain() = default;
+
+// ---- building the window ------------------------------------------------------------------
+
+void frmMain::buildMenus()
+{
+    const MenuDef menus[] = {
+        {"文件(&F)",
+         {{"新建文档(&N)", "Ctrl+N", &frmMain::New},
+          {"打开文件(&O)", "Ctrl+O", &frmMain::Open},
+          {"关闭文档(&W)", "Ctrl+W", &frmMain::CloseDocument},
+          {"关闭所有(&Q)", "Ctrl+Q", &frmMain::CloseAll},
+          {nullptr, nullptr, nullptr},
+          {"保存文档(&S)", "Ctrl+S", &frmMain::Save},
+          {"另存为(&A)....", "Ctrl+F12", &frmMain::SaveAs},
+          {nullptr, nullptr, nullptr},
+          {"关联TXT文件", nullptr, nullptr},
+          {"取消TXT关联", nullptr, nullptr},
+          {nullptr, nullptr, nullptr},
+          {"退出(&E)", nullptr, &frmMain::Exit}}},
+        {"编辑(&E)",
+         {{"撤消(&U)", "Ctrl+Z", nullptr},
+          {"重做(&R)", "Ctrl+Y", nullptr},
+          {nullptr, nullptr, nullptr},
+          {"剪切(&T)", "Ctrl+X", nullptr},
+          {"复制(&C)", "Ctrl+C", nullptr},
+          {"粘贴(&P)", "Ctrl+V", nullptr},
+          {nullptr, nullptr, nullptr},
+          {"全选(&A)", nullptr, nullptr},
+          {nullptr, nullptr, nullptr},
+          {"脚本设置(&S)", nullptr, nullptr},
+          {nullptr, nullptr, nullptr},
+          {"日期时间(&T)", nullptr, &frmMain::DateTimeStamp}}},
+        {"搜索(&S)",
+         {{"查找(&F)", "Ctrl+F", nullptr},
+          {"替换(&R)", "Ctrl+H", nullptr},
+          {nullptr, nullptr, nullptr},
+          {"查找下一个(&N)", "F3", nullptr},
+          {"查找上一个", "Ctrl+F3", nullptr},
+          {nullptr, nullptr, nullptr},
+          {"转到(&G)", "Ctrl+G", nullptr}}},
+        {"显示设置", {{"小字符显示", nullptr, nullptr}, {"大字符显示", nullptr, nullptr}}},
+        {"窗口(&W)",
+         {{"水平平铺(&H)", nullptr, nullptr},
+          {"垂直平铺(&V)", nullptr, nullptr},
+          {"排列图标(&A)", nullptr, &frmMain::ArrangeIcons},
+          {"层叠(&C)", nullptr, nullptr},
+          {nullptr, nullptr, nullptr},
+          {"窗口列表(&W)", nullptr, nullptr}}},
+        {"帮助(&H)", {{"关于(&A)", nullptr, &frmMain::OpenMakerPage}}},
+    };
+
+    // Items whose action needs more than a member without arguments.
+    const QHash<QString, std::function<void()>> special = {
+        {"撤消(&U)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Undo(); }, true); }},
+        {"重做(&R)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Redo(); }, true); }},
+        {"剪切(&T)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Cut(); }, false); }},
+        {"复制(&C)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Copy(); }, false); }},
+        {"粘贴(&P)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Paste(); }, true); }},
+        {"全选(&A)", [this] { EditCommand([](frmDoc *d) { d->sciMain->SelectAll(); }, true); }},
+        {"层叠(&C)", [this] { m_mdiArea->cascadeSubWindows(); }},
+        {"水平平铺(&H)", [this] { Tile(Qt::Horizontal); }},
+        {"垂直平铺(&V)", [this] { Tile(Qt::Vertical); }},
+        {"小字符显示", [this] { DisplaySize(true); }},
+        {"大字符显示", [this] { DisplaySize(false); }},
+        {"关联TXT文件", [this] { m_associate->setChecked(true); m_unassociate->setChecked(false); }},
+        {"取消TXT关联", [this] { m_unassociate->setChecked(true); m_associate->setChecked(false); }},
+    };
+
+    for (const MenuDef &def : menus) {
+        QMenu *menu = menuBar()->addMenu(fromUtf8(def.title));
+        for (const MenuItem &item : def.items) {
+            if (!item.caption) {
+                menu->addSeparator();
+                continue;
+            }
+            const QString caption = fromUtf8(item.caption);
+            if (caption == QStringLiteral("窗口列表(&W)")) {
+                m_windowList = menu->addMenu(caption);
+                connect(m_windowList, &QMenu::aboutToShow, this, &frmMain::FillWindowList);
+                continue;
+            }
+            QAction *action = menu->addAction(caption);
+            if (item.shortcut)
+                action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+            if (item.action)
+                connect(action, &QAction::triggered, this, item.action);
+            else if (special.contains(caption))
+                connect(action, &QAction::triggered, this, special.value(caption));
+            if (caption == QStringLiteral("小字符显示"))
+                m_smallChars = action;
+            else if (caption == QStringLiteral("大字符显示"))
+                m_largeChars = action;
+            else if (caption == QStringLiteral("关联TXT文件"))
+                m_associate = action;
+            else if (caption == QStringLiteral("取消TXT关联"))
+                m_unassociate = action;
+        }
+    }
+    for (QAction *a : {m_smallChars, m_largeChars, m_associate, m_unassociate})
+        a->setCheckable(true);
+
+    QAction *notice = menuBar()->addAction(QStringLiteral("访问 ZorEditor 主页"));
+    connect(notice, &QAction::triggered, this, &frmMain::OpenMakerPage);
+}
+
+void frmMain::buildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("tbToolBar"));
+    m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setFixedHeight(360 / TwipsPerPixel + 10);
+    for (const ToolButton &b : toolButtons) {
+        if (!b.key) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromLatin1(b.key);
+        QAction *action = m_toolBar->addAction(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(b.image))),
+                                               fromUtf8(b.tooltip));
+        action->setObjectName(key);
+        action->setToolTip(fromUtf8(b.tooltip));
+        connect(action, &QAction::triggered, this, [this, key] { ButtonClick(key); });
+    }
+
+    addToolBarBreak();
+    m_tabBand = addToolBar(QStringLiteral("Toolbar1"));
+    m_tabBand->setObjectName(QStringLiteral("Toolbar1"));
+    m_tabBand->setMovable(false);
+    m_tabBand->setFixedHeight(420 / TwipsPerPixel);
+    m_tabBand->addWidget(m_tabStrip);
+}
+
+void frmMain::buildStatusBar()
+{
+    QStatusBar *stb = statusBar();
+    stb->setObjectName(QStringLiteral("stb"));
+    stb->setSizeGripEnabled(true);
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = new QLabel;
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setMinimumWidth((i == 0 ? 5280 : 1440) / TwipsPerPixel);
+        stb->addWidget(panel, i == 0 ? 0 : 0);
+        m_panels << panel;
+    }
+}
+
+QLabel *frmMain::stbPanel(int index) const { return m_panels.value(index - 1); }
+
+// ---- the load sequence ----------------------------------------------------------------------
+
+void frmMain::Load(const QString &commandLine)
+{
+    setWindowTitle(ProductTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
+    Setup();
+    m_sidePanel->snippets()->FillTree(ProgramFolder() + QStringLiteral("/SCRIPTS.QLV"));
+    m_sidePanel->folderView()->Initialize();
+    while (m_tabStrip->count() > 0)
+        m_tabStrip->removeTab(0);
+    DisplaySize(true);
+    m_unassociate->setChecked(true);
+    OpenDoc(commandLine);
+}
+
+void frmMain::Setup()
+{
+    LoadHighlighters(ProgramFolder() + QLatin1Char('/'));
+    m_mdiArea->cascadeSubWindows();
+}
+
+// ---- documents ------------------------------------------------------------------------------
+
+QList<frmDoc *> frmMain::Documents() const
+{
+    QList<frmDoc *> docs;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+        if (auto *doc = qobject_cast<frmDoc *>(sub->widget()))
+            docs << doc;
+    return docs;
+}
+
+frmDoc *frmMain::ActiveForm() const
+{
+    // The current window stays current while the main window itself is not active.
+    QMdiSubWindow *sub = m_mdiArea->currentSubWindow();
+    return sub ? qobject_cast<frmDoc *>(sub->widget()) : nullptr;
+}
+
+QMdiSubWindow *frmMain::subWindowOf(frmDoc *doc) const
+{
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+        if (sub->widget() == doc)
+            return sub;
+    return nullptr;
+}
+
+void frmMain::focusDocument(frmDoc *doc)
+{
+    if (QMdiSubWindow *sub = subWindowOf(doc)) {
+        m_mdiArea->setActiveSubWindow(sub);
+        doc->sciMain->SetFocus();
+    }
+}
+
+frmDoc *frmMain::LoadDoc(const QString &name)
+{
+    m_mdiArea->setUpdatesEnabled(false); // no half-built window is drawn
+    auto *doc = new frmDoc(this);
+    ++m_docCount;
+    const QString key = QStringLiteral("A%1").arg(m_docCount);
+    QString tabCaption;
+    if (QFileInfo(name).isFile()) {
+        if (doc->sciMain->LoadFile(name) == clsScintilla::LoadResult::ReadFailed) {
+            // An empty window under the file's name would overwrite the file on the next save.
+            const QString reason = doc->sciMain->LastError();
+            delete doc;
+            m_mdiArea->setUpdatesEnabled(true);
+            UserPrompt::current().message(QStringLiteral("无法打开文件 %1\r\n%2").arg(name, reason),
+                                          QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+            return nullptr;
+        }
+        doc->Caption(name);
+        doc->strFile = name;
+        ApplyHighlighter(*doc->sciMain, GetHighlighterForFile(name));
+        tabCaption = QFileInfo(name).fileName();
+    } else {
+        doc->Caption(name + QLatin1Char(' ') + QString::number(m_docCount));
+        tabCaption = doc->Caption();
+    }
+    doc->Tag = key;
+    QMdiSubWindow *sub = m_mdiArea->addSubWindow(doc);
+    sub->setWindowIcon(doc->windowIcon());
+    // A new window takes most of the area, as the desktop's default size for a child window does.
+    const QSize area = m_mdiArea->viewport()->size();
+    sub->resize(qMax(doc->width(), area.width() * 4 / 5), qMax(doc->height(), area.height() * 4 / 5));
+    sub->show();
+    doc->sciMain->SetFocus();
+    m_mdiArea->setUpdatesEnabled(true);
+
+    const int index = m_tabStrip->addTab(tabCaption);
+    m_tabStrip->setTabData(index, key);
+    m_tabStrip->setCurrentIndex(index);
+    return doc;
+}
+
+void frmMain::OpenDoc(QString path)
+{
+    if (path.isEmpty())
+        return;
+    if (path.startsWith(QLatin1Char('"')))
+        path.remove(0, 1);
+    if (path.endsWith(QLatin1Char('"')))
+        path.chop(1);
+    for (frmDoc *doc : Documents()) {
+        if (doc->Caption() == path) {
+            focusDocument(doc);
+            return;
+        }
+    }
+    if (QFileInfo(path).isFile()) {
+        if (frmDoc *doc = LoadDoc(path))
+            doc->sciMain->SetFocus();
+    }
+}
+
+bool frmMain::saveTo(frmDoc *doc, const QString &path)
+{
+    clsScintilla::Unencodable policy = clsScintilla::Unencodable::Refuse;
+    if (doc->sciMain->HasUnencodableText()) {
+        const auto answer = UserPrompt::current().message(
+            QStringLiteral("文件 %1 中含有无法用简体中文编码(GBK)保存的字符.\r\n"
+                           "是否把这些字符替换为 \"?\" 后保存?").arg(path),
+            QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
+        if (answer != QMessageBox::Yes)
+            return false;
+        policy = clsScintilla::Unencodable::Replace;
+    }
+    if (doc->sciMain->SaveToFile(path, policy) != clsScintilla::SaveResult::Saved) {
+        UserPrompt::current().message(QStringLiteral("文件 %1 保存失败.\r\n%2").arg(path, doc->sciMain->LastError()),
+                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool frmMain::SaveDoc(frmDoc *doc)
+{
+    bool saved;
+    if (!doc->strFile.isEmpty())
+        saved = saveTo(doc, doc->strFile);
+    else
+        saved = DoSaveAs(0, doc);
+    if (frmDoc *active = ActiveForm())
+        active->sciMain->SetFocus();
+    return saved;
+}
+
+QString frmMain::filterFromTable(const QString &allFiles) const
+{
+    QString filter = allFiles;
+    for (int i = 0; i < HighlighterCount(); ++i)
+        filter += Highlighters().at(i).Filter;
+    return filter;
+}
+
+bool frmMain::DoSaveAs(qint16 d_save, frmDoc *doc)
+{
+    if (!doc)
+        doc = ActiveForm();
+    if (!doc)
+        return false;
+    // The proposed name is the caption of the document's own tab.
+    QString proposed;
+    for (int i = 0; i < m_tabStrip->count(); ++i)
+        if (m_tabStrip->tabData(i).toString() == doc->Tag)
+            proposed = m_tabStrip->tabText(i);
+    const QString title = d_save ? QStringLiteral("另存为") : QStringLiteral("保存");
+    if (!d_save)
+        proposed += QStringLiteral(".txt");
+    if (!doc->strFile.isEmpty())
+        proposed = QDir(QFileInfo(doc->strFile).absolutePath()).filePath(proposed);
+    const QString path = mCommonDialog::ShowSave(filterFromTable(QStringLiteral("全部文件 (*.*)|*.*|")), proposed, title);
+    bool saved = false;
+    if (!path.isEmpty() && saveTo(doc, path)) {
+        doc->strFile = path;
+        doc->Caption(path);
+        ApplyHighlighter(*doc->sciMain, GetHighlighterForFile(path));
+        saved = true;
+    }
+    if (frmDoc *active = ActiveForm())
+        active->sciMain->SetFocus();
+    return saved;
+}
+
+// ---- tabs -----------------------------------------------------------------------------------
+
+void frmMain::SelectTab(const QString &key)
+{
+    for (int i = 0; i < m_tabStrip->count(); ++i)
+        if (m_tabStrip->tabData(i).toString() == key)
+            m_tabStrip->setCurrentIndex(i);
+}
+
+void frmMain::RemoveTab(const QString &key)
+{
+    for (int i = 0; i < m_tabStrip->count(); ++i) {
+        if (m_tabStrip->tabData(i).toString() == key) {
+            m_tabStrip->removeTab(i);
+            return;
+        }
+    }
+}
+
+void frmMain::TabClicked(int index)
+{
+    if (index < 0)
+        return;
+    const QString key = m_tabStrip->tabData(index).toString();
+    frmDoc *active = ActiveForm();
+    if (active && active->Tag == key)
+        return;
+    for (frmDoc *doc : Documents()) {
+        if (doc->Tag == key) {
+            focusDocument(doc);
+            return;
+        }
+    }
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+void frmMain::New()
+{
+    LoadDoc(QStringLiteral("新建脚本"));
+    if (frmDoc *active = ActiveForm())
+        active->sciMain->SetFocus();
+}
+
+void frmMain::Open()
+{
+    OpenDoc(mCommonDialog::ShowOpen(QStringLiteral("打开文档"), filterFromTable(QStringLiteral("全部 (*.*)|*.*|")),
+                                    QStringLiteral("*.*")));
+}
+
+void frmMain::Save()
+{
+    if (frmDoc *doc = ActiveForm())
+        SaveDoc(doc);
+}
+
+void frmMain::SaveAs()
+{
+    if (!ActiveForm())
+        return;
+    DoSaveAs(1);
+    if (frmDoc *active = ActiveForm())
+        active->sciMain->SetFocus();
+}
+
+void frmMain::CloseDocument()
+{
+    if (frmDoc *doc = ActiveForm())
+        subWindowOf(doc)->close();
+}
+
+void frmMain::CloseAll()
+{
+    // Each window asks for itself; a Cancel keeps that one open and the others still close.
+    for (frmDoc *doc : Documents())
+        subWindowOf(doc)->close();
+}
+
+void frmMain::Exit() { close(); }
+
+void frmMain::EditCommand(void (*command)(frmDoc *), bool thenFocus)
+{
+    frmDoc *doc = ActiveForm();
+    if (!doc)
+        return;
+    command(doc);
+    if (thenFocus)
+        doc->sciMain->SetFocus();
+}
+
+void frmMain::DateTimeStamp()
+{
+    frmDoc *doc = ActiveForm();
+    if (!doc)
+        return;
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t')); // the time zone is not part of the stamp
+    const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                          + locale.toString(now.time(), timeFormat.trimmed());
+    doc->sciMain->SelText(QStringLiteral(";;;;;;编辑于:") + stamp + QStringLiteral(";;;;;;\r\n"));
+    doc->sciMain->SetFocus();
+}
+
+bool frmMain::Preview()
+{
+    frmDoc *doc = ActiveForm();
+    const QString selected = doc ? doc->sciMain->SelText().toLower() : QString();
+    if (selected.size() > 4 && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay"))))
+        return true; // the dialogue preview window opens here
+    UserPrompt::current().message(QStringLiteral("请用鼠标选择需要模拟显示的信息并且包含#SAY"), QStringLiteral("错误"),
+                                  QMessageBox::Ok, QMessageBox::Critical);
+    return false;
+}
+
+void frmMain::ButtonClick(const QString &key)
+{
+    const QString k = key.toLower();
+    frmDoc *doc = ActiveForm();
+    if (k == QStringLiteral("new"))
+        New();
+    else if (k == QStringLiteral("open"))
+        Open();
+    else if (k == QStringLiteral("save"))
+        Save();
+    else if (k == QStringLiteral("cut"))
+        EditCommand([](frmDoc *d) { d->sciMain->Cut(); }, false);
+    else if (k == QStringLiteral("copy"))
+        EditCommand([](frmDoc *d) { d->sciMain->Copy(); }, false);
+    else if (k == QStringLiteral("paste"))
+        EditCommand([](frmDoc *d) { d->sciMain->Paste(); }, false);
+    else if (k == QStringLiteral("zor")) {
+        if (!Preview())
+            return;
+    } else if (k == QStringLiteral("all"))
+        EditCommand([](frmDoc *d) { d->sciMain->SelectAll(); }, false);
+    else if (k == QStringLiteral("cl")) {
+        if (doc)
+            doc->sciMain->Text(QString());
+    } else if (k == QStringLiteral("date"))
+        DateTimeStamp();
+    if (frmDoc *active = ActiveForm())
+        active->sciMain->SetFocus();
+}
+
+void frmMain::DisplaySize(bool small)
+{
+    m_smallChars->setChecked(small);
+    m_largeChars->setChecked(!small);
+    for (frmDoc *doc : Documents())
+        doc->sciMain->SetChar(small ? 134 : 1);
+}
+
+void frmMain::Tile(Qt::Orientation orientation)
+{
+    // Horizontally: one above the other, each as wide as the area; vertically: side by side.
+    QList<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+        if (!sub->isMinimized())
+            subs << sub;
+    if (subs.isEmpty())
+        return;
+    const QSize area = m_mdiArea->viewport()->size();
+    const int n = int(subs.size());
+    for (int i = 0; i < n; ++i) {
+        subs[i]->showNormal();
+        if (orientation == Qt::Horizontal)
+            subs[i]->setGeometry(0, i * (area.height() / n), area.width(), area.height() / n);
+        else
+            subs[i]->setGeometry(i * (area.width() / n), 0, area.width() / n, area.height());
+    }
+}
+
+void frmMain::ArrangeIcons()
+{
+    // Minimised windows in a row along the bottom of the area.
+    int x = 0;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
+        if (!sub->isMinimized())
+            continue;
+        sub->move(x, m_mdiArea->viewport()->height() - sub->height());
+        x += sub->width();
+    }
+}
+
+void frmMain::FillWindowList()
+{
+    m_windowList->clear();
+    for (frmDoc *doc : Documents()) {
+        QAction *entry = m_windowList->addAction(doc->Caption());
+        entry->setCheckable(true);
+        entry->setChecked(doc == ActiveForm());
+        connect(entry, &QAction::triggered, this, [this, doc] { focusDocument(doc); });
+    }
+}
+
+void frmMain::OpenMakerPage() { QDesktopServices::openUrl(QUrl(MakerPageAddress)); }
+
+void frmMain::InsertSnippet(const QString &text)
+{
+    frmDoc *doc = ActiveForm();
+    if (!doc)
+        return;
+    doc->sciMain->SelText(text);
+    doc->sciMain->SetFocus();
+}
+
+// ---- window state and closing ---------------------------------------------------------------
+
+void frmMain::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMaximized())
+            m_lastWindowState = Qt::WindowMaximized;
+        else if (!isMinimized())
+            m_lastWindowState = Qt::WindowNoState;
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // Every document closes first and may ask; one Cancel keeps that document and the program.
+    for (frmDoc *doc : Documents()) {
+        if (!subWindowOf(doc)->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}

@@ -1,0 +1,111 @@
+/** @file frmMain.h
+ *  The main window: the document area with its menus, toolbar, tab strip, side panel and status
+ *  bar, and the path between files and document windows. */
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QTabBar;
+class QToolBar;
+class SidePanel;
+class frmDoc;
+
+/// The title the window carries while the program runs.
+extern const QString ProductTitle;
+/// The caption of the window before its load sequence gives it the product title.
+extern const QString DesignCaption;
+/// The maker's page, opened by "关于(&A)" and the notice item.
+extern const QString MakerPageAddress;
+
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    /// The load sequence; commandLine is opened at its end.
+    void Load(const QString &commandLine);
+    /// Loads the highlighter table from the program folder and cascades the document area.
+    void Setup();
+
+    // Opening and saving.
+    frmDoc *LoadDoc(const QString &name);
+    void OpenDoc(QString path);
+    /// Saves doc to its file, or through the save dialog when it has none; false when nothing
+    /// was saved (dialog cancelled, the user declined, or the write failed).
+    bool SaveDoc(frmDoc *doc);
+    /// Asks for a name and saves doc (the active document when null) under it; d_save is nonzero
+    /// for Save As, 0 for the first save of an untitled document.
+    bool DoSaveAs(qint16 d_save, frmDoc *doc = nullptr);
+
+    /// The active document window, or null.
+    frmDoc *ActiveForm() const;
+    QList<frmDoc *> Documents() const;
+
+    // What the document windows reach.
+    QLabel *stbPanel(int index) const;
+    void SelectTab(const QString &key);
+    void RemoveTab(const QString &key);
+
+    // Parts tests and the start-up reach.
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    QTabBar *TabStrip1() const { return m_tabStrip; }
+    QToolBar *tbToolBar() const { return m_toolBar; }
+    SidePanel *Picture1() const { return m_sidePanel; }
+    int DocCount() const { return m_docCount; }
+    Qt::WindowState LastWindowState() const { return m_lastWindowState; }
+    /// Runs a toolbar button's action by its key, as a click on it does.
+    void ButtonClick(const QString &key);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    QMdiSubWindow *subWindowOf(frmDoc *doc) const;
+    void focusDocument(frmDoc *doc);
+    bool saveTo(frmDoc *doc, const QString &path);
+    QString filterFromTable(const QString &allFiles) const;
+
+    // Commands.
+    void New();
+    void Open();
+    void Save();
+    void SaveAs();
+    void CloseDocument();
+    void CloseAll();
+    void Exit();
+    void EditCommand(void (*command)(frmDoc *), bool thenFocus);
+    void DateTimeStamp();
+    bool Preview();
+    void DisplaySize(bool small);
+    void Tile(Qt::Orientation orientation);
+    void ArrangeIcons();
+    void OpenMakerPage();
+    void TabClicked(int index);
+    void InsertSnippet(const QString &text);
+    void FillWindowList();
+
+    QMdiArea *m_mdiArea;
+    QToolBar *m_toolBar = nullptr;
+    QToolBar *m_tabBand = nullptr;
+    QTabBar *m_tabStrip;
+    SidePanel *m_sidePanel;
+    QList<QLabel *> m_panels;
+    QAction *m_smallChars = nullptr;
+    QAction *m_largeChars = nullptr;
+    QAction *m_associate = nullptr;
+    QAction *m_unassociate = nullptr;
+    QMenu *m_windowList = nullptr;
+    int m_docCount = 0;
+    Qt::WindowState m_lastWindowState = Qt::WindowNoState;
+};

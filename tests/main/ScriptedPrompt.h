@@ -1,0 +1,43 @@
+/** @file ScriptedPrompt.h
+ *  A prompt that answers message boxes and file dialogs from a test's script and records them. */
+#pragma once
+
+#include "UserPrompt.h"
+
+#include <QList>
+#include <QStringList>
+
+class ScriptedPrompt : public UserPrompt
+{
+public:
+    struct Shown {
+        QString text;
+        QString title;
+        QMessageBox::Icon icon;
+    };
+
+    ScriptedPrompt() { UserPrompt::install(this); }
+    ~ScriptedPrompt() override { UserPrompt::install(nullptr); }
+
+    QList<QMessageBox::StandardButton> answers; ///< next message box answers, first first
+    QStringList paths;                          ///< next file dialog answers ("" cancels)
+    QList<Shown> shown;                         ///< message boxes shown
+    QStringList dialogs;                        ///< file dialogs shown: "title|filter|proposed"
+
+    QMessageBox::StandardButton message(const QString &text, const QString &title, QMessageBox::StandardButtons,
+                                        QMessageBox::Icon icon) override
+    {
+        shown << Shown{text, title, icon};
+        return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+    }
+    QString openFileName(const QString &title, const QString &filter) override
+    {
+        dialogs << title + '|' + filter;
+        return paths.isEmpty() ? QString() : paths.takeFirst();
+    }
+    QString saveFileName(const QString &title, const QString &filter, const QString &proposedName) override
+    {
+        dialogs << title + '|' + filter + '|' + proposedName;
+        return paths.isEmpty() ? QString() : paths.takeFirst();
+    }
+};

@@ -1,0 +1,408 @@
+/** @file tst_frmmain.cpp
+ *  The main window and its document windows, driven as a person would: opening, typing, saving,
+ *  tabs, the close questions, the commands of the menus and the toolbar. */
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompt.h"
+#include "SidePanel.h"
+#include "SnippetPane.h"
+#include "TestFiles.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+#include "modHighlighter.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+using TestFiles::readAll;
+
+void writeAll(const QString &path, const QByteArray &bytes) { QVERIFY(TestFiles::writeAll(path, bytes)); }
+
+QAction *menuAction(frmMain &w, const QString &caption)
+{
+    for (QAction *menu : w.menuBar()->actions()) {
+        if (menu->text() == caption)
+            return menu;
+        if (menu->menu())
+            for (QAction *item : menu->menu()->actions())
+                if (item->text() == caption)
+                    return item;
+    }
+    return nullptr;
+}
+
+void trigger(frmMain &w, const QString &caption)
+{
+    QAction *a = menuAction(w, caption);
+    QVERIFY2(a, qPrintable(caption));
+    a->trigger();
+}
+
+QStringList tabTexts(frmMain &w)
+{
+    QStringList texts;
+    for (int i = 0; i < w.TabStrip1()->count(); ++i)
+        texts << w.TabStrip1()->tabText(i);
+    return texts;
+}
+
+} // namespace
+
+class TestFrmMain : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_files;
+
+    std::unique_ptr<frmMain> newMainWindow(const QString &commandLine = QString())
+    {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        w->Load(commandLine);
+        w->activateWindow();
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", m_files.path().toUtf8());
+        SetProgramFolder(m_program.path());
+        DeployCarriedFiles(CarriedFiles(), m_program.path());
+    }
+
+    void init() { ResetHighlighters(); }
+
+    void menusAndToolbarAreAsListed()
+    {
+        frmMain w;
+        QStringList menus;
+        for (QAction *menu : w.menuBar()->actions()) {
+            QStringList items;
+            if (menu->menu())
+                for (QAction *item : menu->menu()->actions())
+                    items << (item->isSeparator() ? QStringLiteral("-")
+                                                  : item->text() + (item->shortcut().isEmpty() ? QString()
+                                                                    : '=' + item->shortcut().toString()));
+            menus << menu->text() + ": " + items.join(", ");
+        }
+        const QStringList expected = {
+            "文件(&F): 新建文档(&N)=Ctrl+N, 打开文件(&O)=Ctrl+O, 关闭文档(&W)=Ctrl+W, 关闭所有(&Q)=Ctrl+Q, -, "
+            "保存文档(&S)=Ctrl+S, 另存为(&A)....=Ctrl+F12, -, 关联TXT文件, 取消TXT关联, -, 退出(&E)",
+            "编辑(&E): 撤消(&U)=Ctrl+Z, 重做(&R)=Ctrl+Y, -, 剪切(&T)=Ctrl+X, 复制(&C)=Ctrl+C, 粘贴(&P)=Ctrl+V, -, "
+            "全选(&A), -, 脚本设置(&S), -, 日期时间(&T)",
+            "搜索(&S): 查找(&F)=Ctrl+F, 替换(&R)=Ctrl+H, -, 查找下一个(&N)=F3, 查找上一个=Ctrl+F3, -, 转到(&G)=Ctrl+G",
+            "显示设置: 小字符显示, 大字符显示",
+            "窗口(&W): 水平平铺(&H), 垂直平铺(&V), 排列图标(&A), 层叠(&C), -, 窗口列表(&W)",
+            "帮助(&H): 关于(&A)",
+            "访问 ZorEditor 主页: ",
+        };
+        QCOMPARE(menus, expected);
+
+        QStringList buttons;
+        for (QAction *a : w.tbToolBar()->actions())
+            buttons << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + '=' + a->toolTip());
+        QCOMPARE(buttons, QStringList({"New=新建", "Open=打开", "Save=保存", "-", "Cut=剪切", "Copy=复制",
+                                       "Paste=粘贴", "-", "all=全选", "cl=清空", "-", "date=插入时间", "-",
+                                       "zor=模拟显示", "-"}));
+        for (QAction *a : w.tbToolBar()->actions())
+            QVERIFY(a->isSeparator() || !a->icon().isNull());
+    }
+
+    void loadSequenceGivesTitleAndOpensTheCommandLine()
+    {
+        const QString path = m_files.filePath("npc script.txt");
+        writeAll(path, "[@main]\r\n#SAY\r\n\xc4\xe3\xba\xc3\r\n");
+        auto w = newMainWindow('"' + path + '"');
+        QCOMPARE(w->windowTitle(), ProductTitle);
+        QCOMPARE(w->Documents().size(), 1);
+        frmDoc *doc = w->ActiveForm();
+        QCOMPARE(doc->Caption(), path);
+        QCOMPARE(doc->strFile, path);
+        QCOMPARE(doc->Tag, QStringLiteral("A1"));
+        QCOMPARE(tabTexts(*w), QStringList({"npc script.txt"}));
+        QCOMPARE(doc->sciMain->Text(), QString::fromUtf8("[@main]\r\n#SAY\r\n你好\r\n"));
+        QCOMPARE(doc->sciMain->SendEditor(QsciScintillaBase::SCI_GETLEXER), 66L);
+        QTRY_COMPARE(w->stbPanel(1)->text(), QStringLiteral("当前行: 0 列: 0 总行数: 4"));
+        QVERIFY(w->Picture1()->snippets()->TreeView1->topLevelItemCount() == 4);
+    }
+
+    void typingMarksTheDocumentAndSavingWritesTheBytes()
+    {
+        const QString path = m_files.filePath("edit.txt");
+        writeAll(path, "\xc4\xe3\r\nline\n");
+        auto w = newMainWindow(path);
+        frmDoc *doc = w->ActiveForm();
+        QVERIFY(w->stbPanel(2)->text().isEmpty());
+        doc->sciMain->SetSel(0, 0);
+        QTest::keyClicks(doc->sciMain->SCI, "ab");
+        QCOMPARE(w->stbPanel(2)->text(), QStringLiteral("已编辑"));
+        QTest::keyClick(doc->sciMain->SCI, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readAll(path), QByteArray("ab\xc4\xe3\r\nline\n"));
+        QVERIFY(w->stbPanel(2)->text().isEmpty());
+        QVERIFY(!doc->sciMain->Modified());
+    }
+
+    void untitledDocumentsAreNumberedAndHaveTheirTabs()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        trigger(*w, "新建文档(&N)");
+        QCOMPARE(w->Documents().at(0)->Caption(), QStringLiteral("新建脚本 1"));
+        QCOMPARE(w->Documents().at(1)->Caption(), QStringLiteral("新建脚本 2"));
+        QCOMPARE(tabTexts(*w), QStringList({"新建脚本 1", "新建脚本 2"}));
+        QCOMPARE(w->ActiveForm()->Tag, QStringLiteral("A2"));
+
+        QTest::mouseClick(w->TabStrip1(), Qt::LeftButton, {}, w->TabStrip1()->tabRect(0).center());
+        QCOMPARE(w->ActiveForm()->Tag, QStringLiteral("A1"));
+        trigger(*w, "关闭文档(&W)");
+        QCOMPARE(tabTexts(*w), QStringList({"新建脚本 2"}));
+        QVERIFY(prompt.shown.isEmpty());
+
+        const QString path = m_files.filePath("third.ini");
+        writeAll(path, "x");
+        w->OpenDoc(path);
+        trigger(*w, "新建文档(&N)");
+        QCOMPARE(w->ActiveForm()->Caption(), QStringLiteral("新建脚本 4"));
+    }
+
+    void openingAPathAlreadyOpenActivatesItsWindow()
+    {
+        const QString path = m_files.filePath("Same.txt");
+        writeAll(path, "x");
+        auto w = newMainWindow(path);
+        trigger(*w, "新建文档(&N)");
+        w->OpenDoc('"' + path + '"');
+        QCOMPARE(w->Documents().size(), 2);
+        QCOMPARE(w->ActiveForm()->Caption(), path);
+        w->OpenDoc(m_files.filePath("same.txt")); // other letter case: another path here
+        QCOMPARE(w->Documents().size(), 2);
+        w->OpenDoc(m_files.filePath("missing.txt"));
+        QCOMPARE(w->Documents().size(), 2);
+    }
+
+    void theCloseQuestion_data()
+    {
+        QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+        QTest::addColumn<QStringList>("savePaths");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("cancel") << QList<QMessageBox::StandardButton>{QMessageBox::Cancel} << QStringList() << true;
+        QTest::newRow("no") << QList<QMessageBox::StandardButton>{QMessageBox::No} << QStringList() << false;
+        QTest::newRow("yes, dialog cancelled")
+            << QList<QMessageBox::StandardButton>{QMessageBox::Yes} << QStringList({""}) << true;
+        QTest::newRow("yes, saved") << QList<QMessageBox::StandardButton>{QMessageBox::Yes}
+                                    << QStringList({"saved.txt"}) << false;
+    }
+
+    void theCloseQuestion()
+    {
+        QFETCH(QList<QMessageBox::StandardButton>, answers);
+        QFETCH(QStringList, savePaths);
+        QFETCH(bool, stays);
+        ScriptedPrompt prompt;
+        prompt.answers = answers;
+        for (const QString &p : savePaths)
+            prompt.paths << (p.isEmpty() ? p : m_files.filePath(p));
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        w->ActiveForm()->sciMain->Text("text");
+        trigger(*w, "关闭文档(&W)");
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.at(0).text, QStringLiteral("文件 新建脚本 1\r\n已经发生修改.  请问是否保存?"));
+        QCOMPARE(prompt.shown.at(0).title, QStringLiteral("已修改"));
+        QCOMPARE(w->Documents().size(), stays ? 1 : 0);
+        if (!savePaths.isEmpty() && !savePaths.at(0).isEmpty())
+            QCOMPARE(readAll(m_files.filePath(savePaths.at(0))), QByteArray("text"));
+    }
+
+    void closingTheMainWindowAsksForEachAndSavesTheDocumentNamed()
+    {
+        const QString a = m_files.filePath("a.txt"), b = m_files.filePath("b.txt");
+        writeAll(a, "a");
+        writeAll(b, "b");
+        ScriptedPrompt prompt;
+        auto w = newMainWindow(a);
+        w->OpenDoc(b);
+        for (frmDoc *doc : w->Documents())
+            doc->sciMain->Text(doc->Caption().right(5));
+        prompt.answers = {QMessageBox::Yes, QMessageBox::Cancel};
+        QVERIFY(!w->close());
+        QCOMPARE(prompt.shown.size(), 2);
+        QVERIFY(prompt.shown.at(0).text.contains(a));
+        QCOMPARE(readAll(a), QByteArray("a.txt"));
+        QCOMPARE(readAll(b), QByteArray("b"));
+        QCOMPARE(w->Documents().size(), 1);
+
+        prompt.answers = {QMessageBox::No};
+        QVERIFY(w->close());
+        QCOMPARE(readAll(b), QByteArray("b"));
+    }
+
+    void aFailedSaveSaysSoAndKeepsTheDocumentModified()
+    {
+        const QString blocker = m_files.filePath("blocker");
+        writeAll(blocker, "a file where a folder should be");
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        w->ActiveForm()->sciMain->Text("keep");
+        prompt.paths << blocker + "/x.txt";
+        trigger(*w, "保存文档(&S)");
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
+        QVERIFY(prompt.shown.at(0).text.contains(blocker + "/x.txt"));
+        QVERIFY(w->ActiveForm()->sciMain->Modified());
+        QCOMPARE(w->ActiveForm()->strFile, QString());
+    }
+
+    void charactersWithoutACodeAskBeforeSaving()
+    {
+        const QString path = m_files.filePath("emoji.txt");
+        writeAll(path, "old");
+        ScriptedPrompt prompt;
+        auto w = newMainWindow(path);
+        w->ActiveForm()->sciMain->Text(QString::fromUtf8("脚本😀"));
+        prompt.answers = {QMessageBox::No};
+        trigger(*w, "保存文档(&S)");
+        QCOMPARE(prompt.shown.at(0).title, QStringLiteral("提示"));
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QVERIFY(w->ActiveForm()->sciMain->Modified());
+        prompt.answers = {QMessageBox::Yes};
+        trigger(*w, "保存文档(&S)");
+        QCOMPARE(readAll(path), QByteArray("\xbd\xc5\xb1\xbe?"));
+    }
+
+    void saveAsProposesNamesAndFollowsTheExtension()
+    {
+        const QString path = m_files.filePath("b.txt");
+        writeAll(path, "b");
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        w->ActiveForm()->sciMain->Text("x");
+        trigger(*w, "保存文档(&S)"); // cancelled
+        QCOMPARE(prompt.dialogs.size(), 1);
+        QVERIFY(prompt.dialogs.at(0).startsWith("保存|全部文件 (*);;Zor script (*.txt *.ini)|"));
+        QVERIFY(prompt.dialogs.at(0).endsWith("|新建脚本 1.txt"));
+
+        w->OpenDoc(path);
+        const QString ini = m_files.filePath("renamed.ini");
+        prompt.paths << ini;
+        trigger(*w, "另存为(&A)....");
+        QVERIFY(prompt.dialogs.at(1).startsWith("另存为|"));
+        QCOMPARE(prompt.dialogs.at(1).section('|', 2), m_files.filePath("b.txt"));
+        frmDoc *doc = w->ActiveForm();
+        QCOMPARE(doc->Caption(), ini);
+        QCOMPARE(doc->strFile, ini);
+        QCOMPARE(tabTexts(*w).last(), QStringLiteral("b.txt"));
+        QCOMPARE(readAll(ini), QByteArray("b"));
+
+        prompt.paths << m_files.filePath("picked.txt");
+        trigger(*w, "打开文件(&O)");
+        QCOMPARE(prompt.dialogs.at(2), QStringLiteral("打开文档|全部 (*);;Zor script (*.txt *.ini)"));
+    }
+
+    void thePreviewNeedsASelectionHoldingSay_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("seven characters with #SAY") << "#SAY\r\nab" << false;
+        QTest::newRow("#elsesay") << "x #ELSESAY" << false;
+        QTest::newRow("only #say") << "#say" << true;
+        QTest::newRow("no say") << "#ACT give" << true;
+    }
+
+    void thePreviewNeedsASelectionHoldingSay()
+    {
+        QFETCH(QString, selection);
+        QFETCH(bool, refused);
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        w->ActiveForm()->sciMain->Text(selection);
+        w->ActiveForm()->sciMain->SelectAll();
+        w->ButtonClick("zor");
+        QCOMPARE(prompt.shown.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(prompt.shown.at(0).text, QStringLiteral("请用鼠标选择需要模拟显示的信息并且包含#SAY"));
+            QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
+            QCOMPARE(prompt.shown.at(0).icon, QMessageBox::Critical);
+        }
+    }
+
+    void commandsWithoutADocumentDoNothing()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        for (const char *caption : {"关闭文档(&W)", "保存文档(&S)", "另存为(&A)....", "撤消(&U)", "全选(&A)", "日期时间(&T)"})
+            trigger(*w, caption);
+        for (const char *key : {"cl", "all", "date", "cut", "paste"})
+            w->ButtonClick(key);
+        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(prompt.dialogs.isEmpty());
+        w->ButtonClick("zor");
+        QCOMPARE(prompt.shown.size(), 1);
+    }
+
+    void editingCommandsActOnTheActiveDocument()
+    {
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        clsScintilla *sci = w->ActiveForm()->sciMain;
+        sci->Text("text");
+        sci->SetSavePoint();
+        w->ButtonClick("cl");
+        QCOMPARE(sci->Text(), QString());
+        QVERIFY(sci->Modified());
+        trigger(*w, "撤消(&U)");
+        QCOMPARE(sci->Text(), QStringLiteral("text"));
+        sci->SetSel(4, 4);
+        trigger(*w, "日期时间(&T)");
+        QVERIFY(sci->Text().startsWith(QString::fromUtf8("text;;;;;;编辑于:")));
+        QVERIFY(sci->Text().endsWith(";;;;;;\r\n"));
+    }
+
+    void displaySizeAppliesToOpenWindowsOnly()
+    {
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        trigger(*w, "大字符显示");
+        QVERIFY(menuAction(*w, "大字符显示")->isChecked());
+        QVERIFY(!menuAction(*w, "小字符显示")->isChecked());
+        QCOMPARE(w->ActiveForm()->sciMain->SendEditor(QsciScintillaBase::SCI_STYLEGETCHARACTERSET, 0), 1L);
+        trigger(*w, "新建文档(&N)");
+        QCOMPARE(w->ActiveForm()->sciMain->SendEditor(QsciScintillaBase::SCI_STYLEGETCHARACTERSET, 0), 134L);
+    }
+
+    void aSnippetClickGoesIntoTheActiveDocument()
+    {
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        QTreeWidget *tree = w->Picture1()->snippets()->TreeView1;
+        QTreeWidgetItem *ifSay = tree->topLevelItem(0)->child(4);
+        QCOMPARE(ifSay->text(0), QStringLiteral("#IF SAY"));
+        tree->scrollToItem(ifSay);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(ifSay).center());
+        QCOMPARE(w->ActiveForm()->sciMain->Text(), QStringLiteral("#IF\r\n\r\n\r\n\r\n#SAY\r\n\r\n"));
+    }
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
