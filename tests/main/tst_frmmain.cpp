@@ -255,6 +255,32 @@ private slots:
         QCOMPARE(readAll(b), QByteArray("b"));
     }
 
+    void closeAllKeepsOnlyTheCancelledDocument()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        for (int i = 0; i < 3; ++i)
+            trigger(*w, "新建文档(&N)");
+        w->Documents().at(0)->sciMain->Text("first");
+        w->Documents().at(1)->sciMain->Text("second");
+        prompt.answers = {QMessageBox::No, QMessageBox::Cancel};
+        trigger(*w, "关闭所有(&Q)");
+        QCOMPARE(prompt.shown.size(), 2);
+        QCOMPARE(w->Documents().size(), 1);
+        QCOMPARE(w->Documents().at(0)->sciMain->Text(), QStringLiteral("second"));
+        QCOMPARE(tabTexts(*w), QStringList({"新建脚本 2"}));
+    }
+
+    void theFileBrowserOpensScriptsInTheMainWindow()
+    {
+        const QString path = m_files.filePath("browsed.txt");
+        writeAll(path, "x");
+        auto w = newMainWindow();
+        emit w->Picture1()->OpenRequested(path);
+        QCOMPARE(w->Documents().size(), 1);
+        QCOMPARE(w->ActiveForm()->Caption(), path);
+    }
+
     void aFailedSaveSaysSoAndKeepsTheDocumentModified()
     {
         const QString blocker = m_files.filePath("blocker");
