@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages ZorEditor needs to build, run and test; skips apt when all are present.
 set -euo pipefail
 PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config python3
   qt6-base-dev libgl-dev
   libqscintilla2-qt6-dev
   zlib1g-dev

@@ -27,7 +27,7 @@ ENCODING = "gbk"
 CATEGORY_SIZE = 100   # buffer size the program reads a category name with, NUL included
 ROW_SIZE = 1000       # buffer size the program reads a snippet row with, NUL included
 
-# The categories and the row names of every category, in key order. Copied from the design of
+# The categories and the row names of every category, in key order, as the program shows them in
 # the snippet panel; the source file must match these exactly.
 CATEGORIES = ["脚本段落", "通用脚本命令", "1.4C专用命令", "HL专用命令"]
 
@@ -86,7 +86,7 @@ ROW_NAMES = [
 
 ROW_COUNTS = [11, 87, 42, 50]
 
-# Rows whose stored value is fixed by the design, byte for byte: (category, row) -> value.
+# Rows whose stored value is fixed, byte for byte: (category, row) -> value.
 FIXED_ROWS = {
     (0, 0): "添加[@过程名]{}|[@过程名]/n{/n/n/n/n}/n|添加一个脚本过程",
     (0, 2): "添加脚本注释分隔线|;;Qelvar软件|",
