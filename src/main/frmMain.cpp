@@ -30,6 +30,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <functional>
+
 const QString ProductTitle = QStringLiteral("ZorEditor 脚本编辑器 V1.1");
 const QString DesignCaption = QStringLiteral("Zorland3daruzi V1.1");
 const QString MakerPageAddress = QStringLiteral("https://zoreditor.example.org/");
@@ -38,11 +40,12 @@ namespace {
 
 constexpr int TwipsPerPixel = 15;
 
-/// One item of the menu table; a null caption is a separator.
+/// One item of the menu table; a null caption is a separator. keep, when given, receives the action.
 struct MenuItem {
     const char *caption;
-    const char *shortcut;
-    void (frmMain::*action)();
+    const char *shortcut = nullptr;
+    std::function<void()> action = {};
+    QAction **keep = nullptr;
 };
 
 struct MenuDef {
@@ -111,67 +114,59 @@ frmMain::~frmMain() = default;
 
 void frmMain::buildMenus()
 {
+    const auto edit = [this](void (clsScintilla::*command)(), bool thenFocus) {
+        return [this, command, thenFocus] { EditCommand(command, thenFocus); };
+    };
+    const auto member = [this](void (frmMain::*command)()) { return [this, command] { (this->*command)(); }; };
+    const MenuItem separator{nullptr};
     const MenuDef menus[] = {
         {"文件(&F)",
-         {{"新建文档(&N)", "Ctrl+N", &frmMain::New},
-          {"打开文件(&O)", "Ctrl+O", &frmMain::Open},
-          {"关闭文档(&W)", "Ctrl+W", &frmMain::CloseDocument},
-          {"关闭所有(&Q)", "Ctrl+Q", &frmMain::CloseAll},
-          {nullptr, nullptr, nullptr},
-          {"保存文档(&S)", "Ctrl+S", &frmMain::Save},
-          {"另存为(&A)....", "Ctrl+F12", &frmMain::SaveAs},
-          {nullptr, nullptr, nullptr},
-          {"关联TXT文件", nullptr, nullptr},
-          {"取消TXT关联", nullptr, nullptr},
-          {nullptr, nullptr, nullptr},
-          {"退出(&E)", nullptr, &frmMain::Exit}}},
+         {{"新建文档(&N)", "Ctrl+N", member(&frmMain::New)},
+          {"打开文件(&O)", "Ctrl+O", member(&frmMain::Open)},
+          {"关闭文档(&W)", "Ctrl+W", member(&frmMain::CloseDocument)},
+          {"关闭所有(&Q)", "Ctrl+Q", member(&frmMain::CloseAll)},
+          separator,
+          {"保存文档(&S)", "Ctrl+S", member(&frmMain::Save)},
+          {"另存为(&A)....", "Ctrl+F12", member(&frmMain::SaveAs)},
+          separator,
+          {"关联TXT文件", nullptr, [this] { m_associate->setChecked(true); m_unassociate->setChecked(false); },
+           &m_associate},
+          {"取消TXT关联", nullptr, [this] { m_unassociate->setChecked(true); m_associate->setChecked(false); },
+           &m_unassociate},
+          separator,
+          {"退出(&E)", nullptr, member(&frmMain::Exit)}}},
         {"编辑(&E)",
-         {{"撤消(&U)", "Ctrl+Z", nullptr},
-          {"重做(&R)", "Ctrl+Y", nullptr},
-          {nullptr, nullptr, nullptr},
-          {"剪切(&T)", "Ctrl+X", nullptr},
-          {"复制(&C)", "Ctrl+C", nullptr},
-          {"粘贴(&P)", "Ctrl+V", nullptr},
-          {nullptr, nullptr, nullptr},
-          {"全选(&A)", nullptr, nullptr},
-          {nullptr, nullptr, nullptr},
-          {"脚本设置(&S)", nullptr, nullptr},
-          {nullptr, nullptr, nullptr},
-          {"日期时间(&T)", nullptr, &frmMain::DateTimeStamp}}},
+         {{"撤消(&U)", "Ctrl+Z", edit(&clsScintilla::Undo, true)},
+          {"重做(&R)", "Ctrl+Y", edit(&clsScintilla::Redo, true)},
+          separator,
+          {"剪切(&T)", "Ctrl+X", edit(&clsScintilla::Cut, false)},
+          {"复制(&C)", "Ctrl+C", edit(&clsScintilla::Copy, false)},
+          {"粘贴(&P)", "Ctrl+V", edit(&clsScintilla::Paste, true)},
+          separator,
+          {"全选(&A)", nullptr, edit(&clsScintilla::SelectAll, true)},
+          separator,
+          {"脚本设置(&S)"},
+          separator,
+          {"日期时间(&T)", nullptr, member(&frmMain::DateTimeStamp)}}},
         {"搜索(&S)",
-         {{"查找(&F)", "Ctrl+F", nullptr},
-          {"替换(&R)", "Ctrl+H", nullptr},
-          {nullptr, nullptr, nullptr},
-          {"查找下一个(&N)", "F3", nullptr},
-          {"查找上一个", "Ctrl+F3", nullptr},
-          {nullptr, nullptr, nullptr},
-          {"转到(&G)", "Ctrl+G", nullptr}}},
-        {"显示设置", {{"小字符显示", nullptr, nullptr}, {"大字符显示", nullptr, nullptr}}},
+         {{"查找(&F)", "Ctrl+F"},
+          {"替换(&R)", "Ctrl+H"},
+          separator,
+          {"查找下一个(&N)", "F3"},
+          {"查找上一个", "Ctrl+F3"},
+          separator,
+          {"转到(&G)", "Ctrl+G"}}},
+        {"显示设置",
+         {{"小字符显示", nullptr, [this] { DisplaySize(true); }, &m_smallChars},
+          {"大字符显示", nullptr, [this] { DisplaySize(false); }, &m_largeChars}}},
         {"窗口(&W)",
-         {{"水平平铺(&H)", nullptr, nullptr},
-          {"垂直平铺(&V)", nullptr, nullptr},
-          {"排列图标(&A)", nullptr, &frmMain::ArrangeIcons},
-          {"层叠(&C)", nullptr, nullptr},
-          {nullptr, nullptr, nullptr},
-          {"窗口列表(&W)", nullptr, nullptr}}},
-        {"帮助(&H)", {{"关于(&A)", nullptr, &frmMain::OpenMakerPage}}},
-    };
-
-    // Items whose action needs more than a member without arguments.
-    const QHash<QString, std::function<void()>> special = {
-        {"撤消(&U)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Undo(); }, true); }},
-        {"重做(&R)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Redo(); }, true); }},
-        {"剪切(&T)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Cut(); }, false); }},
-        {"复制(&C)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Copy(); }, false); }},
-        {"粘贴(&P)", [this] { EditCommand([](frmDoc *d) { d->sciMain->Paste(); }, true); }},
-        {"全选(&A)", [this] { EditCommand([](frmDoc *d) { d->sciMain->SelectAll(); }, true); }},
-        {"层叠(&C)", [this] { m_mdiArea->cascadeSubWindows(); }},
-        {"水平平铺(&H)", [this] { Tile(Qt::Horizontal); }},
-        {"垂直平铺(&V)", [this] { Tile(Qt::Vertical); }},
-        {"小字符显示", [this] { DisplaySize(true); }},
-        {"大字符显示", [this] { DisplaySize(false); }},
-        {"关联TXT文件", [this] { m_associate->setChecked(true); m_unassociate->setChecked(false); }},
-        {"取消TXT关联", [this] { m_unassociate->setChecked(true); m_associate->setChecked(false); }},
+         {{"水平平铺(&H)", nullptr, [this] { Tile(Qt::Horizontal); }},
+          {"垂直平铺(&V)", nullptr, [this] { Tile(Qt::Vertical); }},
+          {"排列图标(&A)", nullptr, member(&frmMain::ArrangeIcons)},
+          {"层叠(&C)", nullptr, [this] { m_mdiArea->cascadeSubWindows(); }},
+          separator,
+          {"窗口列表(&W)"}}},
+        {"帮助(&H)", {{"关于(&A)", nullptr, member(&frmMain::OpenMakerPage)}}},
     };
 
     for (const MenuDef &def : menus) {
@@ -192,20 +187,12 @@ void frmMain::buildMenus()
                 action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
             if (item.action)
                 connect(action, &QAction::triggered, this, item.action);
-            else if (special.contains(caption))
-                connect(action, &QAction::triggered, this, special.value(caption));
-            if (caption == QStringLiteral("小字符显示"))
-                m_smallChars = action;
-            else if (caption == QStringLiteral("大字符显示"))
-                m_largeChars = action;
-            else if (caption == QStringLiteral("关联TXT文件"))
-                m_associate = action;
-            else if (caption == QStringLiteral("取消TXT关联"))
-                m_unassociate = action;
+            if (item.keep) {
+                *item.keep = action;
+                action->setCheckable(true);
+            }
         }
     }
-    for (QAction *a : {m_smallChars, m_largeChars, m_associate, m_unassociate})
-        a->setCheckable(true);
 
     QAction *notice = menuBar()->addAction(QStringLiteral("访问 ZorEditor 主页"));
     connect(notice, &QAction::triggered, this, &frmMain::OpenMakerPage);
@@ -248,7 +235,7 @@ void frmMain::buildStatusBar()
         auto *panel = new QLabel;
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMinimumWidth((i == 0 ? 5280 : 1440) / TwipsPerPixel);
-        stb->addWidget(panel, i == 0 ? 0 : 0);
+        stb->addWidget(panel);
         m_panels << panel;
     }
 }
@@ -366,10 +353,8 @@ void frmMain::OpenDoc(QString path)
             return;
         }
     }
-    if (QFileInfo(path).isFile()) {
-        if (frmDoc *doc = LoadDoc(path))
-            doc->sciMain->SetFocus();
-    }
+    if (QFileInfo(path).isFile())
+        LoadDoc(path);
 }
 
 bool frmMain::saveTo(frmDoc *doc, const QString &path)
@@ -478,12 +463,7 @@ void frmMain::TabClicked(int index)
 
 // ---- commands -------------------------------------------------------------------------------
 
-void frmMain::New()
-{
-    LoadDoc(QStringLiteral("新建脚本"));
-    if (frmDoc *active = ActiveForm())
-        active->sciMain->SetFocus();
-}
+void frmMain::New() { LoadDoc(QStringLiteral("新建脚本")); } // LoadDoc gives the new editor the focus
 
 void frmMain::Open()
 {
@@ -499,11 +479,8 @@ void frmMain::Save()
 
 void frmMain::SaveAs()
 {
-    if (!ActiveForm())
-        return;
-    DoSaveAs(1);
-    if (frmDoc *active = ActiveForm())
-        active->sciMain->SetFocus();
+    if (ActiveForm())
+        DoSaveAs(1);
 }
 
 void frmMain::CloseDocument()
@@ -521,12 +498,12 @@ void frmMain::CloseAll()
 
 void frmMain::Exit() { close(); }
 
-void frmMain::EditCommand(void (*command)(frmDoc *), bool thenFocus)
+void frmMain::EditCommand(void (clsScintilla::*command)(), bool thenFocus)
 {
     frmDoc *doc = ActiveForm();
     if (!doc)
         return;
-    command(doc);
+    (doc->sciMain->*command)();
     if (thenFocus)
         doc->sciMain->SetFocus();
 }
@@ -568,16 +545,16 @@ void frmMain::ButtonClick(const QString &key)
     else if (k == QStringLiteral("save"))
         Save();
     else if (k == QStringLiteral("cut"))
-        EditCommand([](frmDoc *d) { d->sciMain->Cut(); }, false);
+        EditCommand(&clsScintilla::Cut, false);
     else if (k == QStringLiteral("copy"))
-        EditCommand([](frmDoc *d) { d->sciMain->Copy(); }, false);
+        EditCommand(&clsScintilla::Copy, false);
     else if (k == QStringLiteral("paste"))
-        EditCommand([](frmDoc *d) { d->sciMain->Paste(); }, false);
+        EditCommand(&clsScintilla::Paste, false);
     else if (k == QStringLiteral("zor")) {
         if (!Preview())
             return;
     } else if (k == QStringLiteral("all"))
-        EditCommand([](frmDoc *d) { d->sciMain->SelectAll(); }, false);
+        EditCommand(&clsScintilla::SelectAll, false);
     else if (k == QStringLiteral("cl")) {
         if (doc)
             doc->sciMain->Text(QString());

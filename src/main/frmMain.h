@@ -12,6 +12,7 @@ class QMdiSubWindow;
 class QTabBar;
 class QToolBar;
 class SidePanel;
+class clsScintilla;
 class frmDoc;
 
 /// The title the window carries while the program runs.
@@ -84,7 +85,7 @@ private:
     void CloseDocument();
     void CloseAll();
     void Exit();
-    void EditCommand(void (*command)(frmDoc *), bool thenFocus);
+    void EditCommand(void (clsScintilla::*command)(), bool thenFocus);
     void DateTimeStamp();
     bool Preview();
     void DisplaySize(bool small);
