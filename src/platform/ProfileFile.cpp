@@ -4,11 +4,11 @@
 #include "ProfileFile.h"
 
 #include "Cp936Codec.h"
+#include "WholeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 namespace {
 
@@ -181,20 +181,6 @@ bool fitsOneLine(const QString &section, const QString &key, const QString &valu
         && !key.startsWith(QLatin1Char('[')) && !key.startsWith(QLatin1Char(';'));
 }
 
-// QSaveFile commits even when the disk took only part of the bytes while flushing (a short
-// write is not reported as an error), so the flushed size is checked before the old file goes.
-bool saveWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 QString ReadProfileString(const QString &section, const QString &key, qint16 size, const QString &file)
@@ -260,5 +246,5 @@ qint32 WriteProfileString(const QString &section, const QString &key, const QStr
     const QByteArray updated = joinLines(lines);
     if (existed && updated == original)
         return 1;
-    return saveWhole(file, updated) ? 1 : 0;
+    return WriteWholeFile(file, updated) ? 1 : 0;
 }

@@ -4,11 +4,11 @@
 
 #include "Crc32.h"
 #include "ProgramFolder.h"
+#include "WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -89,17 +89,8 @@ void WriteResourceFile(const QByteArray &bytes, const QString &path, qint16 mode
         return;
     if (mode == WriteCreateOnly && nameTaken(path))
         return;
-    // Create-only goes through the save file too: a half-written file would never be replaced.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    // QSaveFile commits even when the disk took only part of the bytes while flushing, so the
-    // flushed size is checked before the old file goes.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    // Create-only goes through the whole-file writer too: a half-written file would never be replaced.
+    WriteWholeFile(path, bytes);
 }
 
 void DeployCarriedFiles(const QList<CarriedItem> &table, const QString &programFolder)
