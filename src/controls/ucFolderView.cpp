@@ -205,6 +205,11 @@ ucFolderView::~ucFolderView()
 {
     // Nothing reaches the host from a tree being torn down, and the tree goes before the table it reads.
     m_initialised = false;
+    // The tree's teardown sends its viewport events; none may reach a filter that would ask the
+    // half-destroyed tree for its viewport.
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    m_viewport = nullptr;
     delete m_tree;
     m_tree = nullptr;
     m_paths.clear();
@@ -279,7 +284,8 @@ bool ucFolderView::Initialize()
     m_tree->setFont(m_font);
 
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { fillFolder(item); });
-    m_tree->viewport()->installEventFilter(this);
+    m_viewport = m_tree->viewport();
+    m_viewport->installEventFilter(this);
     setFocusProxy(m_tree);
 
     fillDrives();
@@ -608,7 +614,7 @@ bool ucFolderView::PathIsValid(const QString &Path) const
 
 bool ucFolderView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_tree && watched == m_tree->viewport() && event->type() == QEvent::MouseButtonDblClick
+    if (m_viewport && watched == m_viewport && event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // Raised before the tree expands or collapses the item, as the host may want to act first.
         emit DblClick();

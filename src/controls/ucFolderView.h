@@ -95,6 +95,7 @@ private:
     bool forwardNavigationKey(QKeyEvent *event);
 
     QTreeWidget *m_tree = nullptr;
+    QWidget *m_viewport = nullptr; ///< the tree's viewport, which this control filters
     QTreeWidgetItem *m_top = nullptr;
     BranchStyle *m_branchStyle = nullptr;
     ItemDelegate *m_delegate = nullptr;

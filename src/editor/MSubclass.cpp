@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -65,15 +66,29 @@ qintptr callPrevious(QWidget *w, quintptr prev, int iMsg, qintptr wParam, qintpt
 qintptr hookWindowProc(QWidget *w, int iMsg, qintptr wParam, qintptr lParam);
 void unhookWindow(QWidget *w);
 
+class HookFilter;
+
+/// The filter of each hooked window, kept by pointer: a search among the window's children could
+/// answer some other child and delete it in the filter's place.
+QHash<const QWidget *, HookFilter *> g_filters;
+
 /// The replacement handler: every numbered message reaches the hook before the window.
 class HookFilter : public QObject
 {
 public:
     explicit HookFilter(QWidget *w) : QObject(w), m_window(w)
     {
+        g_filters.insert(w, this);
         // Tied to the filter, so that unhooking also ends it.
         connect(w, &QObject::destroyed, this, [w] { hookWindowProc(w, WindowMessage::WM_DESTROY, 0, 0); });
     }
+    ~HookFilter() override
+    {
+        if (g_filters.value(m_window) == this)
+            g_filters.remove(m_window);
+    }
+    HookFilter(const HookFilter &) = delete;
+    HookFilter &operator=(const HookFilter &) = delete;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -89,7 +104,7 @@ private:
     QWidget *m_window;
 };
 
-HookFilter *filterOf(QWidget *w) { return w->findChild<HookFilter *>(QString(), Qt::FindDirectChildrenOnly); }
+HookFilter *filterOf(QWidget *w) { return g_filters.value(w); }
 
 /// Replaces the window's handling; answers the previous procedure (0 when it cannot hook).
 quintptr installHook(QWidget *w)
@@ -103,6 +118,7 @@ void restoreProcedure(QWidget *w, bool windowDying = false)
 {
     if (HookFilter *filter = filterOf(w)) {
         w->removeEventFilter(filter);
+        g_filters.remove(w);
         if (!windowDying)
             delete filter;
     }

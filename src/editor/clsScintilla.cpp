@@ -34,6 +34,8 @@ void clsScintilla::CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent
     // The component holds UTF-8 whatever CodePage says: CodePage names the files' encoding.
     SendEditor(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
     SendEditor(Sc::SCI_SETCARETLINEVISIBLE, 1);
+    // A new document ends its lines with CR LF, as the scripts do, whatever the platform's habit.
+    SetLineBreak(Sc::SC_EOL_CRLF);
     SetFocus();
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+class QFile;
 class QsciScintillaBase;
 class QWidget;
 
@@ -168,10 +169,11 @@ public:
     /// to undo. NoFile leaves everything as it was; ReadFailed too, except for a read error in the
     /// middle of a file, after which the document holds its earlier text again but no undo history.
     LoadResult LoadFile(const QString &strFile);
-    /// Writes the document to strFile in code page 936. The old file is replaced only by a complete
-    /// new one. Characters the code page cannot hold make the save refuse (Unencodable) before
-    /// anything is written, unless policy is Replace, which writes '?' for each. The save point is
-    /// set only after a successful save.
+    /// Writes the document to strFile in code page 936, the whole text encoded before the file is
+    /// touched (see WriteRegularFile for how the file keeps its identity). Characters the code page
+    /// cannot hold make the save refuse (Unencodable) before anything is written, unless policy is
+    /// Replace, which writes '?' for each and, once saved, shows '?' in the editor too (one undo
+    /// step). The save point is set only after a successful save.
     SaveResult SaveToFile(const QString &strFile, Unencodable policy = Unencodable::Refuse);
     /// Why the last LoadFile or SaveToFile failed, in the user's language.
     QString LastError() const { return m_lastError; }
@@ -192,6 +194,8 @@ signals:
 
 private:
     void ClearEditKeys();
+    LoadResult loadOpenFile(QFile &file);
+    void replaceUnencodable();
     void connectNotifications();
     void notifyHost(const struct NotificationRecord &record);
 

@@ -4,13 +4,17 @@
 #include "clsScintilla.h"
 
 #include "Cp936Codec.h"
+#include "RegularFile.h"
 
 #include <Qsci/qsciscintillabase.h>
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QList>
+#include <QPair>
+
+#include <cstring>
+#include <new>
 
 using Sc = QsciScintillaBase;
 
@@ -18,20 +22,20 @@ namespace {
 
 /// Bytes read from a file at a time; the message loop runs between pieces.
 constexpr qint64 ReadPiece = 10000001;
-/// UTF-8 bytes encoded and written at a time.
-constexpr qsizetype WritePiece = 4 << 20;
 
-QString describe(QFileDevice::FileError error)
+QString describeRead(FileProblem problem) { return DescribeFileProblem(problem, false); }
+
+/// The component's end-of-line mode for the first line end of a text; CR LF when it has none.
+int lineEndModeOf(const char *text, qsizetype length)
 {
-    switch (error) {
-    case QFileDevice::ReadError: return QStringLiteral("读取文件时出错.");
-    case QFileDevice::WriteError: return QStringLiteral("写入文件时出错, 磁盘可能已满.");
-    case QFileDevice::OpenError: return QStringLiteral("无法打开文件, 请检查文件夹是否存在以及是否有写入权限.");
-    case QFileDevice::PermissionsError: return QStringLiteral("没有访问此文件的权限.");
-    case QFileDevice::ResizeError: return QStringLiteral("无法改变文件大小, 磁盘可能已满.");
-    case QFileDevice::RenameError: return QStringLiteral("无法用新文件替换原文件.");
-    default: return QStringLiteral("文件操作失败.");
-    }
+    if (!text || length <= 0)
+        return QsciScintillaBase::SC_EOL_CRLF;
+    const void *found = std::memchr(text, '\n', size_t(length));
+    const char *cr = static_cast<const char *>(std::memchr(text, '\r', size_t(length)));
+    const char *lf = static_cast<const char *>(found);
+    if (cr && (!lf || cr < lf))
+        return cr + 1 < text + length && cr[1] == '\n' ? QsciScintillaBase::SC_EOL_CRLF : QsciScintillaBase::SC_EOL_CR;
+    return lf ? QsciScintillaBase::SC_EOL_LF : QsciScintillaBase::SC_EOL_CRLF;
 }
 
 } // namespace
@@ -93,14 +97,27 @@ QString clsScintilla::Byte2Str(const QByteArray &bVal)
 clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
 {
     m_lastError.clear();
-    const QFileInfo info(strFile);
-    if (!info.exists() || info.isDir())
+    const FileKind kind = KindOfFile(strFile);
+    if (kind == FileKind::Missing || kind == FileKind::Folder)
         return LoadResult::NoFile;
-    QFile file(strFile);
-    if (!SCI || !file.open(QIODevice::ReadOnly)) {
-        m_lastError = describe(file.error());
+    // Only a regular file is read: a FIFO would never end, a device never stop.
+    QFile file;
+    const FileProblem problem = SCI ? OpenRegularFile(strFile, file) : FileProblem::ReadFailed;
+    if (problem != FileProblem::None) {
+        m_lastError = describeRead(problem);
         return LoadResult::ReadFailed;
     }
+    try {
+        return loadOpenFile(file);
+    } catch (const std::bad_alloc &) {
+        // The pieces and the half-filled component were given back while the failure unwound.
+        m_lastError = describeRead(FileProblem::OutOfMemory);
+        return LoadResult::ReadFailed;
+    }
+}
+
+clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
+{
     const qint64 size = file.size();
 
     // First pass: the exact size of the converted text, so the component's buffer is allocated
@@ -113,7 +130,7 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
         for (qint64 done = 0; done < size;) {
             const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));
             if (got <= 0) {
-                m_lastError = describe(QFileDevice::ReadError);
+                m_lastError = describeRead(FileProblem::ReadFailed);
                 return LoadResult::ReadFailed;
             }
             done += got;
@@ -126,7 +143,7 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
         utf8Size += utf8.size();
     }
     if (!file.seek(0)) {
-        m_lastError = describe(QFileDevice::ReadError);
+        m_lastError = describeRead(FileProblem::ReadFailed);
         return LoadResult::ReadFailed;
     }
 
@@ -142,14 +159,44 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
     // its accessibility layer: a load in pieces would walk the document over and over. One notice
     // after the load stands for all of them.
     const long eventMask = SendEditor(Sc::SCI_GETMODEVENTMASK);
-    SendEditor(Sc::SCI_SETMODEVENTMASK, 0);
-    SendEditor(Sc::SCI_SETUNDOCOLLECTION, 0);
-    SendEditor(Sc::SCI_CLEARALL);
-    SendEditor(Sc::SCI_ALLOCATE, utf8Size + 1);
     const auto append = [this](const QByteArray &bytes) {
         if (!bytes.isEmpty())
             SCI->SendScintilla(Sc::SCI_APPENDTEXT, bytes.size(), const_cast<char *>(bytes.constData()));
     };
+    // Puts the earlier text back after a failed read, and while a failure to get memory unwinds.
+    struct Rollback {
+        clsScintilla *self;
+        const QByteArray &previous;
+        long eventMask;
+        bool wasModified;
+        bool armed = true;
+        void run()
+        {
+            armed = false;
+            if (!self->SCI)
+                return;
+            self->SendEditor(Sc::SCI_CLEARALL);
+            try {
+                if (!previous.isEmpty())
+                    self->SCI->SendScintilla(Sc::SCI_APPENDTEXT, previous.size(), previous.constData());
+            } catch (const std::bad_alloc &) {
+                self->SendEditor(Sc::SCI_CLEARALL);
+            }
+            self->SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
+            self->SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
+            if (!wasModified)
+                self->SetSavePoint();
+        }
+        ~Rollback()
+        {
+            if (armed)
+                run();
+        }
+    } rollback{this, previous, eventMask, wasModified};
+    SendEditor(Sc::SCI_SETMODEVENTMASK, 0);
+    SendEditor(Sc::SCI_SETUNDOCOLLECTION, 0);
+    SendEditor(Sc::SCI_CLEARALL);
+    SendEditor(Sc::SCI_ALLOCATE, utf8Size + 1);
     Cp936::Decoder decoder;
     bool failed = false;
     for (qint64 done = 0; done < size;) {
@@ -163,23 +210,24 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
         decoder.decode(piece.constData(), got, utf8);
         append(utf8);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!SCI)
+        if (!SCI) {
+            rollback.armed = false;
             return LoadResult::ReadFailed; // the window went away while we read
+        }
     }
     utf8.clear();
     decoder.finish(utf8);
     append(utf8);
 
     if (failed) {
-        SendEditor(Sc::SCI_CLEARALL);
-        append(previous);
-        SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
-        SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
-        if (!wasModified)
-            SetSavePoint();
-        m_lastError = describe(QFileDevice::ReadError);
+        rollback.run();
+        m_lastError = describeRead(FileProblem::ReadFailed);
         return LoadResult::ReadFailed;
     }
+    rollback.armed = false;
+    // New line ends follow the file's own.
+    SetLineBreak(lineEndModeOf(static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER)),
+                               GetLen()));
     SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
     SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
     emit OnModified();
@@ -198,58 +246,75 @@ bool clsScintilla::HasUnencodableText()
     return Cp936::countUnencodable(text, n) > 0;
 }
 
+void clsScintilla::replaceUnencodable()
+{
+    // Found first, replaced from the end, so that earlier positions stay where they were found.
+    const long length = GetLen();
+    const char *text = static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));
+    QList<QPair<long, int>> ranges;
+    Cp936::Encoder probe;
+    QByteArray scratch;
+    for (long at = 0; at < length;) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const int step = int(qMin<long>(n, length - at));
+        if (lead >= 0x80) {
+            const qsizetype before = probe.unencodableCount();
+            scratch.clear();
+            probe.encode(text + at, step, scratch);
+            if (probe.unencodableCount() != before)
+                ranges.append({at, step});
+        }
+        at += step;
+    }
+    SendEditor(Sc::SCI_BEGINUNDOACTION);
+    for (auto it = ranges.crbegin(); it != ranges.crend(); ++it) {
+        SendEditor(Sc::SCI_SETTARGETSTART, it->first);
+        SendEditor(Sc::SCI_SETTARGETEND, it->first + it->second);
+        SCI->SendScintilla(Sc::SCI_REPLACETARGET, 1ul, "?");
+    }
+    SendEditor(Sc::SCI_ENDUNDOACTION);
+}
+
 clsScintilla::SaveResult clsScintilla::SaveToFile(const QString &strFile, Unencodable policy)
 {
     m_lastError.clear();
     if (!SCI) {
-        m_lastError = describe(QFileDevice::UnspecifiedError);
+        m_lastError = DescribeFileProblem(FileProblem::WriteFailed, true);
         return SaveResult::WriteFailed;
     }
-    if (policy == Unencodable::Refuse && HasUnencodableText()) {
+    // One pass encodes the whole text and finds what the code page cannot hold; the file is
+    // touched only once every byte is ready.
+    QByteArray bytes;
+    qsizetype unencodable = 0;
+    try {
+        const long length = GetLen();
+        const char *text = static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));
+        bytes.reserve(length);
+        Cp936::Encoder encoder;
+        if (length > 0)
+            encoder.encode(text, length, bytes);
+        encoder.finish(bytes);
+        unencodable = encoder.unencodableCount();
+    } catch (const std::bad_alloc &) {
+        m_lastError = QStringLiteral("内存不足, 无法保存.");
+        return SaveResult::WriteFailed;
+    }
+    if (unencodable > 0 && policy == Unencodable::Refuse) {
         m_lastError = QStringLiteral("文档中含有无法用简体中文编码(GBK)保存的字符.");
         return SaveResult::Unencodable;
     }
 
-    // The old file is replaced only by a complete new one: QSaveFile writes beside it and renames.
-    QSaveFile file(strFile);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_lastError = describe(file.error());
+    const FileWriteResult written = WriteRegularFile(strFile, bytes);
+    if (!written.ok()) {
+        m_lastError = DescribeFileProblem(written.problem, true);
+        if (written.damaged)
+            m_lastError += QStringLiteral("\r\n原文件的内容未能恢复, 请另存为其他文件.");
         return SaveResult::WriteFailed;
     }
-    const long length = GetLen();
-    const char *text = static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));
-    Cp936::Encoder encoder;
-    QByteArray piece;
-    // A short count means a full disk or a size limit: give up rather than commit a cut file.
-    qint64 written = 0;
-    const auto writeAll = [&file, &written](const QByteArray &bytes) {
-        if (bytes.isEmpty())
-            return true;
-        written += bytes.size();
-        return file.write(bytes) == bytes.size();
-    };
-    bool ok = true;
-    for (qsizetype at = 0; ok && at < length; at += WritePiece) {
-        piece.clear();
-        encoder.encode(text + at, qMin<qsizetype>(WritePiece, length - at), piece);
-        ok = writeAll(piece);
-    }
-    if (ok) {
-        piece.clear();
-        encoder.finish(piece);
-        // A flush that the disk took only in part still reports success: compare the sizes too.
-        ok = writeAll(piece) && file.flush() && file.size() == written;
-    }
-    if (!ok) {
-        m_lastError = describe(file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError);
-        file.cancelWriting();
-        file.commit();
-        return SaveResult::WriteFailed;
-    }
-    if (!file.commit()) {
-        m_lastError = describe(file.error());
-        return SaveResult::WriteFailed;
-    }
+    // The editor shows what the file now holds: each character without a code became '?'.
+    if (unencodable > 0)
+        replaceUnencodable();
     SetSavePoint();
     return SaveResult::Saved;
 }

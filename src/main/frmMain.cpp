@@ -2,7 +2,9 @@
  *  The main window: load sequence, menus, toolbar, tabs, status bar and commands. */
 #include "frmMain.h"
 
+#include "FileName.h"
 #include "ProgramFolder.h"
+#include "RegularFile.h"
 #include "SidePanel.h"
 #include "SnippetPane.h"
 #include "UserPrompt.h"
@@ -69,6 +71,14 @@ const ToolButton toolButtons[] = {
 };
 
 QString fromUtf8(const char *text) { return QString::fromUtf8(text); }
+
+/// Something is at path that a document could be read from; what is not a regular file is then
+/// refused by the load with its reason.
+bool isOpenable(const QString &path)
+{
+    const FileKind kind = KindOfFile(path);
+    return kind != FileKind::Missing && kind != FileKind::Folder;
+}
 
 } // namespace
 
@@ -305,7 +315,7 @@ frmDoc *frmMain::LoadDoc(const QString &name)
     ++m_docCount;
     const QString key = QStringLiteral("A%1").arg(m_docCount);
     QString tabCaption;
-    if (QFileInfo(name).isFile()) {
+    if (isOpenable(name)) {
         if (doc->sciMain->LoadFile(name) == clsScintilla::LoadResult::ReadFailed) {
             // An empty window under the file's name would overwrite the file on the next save.
             const QString reason = doc->sciMain->LastError();
@@ -353,23 +363,29 @@ void frmMain::OpenDoc(QString path)
             return;
         }
     }
-    if (QFileInfo(path).isFile())
+    if (isOpenable(path)) {
         LoadDoc(path);
+    } else if (FileNameLostBytes(path)) {
+        // The name came through a decoder that dropped bytes: the file it meant cannot be reached.
+        UserPrompt::current().message(QStringLiteral("无法打开文件 %1\r\n%2")
+                                          .arg(path, DescribeFileProblem(FileProblem::NameLost, false)),
+                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+    }
 }
 
 bool frmMain::saveTo(frmDoc *doc, const QString &path)
 {
-    clsScintilla::Unencodable policy = clsScintilla::Unencodable::Refuse;
-    if (doc->sciMain->HasUnencodableText()) {
+    clsScintilla::SaveResult result = doc->sciMain->SaveToFile(path);
+    if (result == clsScintilla::SaveResult::Unencodable) {
         const auto answer = UserPrompt::current().message(
-            QStringLiteral("文件 %1 中含有无法用简体中文编码(GBK)保存的字符.\r\n"
+            QStringLiteral("文件 %1\r\n含有无法用简体中文编码 (GBK) 保存的字符.\r\n"
                            "是否把这些字符替换为 \"?\" 后保存?").arg(path),
             QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
         if (answer != QMessageBox::Yes)
             return false;
-        policy = clsScintilla::Unencodable::Replace;
+        result = doc->sciMain->SaveToFile(path, clsScintilla::Unencodable::Replace);
     }
-    if (doc->sciMain->SaveToFile(path, policy) != clsScintilla::SaveResult::Saved) {
+    if (result != clsScintilla::SaveResult::Saved) {
         UserPrompt::current().message(QStringLiteral("文件 %1 保存失败.\r\n%2").arg(path, doc->sciMain->LastError()),
                                       QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return false;

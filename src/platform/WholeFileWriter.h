@@ -1,10 +1,10 @@
 /** @file WholeFileWriter.h
- *  Writing a file so that the old one is replaced only by a complete new one. */
+ *  Writing a program file (profile file, deployed file) whole or not at all. */
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
-/// Writes bytes to path through a file beside it that replaces the old one only once it is whole;
-/// false (and the old file untouched) when anything fails, including a write the disk took in part.
+/// Writes bytes as the whole file at path the way documents are saved (WriteRegularFile); false
+/// when anything failed, the old content then being kept.
 bool WriteWholeFile(const QString &path, const QByteArray &bytes);

@@ -1,5 +1,6 @@
 /** @file tst_clsscintilla.cpp
  *  The editor wrapper: the notification dispatch into events, plain members, text and files. */
+#include "GSubclass.h"
 #include "NotificationRecord.h"
 #include "NumberedError.h"
 #include "WindowMessage.h"
@@ -9,6 +10,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -78,16 +80,77 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    void attachingTwiceKeepsOneRegistration()
+    // The arrangement of a document window: the wrapper is the window's first child, the
+    // component its second. The hook must touch neither, whatever is attached or detached.
+    void attachAndDetachLeaveTheWindowsChildrenAlone_data()
     {
-        Editor e;
-        e.sci.Attach(&e.host);
-        QSignalSpy spy(&e.sci, &clsScintilla::Paint);
-        NotificationRecord r;
-        r.hwndFrom = e.sci.SCI;
-        r.code = Sci::SCN_PAINTED;
-        SendMessage(&e.host, WindowMessage::WM_NOTIFY, 0, reinterpret_cast<qintptr>(&r));
-        QCOMPARE(spy.count(), 1);
+        QTest::addColumn<int>("attaches");
+        QTest::addColumn<bool>("detach");
+        QTest::newRow("attach twice") << 2 << false;
+        QTest::newRow("attach, detach") << 1 << true;
+        QTest::newRow("attach twice, detach") << 2 << true;
+    }
+
+    void attachAndDetachLeaveTheWindowsChildrenAlone()
+    {
+        QFETCH(int, attaches);
+        QFETCH(bool, detach);
+        QWidget host;
+        QPointer<clsScintilla> sci = new clsScintilla(&host);
+        sci->CreateScintilla(&host, false, nullptr);
+        QPointer<QsciScintillaBase> component = sci->SCI;
+        for (int i = 0; i < attaches; ++i)
+            sci->Attach(&host);
+        if (detach)
+            sci->Detach(&host);
+        QVERIFY(sci && component);
+        sci->SizeScintilla(0, 0, 300, 200);
+        host.resize(300, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        QSignalSpy painted(sci.data(), &clsScintilla::Paint);
+        QSignalSpy left(sci.data(), &clsScintilla::SavePointLeft);
+        QTest::keyClicks(component, "ab");
+        QCOMPARE(sci->Text(), QStringLiteral("ab"));
+        component->viewport()->repaint();
+        // Attached: each notification raises its event once; detached: none.
+        QCOMPARE(left.count(), detach ? 0 : 1);
+        QCOMPARE(painted.isEmpty(), detach);
+        if (!detach) {
+            QTRY_VERIFY(painted.count() > 0);
+        }
+        QCOMPARE(MSubclass::IsHooked(&host), !detach);
+    }
+
+    void theHooksFacadeDetachesFromAWindowWithChildren()
+    {
+        struct Host : QWidget {
+            bool event(QEvent *e) override
+            {
+                if (e->type() != WindowMessageEvent::eventType())
+                    return QWidget::event(e);
+                static_cast<WindowMessageEvent *>(e)->setResult(99);
+                return true;
+            }
+        } host;
+        QPointer<QWidget> child = new QWidget(&host);
+        struct Client : ISubclass {
+            int MsgResponse() override { return MsgConsume; }
+            void MsgResponse(int) override {}
+            qintptr WindowProc(QWidget *, int, qintptr, qintptr) override { return 7; }
+        } client;
+        GSubclass hook;
+        hook.AttachMessage(&client, &host, WindowMessage::WM_NOTIFY);
+        QCOMPARE(SendMessage(&host, WindowMessage::WM_NOTIFY, 0, 0), qintptr(7));
+        hook.DetachMessage(&client, &host, WindowMessage::WM_NOTIFY);
+        QVERIFY(child);
+        QVERIFY(!MSubclass::IsHooked(&host));
+        // The window's own handling answers again, and other events still reach it.
+        QCOMPARE(SendMessage(&host, WindowMessage::WM_NOTIFY, 0, 0), qintptr(99));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(child->isVisible());
     }
 
     void onlyAClickInMarginOneTogglesAFold()

@@ -1,0 +1,84 @@
+/** @file FileName.cpp
+ *  File names by their exact bytes. */
+#include "FileName.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr char16_t EscapeBase = 0xDC00;
+
+/// Length of the valid UTF-8 sequence at i, or 0 when the byte there does not start one.
+int validSequence(const QByteArray &b, qsizetype i)
+{
+    const auto at = [&b](qsizetype k) { return static_cast<unsigned char>(b[k]); };
+    const unsigned char c = at(i);
+    if (c < 0x80)
+        return 1;
+    int length;
+    char32_t value;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        value = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        value = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        value = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > b.size())
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        if ((at(i + k) & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (at(i + k) & 0x3F);
+    }
+    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+QByteArray FileNameBytes(const QString &path)
+{
+    QByteArray bytes;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t c = path.at(i).unicode();
+        const bool escape = c >= EscapeBase + 0x80 && c <= EscapeBase + 0xFF
+                            && !(i > 0 && path.at(i - 1).isHighSurrogate());
+        if (!escape)
+            continue;
+        bytes += QFile::encodeName(path.mid(runStart, i - runStart));
+        bytes += char(c - EscapeBase);
+        runStart = i + 1;
+    }
+    bytes += QFile::encodeName(path.mid(runStart));
+    return bytes;
+}
+
+QString FileNameFromBytes(const QByteArray &bytes)
+{
+    QString name;
+    qsizetype runStart = 0;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const int length = validSequence(bytes, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        name += QFile::decodeName(bytes.mid(runStart, i - runStart));
+        name += QChar(char16_t(EscapeBase + static_cast<unsigned char>(bytes[i])));
+        runStart = ++i;
+    }
+    name += QFile::decodeName(bytes.mid(runStart));
+    return name;
+}
+
+bool FileNameLostBytes(const QString &path) { return path.contains(QChar(QChar::ReplacementCharacter)); }

@@ -1,0 +1,16 @@
+/** @file FileName.h
+ *  File names as the exact bytes the file system holds. A name that is not valid UTF-8 (a GBK name
+ *  from a Windows archive) keeps each byte that does not decode as U+DC00 + its value, a lone
+ *  surrogate that no valid name decodes to, so that the name reaches the file system unchanged. */
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// The bytes of path's name in the file system.
+QByteArray FileNameBytes(const QString &path);
+/// The name for bytes of the file system; every byte sequence survives FileNameBytes unchanged.
+QString FileNameFromBytes(const QByteArray &bytes);
+/// Whether path carries U+FFFD, the mark a decoder leaves where it dropped a name's bytes: such a
+/// path names some other file than the one it came from.
+bool FileNameLostBytes(const QString &path);

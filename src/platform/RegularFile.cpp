@@ -1,0 +1,327 @@
+/** @file RegularFile.cpp
+ *  Regular files only, by exact name bytes, with checked writes that keep a file's identity. */
+#include "RegularFile.h"
+
+#include "FileName.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+FileProblem problemOf(int error, bool writing)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileProblem::Missing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return FileProblem::NoPermission;
+    case ENOSPC:
+    case EDQUOT:
+        return FileProblem::DiskFull;
+    case EFBIG:
+        return FileProblem::TooLarge;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+        return FileProblem::NotRegular;
+    case ENOMEM:
+        return FileProblem::OutOfMemory;
+    default:
+        return writing ? FileProblem::WriteFailed : FileProblem::ReadFailed;
+    }
+}
+
+/// Opens without waiting for a FIFO's other end; the descriptor blocks again once it is known to
+/// be a regular file. Sets problem and answers -1 when it is not one.
+int openRegular(const QByteArray &name, int flags, FileProblem &problem, bool writing, struct stat *st)
+{
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        problem = problemOf(errno, writing);
+        return -1;
+    }
+    if (::fstat(fd, st) != 0) {
+        problem = problemOf(errno, writing);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st->st_mode)) {
+        problem = FileProblem::NotRegular;
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    problem = FileProblem::None;
+    return fd;
+}
+
+/// Writes all bytes at offset; a short count without an error is a full disk.
+bool writeAllAt(int fd, const QByteArray &bytes, off_t offset, int &error)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(left), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += n;
+        left -= n;
+        offset += n;
+    }
+    return true;
+}
+
+bool readAllFrom(int fd, qint64 size, QByteArray &bytes)
+{
+    bytes.resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(size - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+/// Checked writing of the whole content into fd: every write, the size, the flush to disk.
+bool writeContent(int fd, const QByteArray &bytes, int &error)
+{
+    if (!writeAllAt(fd, bytes, 0, error))
+        return false;
+    if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0) {
+        error = errno;
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size != off_t(bytes.size())) {
+        error = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+QByteArray folderOf(const QByteArray &name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+}
+
+enum class ReplaceOutcome { Done, Failed, CannotKeepFile };
+
+/// A complete new file beside the old one, renamed over it. old is null for a new file.
+ReplaceOutcome writeByReplace(const QByteArray &target, const QByteArray &bytes, const struct stat *old,
+                              FileProblem &problem)
+{
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        problem = problemOf(errno, true);
+        return old ? ReplaceOutcome::CannotKeepFile : ReplaceOutcome::Failed;
+    }
+    if (old) {
+        struct stat now;
+        const bool keepsGroup = ::fstat(fd, &now) == 0
+                                && (now.st_gid == old->st_gid || ::fchown(fd, uid_t(-1), old->st_gid) == 0);
+        if (!keepsGroup || ::fchmod(fd, old->st_mode & 07777) != 0) {
+            ::close(fd);
+            ::unlink(temp.constData());
+            return ReplaceOutcome::CannotKeepFile;
+        }
+    }
+    int error = 0;
+    bool ok = writeContent(fd, bytes, error);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        problem = problemOf(error, true);
+        return ReplaceOutcome::Failed;
+    }
+    problem = FileProblem::None;
+    return ReplaceOutcome::Done;
+}
+
+/// The same file rewritten, after its old bytes are read so that a failure can put them back.
+FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bool create)
+{
+    FileWriteResult result;
+    struct stat st;
+    bool readable = true;
+    const int createFlag = create ? O_CREAT : 0;
+    int fd = openRegular(name, O_RDWR | createFlag, result.problem, true, &st);
+    if (fd < 0 && result.problem == FileProblem::NoPermission) {
+        readable = false; // writable only: nothing to restore from, so room is reserved first
+        fd = openRegular(name, O_WRONLY | createFlag, result.problem, true, &st);
+    }
+    if (fd < 0)
+        return result;
+
+    QByteArray old;
+    if (readable && !readAllFrom(fd, st.st_size, old)) {
+        ::close(fd);
+        result.problem = FileProblem::ReadFailed;
+        return result;
+    }
+    // Reserving the room first turns most full disks and size limits into a failure before any
+    // old byte is overwritten (where the file system cannot reserve, the writes below still check).
+    if (bytes.size() > st.st_size && ::fallocate(fd, 0, 0, off_t(bytes.size())) != 0) {
+        const int error = errno;
+        if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
+            (void)::ftruncate(fd, st.st_size);
+            ::close(fd);
+            result.problem = problemOf(error, true);
+            return result;
+        }
+    }
+    int error = 0;
+    if (writeContent(fd, bytes, error)) {
+        if (::close(fd) != 0)
+            result.problem = problemOf(errno, true);
+        return result;
+    }
+    result.problem = problemOf(error, true);
+    int ignored = 0;
+    result.damaged = !readable || !writeContent(fd, old, ignored);
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+FileKind KindOfFile(const QString &path)
+{
+    struct stat st;
+    if (::stat(FileNameBytes(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileKind::Missing : FileKind::Other;
+    if (S_ISREG(st.st_mode))
+        return FileKind::Regular;
+    return S_ISDIR(st.st_mode) ? FileKind::Folder : FileKind::Other;
+}
+
+FileProblem OpenRegularFile(const QString &path, QFile &file)
+{
+    const QByteArray name = FileNameBytes(path);
+    FileProblem problem = FileProblem::None;
+    struct stat st;
+    const int fd = openRegular(name, O_RDONLY, problem, false, &st);
+    if (fd < 0)
+        return problem == FileProblem::Missing && FileNameLostBytes(path) ? FileProblem::NameLost : problem;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileProblem::ReadFailed;
+    }
+    return FileProblem::None;
+}
+
+FileProblem ReadRegularFile(const QString &path, QByteArray &bytes)
+{
+    QFile file;
+    const FileProblem problem = OpenRegularFile(path, file);
+    if (problem != FileProblem::None)
+        return problem;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc &) {
+        return FileProblem::OutOfMemory;
+    }
+    return file.error() == QFileDevice::NoError ? FileProblem::None : FileProblem::ReadFailed;
+}
+
+FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes)
+{
+    FileWriteResult result;
+    const QByteArray name = FileNameBytes(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0) {
+        const int error = errno;
+        struct stat link;
+        if (error == ENOENT && ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            return writeInPlace(name, bytes, true); // a dangling link: its target is created
+        if (error == ENOENT && FileNameLostBytes(path)) {
+            result.problem = FileProblem::NameLost;
+            return result;
+        }
+        if (error != ENOENT) {
+            result.problem = problemOf(error, true);
+            return result;
+        }
+        writeByReplace(name, bytes, nullptr, result.problem);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.problem = FileProblem::NotRegular;
+        return result;
+    }
+    // A link is followed: the file it leads to is the one written, and the link stays.
+    QByteArray target = name;
+    if (char *resolved = ::realpath(name.constData(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    const bool replaceKeepsFile = ::faccessat(AT_FDCWD, folderOf(target).constData(), W_OK | X_OK, AT_EACCESS) == 0
+                                  && st.st_nlink == 1 && st.st_uid == ::geteuid()
+                                  && ::listxattr(target.constData(), nullptr, 0) <= 0;
+    if (replaceKeepsFile && writeByReplace(target, bytes, &st, result.problem) != ReplaceOutcome::CannotKeepFile)
+        return result;
+    return writeInPlace(target, bytes, false);
+}
+
+QString DescribeFileProblem(FileProblem problem, bool writing)
+{
+    switch (problem) {
+    case FileProblem::None:
+        return QString();
+    case FileProblem::Missing:
+        return writing ? QStringLiteral("文件夹不存在.") : QStringLiteral("文件不存在.");
+    case FileProblem::NotRegular:
+        return writing ? QStringLiteral("这不是普通文件 (是文件夹、管道或设备), 不能写入.")
+                       : QStringLiteral("这不是普通文件 (是文件夹、管道或设备), 不能读取.");
+    case FileProblem::NoPermission:
+        return writing ? QStringLiteral("没有写入此文件的权限.") : QStringLiteral("没有读取此文件的权限.");
+    case FileProblem::DiskFull:
+        return QStringLiteral("磁盘空间不足, 文件无法写完.");
+    case FileProblem::TooLarge:
+        return writing ? QStringLiteral("文件太大, 超出了允许写入的文件大小.")
+                       : QStringLiteral("文件太大, 无法打开.");
+    case FileProblem::OutOfMemory:
+        return QStringLiteral("文件太大, 内存不足, 无法打开.");
+    case FileProblem::NameLost:
+        return QStringLiteral("文件名中含有无法识别的字符, 无法按原名访问此文件.");
+    case FileProblem::ReadFailed:
+        return QStringLiteral("读取文件时出错.");
+    case FileProblem::WriteFailed:
+        return QStringLiteral("写入文件时出错.");
+    }
+    return QString();
+}

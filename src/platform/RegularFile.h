@@ -1,0 +1,52 @@
+/** @file RegularFile.h
+ *  Every file the program reads or writes goes through here: only regular files are opened (a FIFO
+ *  would hang a reader, a device would feed it without end, and a save onto either must not put a
+ *  regular file in its place), names reach the file system by their exact bytes, and every failure
+ *  comes back with its real cause. */
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+enum class FileProblem {
+    None,
+    Missing,       ///< no such file (or its folder is missing)
+    NotRegular,    ///< a folder, FIFO, socket or device
+    NoPermission,
+    DiskFull,
+    TooLarge,      ///< beyond the largest file this process may write
+    OutOfMemory,   ///< too large to hold in memory
+    NameLost,      ///< the name lost bytes before it reached us: it names another file
+    ReadFailed,
+    WriteFailed,
+};
+
+enum class FileKind { Missing, Regular, Folder, Other };
+
+/// What is at path, following links.
+FileKind KindOfFile(const QString &path);
+
+/// Opens path for reading into file if it is a regular file. Never blocks on a FIFO.
+FileProblem OpenRegularFile(const QString &path, QFile &file);
+/// The whole content of a regular file.
+FileProblem ReadRegularFile(const QString &path, QByteArray &bytes);
+
+struct FileWriteResult
+{
+    FileProblem problem = FileProblem::None;
+    /// Rewritten in place, the write failed and the old bytes could not be put back either.
+    bool damaged = false;
+    bool ok() const { return problem == FileProblem::None; }
+};
+
+/// Writes bytes as the whole file at path. A complete new file replaces the old one in one step
+/// where that keeps the file what it was: the folder is writable, and the file is a regular file
+/// with one link, owned by the user who saves, without extended attributes (ACLs), whose group can
+/// be kept. Otherwise the file is rewritten in place, checked at every step, and on a failure its
+/// old bytes are written back. A file that is not regular is never written.
+FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes);
+
+/// The cause in the user's language, for a read (writing false) or a write.
+QString DescribeFileProblem(FileProblem problem, bool writing);
