@@ -2,8 +2,7 @@
  *  CRC-32 of byte arrays and files, by zlib. */
 #include "Crc32.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "RegularFile.h"
 
 #include <stdexcept>
 
@@ -18,17 +17,11 @@ quint32 BytesCRC32(const QByteArray &bytes)
 
 quint32 FileCRC32(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (KindOfFile(path) == FileKind::Missing)
         return 0;
-    if (info.isDir())
-        throw std::runtime_error("not a file: " + path.toStdString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot open: " + path.toStdString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("cannot read: " + path.toStdString());
+    QByteArray bytes;
+    if (ReadRegularFile(path, bytes) != FileProblem::None)
+        throw std::runtime_error("cannot read as a regular file: " + path.toStdString());
     // The stored checksums were taken over a buffer one byte longer than the file.
     bytes.append('\0');
     return BytesCRC32(bytes);

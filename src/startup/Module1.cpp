@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+
 namespace {
 
 bool readCarried(const QString &resource, QByteArray &bytes)
@@ -106,6 +108,9 @@ void DeployCarriedFiles(const QList<CarriedItem> &table, const QString &programF
 
 void Main(const std::function<void()> &showMainWindow)
 {
+    // A write beyond the largest file this process may write then fails like a full disk and is
+    // reported as such, instead of ending the program with every unsaved document.
+    std::signal(SIGXFSZ, SIG_IGN);
     DeployCarriedFiles(CarriedFiles(), ProgramFolder());
     if (showMainWindow)
         showMainWindow();

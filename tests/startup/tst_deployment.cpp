@@ -13,6 +13,11 @@
 #include <QtTest>
 
 #include "TestFiles.h"
+#include "WholeFileWriter.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +67,8 @@ private slots:
     void makeFolder();
     void unwritableProgramFolder();
     void missingResourceSkipsOnlyItsStep();
+    void whatIsNotARegularFileIsLeftAsItIs();
+    void aFileSizeLimitEndsAWriteNotTheProgram();
 
 private:
     QString prog(const QString &relative = QString()) const { return m_dir->path() + relative; }
@@ -298,6 +305,40 @@ void tst_Deployment::missingResourceSkipsOnlyItsStep()
     QVERIFY(!QFileInfo::exists(prog("/ghost.bin")));
     QVERIFY(!QFileInfo::exists(prog("/ghost2.bin")));
     QCOMPARE(readBytes(prog("/TEMP/ZOR.chl")), readBytes(":/carried/ZOR.chl"));
+}
+
+void tst_Deployment::whatIsNotARegularFileIsLeftAsItIs()
+{
+    // A FIFO would hang a reader for ever; a link to a device would feed it without end.
+    QCOMPARE(::mkfifo(QFile::encodeName(prog("/ZOR.chl")).constData(), 0666), 0);
+    QVERIFY(QFile::link("/dev/zero", prog("/Update.exe")));
+    DeployCarriedFiles({{QStringLiteral(":/carried/ZOR.chl"), QStringLiteral("/ZOR.chl"), DeployMode::Replace},
+                        {CarriedUpdater, QStringLiteral("/Update.exe"), DeployMode::ReplaceUnlessChecksum},
+                        {CarriedUpdater, QStringLiteral("/after.bin"), DeployMode::Replace}},
+                       prog());
+    QCOMPARE(QFileInfo(prog("/ZOR.chl")).isFile(), false);
+    QVERIFY(QFileInfo(prog("/Update.exe")).isSymLink());
+    QCOMPARE(readBytes(prog("/after.bin")), readBytes(CarriedUpdater));
+    QVERIFY_THROWS_EXCEPTION(std::exception, FileCRC32(prog("/ZOR.chl")));
+}
+
+void tst_Deployment::aFileSizeLimitEndsAWriteNotTheProgram()
+{
+    // In a child process with the default signal handling, as the program starts with.
+    SetProgramFolder(prog());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        Main(nullptr);
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = WriteWholeFile(prog("/big.txt"), QByteArray(4096, 'x'));
+        ::_exit(written ? 1 : 0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the write ended the process");
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Deployment)
