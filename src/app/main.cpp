@@ -1,6 +1,7 @@
 /** @file main.cpp
  *  ZorEditor's entry point: the start procedure deploys the carried files, then the main window
  *  loads and opens the file named on the command line. */
+#include "FileName.h"
 #include "Module1.h"
 #include "frmMain.h"
 
@@ -15,8 +16,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("ZorEditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
 
-    // The whole rest of the command line is one path, spaces included.
-    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    // The whole rest of the command line is one path, spaces included, kept to its exact bytes
+    // (a name that is not valid UTF-8 still names its own file).
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << FileNameFromBytes(QByteArray(argv[i]));
+    const QString commandLine = words.join(QLatin1Char(' '));
 
     std::unique_ptr<frmMain> window;
     Main([&window, &commandLine] {

@@ -164,25 +164,36 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
             SCI->SendScintilla(Sc::SCI_APPENDTEXT, bytes.size(), const_cast<char *>(bytes.constData()));
     };
     // Puts the earlier text back after a failed read, and while a failure to get memory unwinds.
+    // The component's document is not to be trusted after such a failure in the middle of an
+    // insertion: it is dropped for a new one, which also gives its memory back.
     struct Rollback {
         clsScintilla *self;
         const QByteArray &previous;
         long eventMask;
         bool wasModified;
         bool armed = true;
-        void run()
+        void run(bool freshDocument)
         {
             armed = false;
             if (!self->SCI)
                 return;
-            self->SendEditor(Sc::SCI_CLEARALL);
+            if (freshDocument) {
+                const long lexer = self->SendEditor(Sc::SCI_GETLEXER);
+                const long eolMode = self->SendEditor(Sc::SCI_GETEOLMODE);
+                self->SendEditor(Sc::SCI_SETDOCPOINTER, 0, 0);
+                self->SendEditor(Sc::SCI_SETLEXER, lexer);
+                self->SendEditor(Sc::SCI_SETEOLMODE, eolMode);
+            } else {
+                self->SendEditor(Sc::SCI_CLEARALL);
+            }
             try {
                 if (!previous.isEmpty())
                     self->SCI->SendScintilla(Sc::SCI_APPENDTEXT, previous.size(), previous.constData());
             } catch (const std::bad_alloc &) {
-                self->SendEditor(Sc::SCI_CLEARALL);
+                self->SendEditor(Sc::SCI_SETDOCPOINTER, 0, 0);
             }
             self->SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
+            self->SendEditor(Sc::SCI_EMPTYUNDOBUFFER);
             self->SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
             if (!wasModified)
                 self->SetSavePoint();
@@ -190,7 +201,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
         ~Rollback()
         {
             if (armed)
-                run();
+                run(true);
         }
     } rollback{this, previous, eventMask, wasModified};
     SendEditor(Sc::SCI_SETMODEVENTMASK, 0);
@@ -220,7 +231,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     append(utf8);
 
     if (failed) {
-        rollback.run();
+        rollback.run(false);
         m_lastError = describeRead(FileProblem::ReadFailed);
         return LoadResult::ReadFailed;
     }

@@ -17,11 +17,25 @@
 #include <QTest>
 #include <QWidget>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 
 using Sc = QsciScintillaBase;
 using TestFiles::readAll;
 
 namespace {
+
+/// Bytes of address space the process uses now.
+rlim_t currentAddressSpace()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    return rlim_t(status.readAll().split(' ').value(0).toULongLong()) * rlim_t(::sysconf(_SC_PAGESIZE));
+}
 
 /// A host window with a wrapper set up the way a document window does it.
 struct Editor {
@@ -339,6 +353,101 @@ private slots:
         QCOMPARE(e.sci.SaveToFile(path, clsScintilla::Unencodable::Replace), clsScintilla::SaveResult::Saved);
         QCOMPARE(readAll(path), QByteArray("\xbd\xc5\xb1\xbe?"));
         QVERIFY(!e.sci.Modified());
+        // The editor shows what the file holds, and one undo brings the characters back.
+        QCOMPARE(e.sci.Text(), QString::fromUtf8("脚本?"));
+        e.sci.Undo();
+        QCOMPARE(e.sci.Text(), QString::fromUtf8("脚本😀"));
+    }
+
+    void unencodableCharactersBecomeQuestionMarksWhereTheyStand()
+    {
+        QTemporaryDir dir;
+        Editor e;
+        e.sci.Text(QString::fromUtf8("😀a\r\n\u20ac\u0e01b\U0001F600\r\n\u0e02"));
+        QCOMPARE(e.sci.SaveToFile(dir.filePath("a.txt"), clsScintilla::Unencodable::Replace),
+                 clsScintilla::SaveResult::Saved);
+        // The euro sign has a code (0x80); the others do not.
+        QCOMPARE(e.sci.Text(), QString::fromUtf8("?a\r\n\u20ac?b?\r\n?"));
+        QCOMPARE(readAll(dir.filePath("a.txt")), QByteArray("?a\r\n\x80?b?\r\n?"));
+    }
+
+    void newLineEndsFollowTheDocument_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("new document") << QByteArray() << QByteArray("x\r\n");
+        QTest::newRow("cr lf file") << QByteArray("a\r\nb\n") << QByteArray("x\r\na\r\nb\n");
+        QTest::newRow("lf file") << QByteArray("a\nb\r\n") << QByteArray("x\na\nb\r\n");
+        QTest::newRow("cr file") << QByteArray("a\rb") << QByteArray("x\ra\rb");
+        QTest::newRow("file without a line end") << QByteArray("a") << QByteArray("x\r\na");
+    }
+
+    void newLineEndsFollowTheDocument()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("npc.txt");
+        Editor e;
+        if (!file.isNull()) {
+            // The editor's mode is set beforehand to something the file does not use.
+            e.sci.SetLineBreak(Sc::SC_EOL_LF);
+            QVERIFY(TestFiles::writeAll(path, file));
+            QCOMPARE(e.sci.LoadFile(path), clsScintilla::LoadResult::Loaded);
+        }
+        e.host.show();
+        e.sci.SetCurrentPosition(0);
+        e.sci.SetSel(0, 0);
+        QTest::keyClick(e.sci.SCI, Qt::Key_X);
+        QTest::keyClick(e.sci.SCI, Qt::Key_Return);
+        QCOMPARE(e.sci.SaveToFile(path), clsScintilla::SaveResult::Saved);
+        QCOMPARE(readAll(path), saved);
+    }
+
+    void whatIsNotARegularFileIsRefusedWithItsReason()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("pipe.txt");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+        Editor e;
+        e.sci.Text("keep me");
+        QCOMPARE(e.sci.LoadFile(fifo), clsScintilla::LoadResult::ReadFailed); // at once, no hang
+        QVERIFY(e.sci.LastError().contains(QStringLiteral("不是普通文件")));
+        QCOMPARE(e.sci.Text(), QStringLiteral("keep me"));
+        QCOMPARE(e.sci.SaveToFile(fifo), clsScintilla::SaveResult::WriteFailed);
+        QVERIFY(e.sci.LastError().contains(QStringLiteral("不是普通文件")));
+        QVERIFY(e.sci.Modified());
+    }
+
+    void aFileTooLargeForMemoryIsReportedAndLeavesTheDocument()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("huge.txt");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 20, 'a');
+            for (int i = 0; i < 200; ++i)
+                QVERIFY(f.write(block) == block.size());
+        }
+        Editor e;
+        e.sci.Text("keep me");
+        // In a child process whose address space the file cannot fit in.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = currentAddressSpace() + (120 << 20);
+            ::setrlimit(RLIMIT_AS, &limit);
+            const auto result = e.sci.LoadFile(path);
+            const bool reported = result == clsScintilla::LoadResult::ReadFailed
+                                  && e.sci.LastError().contains(QStringLiteral("太大"));
+            ::_exit(reported && e.sci.Text() == QStringLiteral("keep me") ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "the load ended the process");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void aFailedSaveKeepsTheOldFileAndTheModifiedState()

@@ -18,6 +18,11 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include "FileName.h"
+#include "RegularFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -313,6 +318,61 @@ private slots:
         prompt.answers = {QMessageBox::Yes};
         trigger(*w, "保存文档(&S)");
         QCOMPARE(readAll(path), QByteArray("\xbd\xc5\xb1\xbe?"));
+        // Screen and file agree.
+        QCOMPARE(w->ActiveForm()->sciMain->Text(), QString::fromUtf8("脚本?"));
+        QVERIFY(!w->ActiveForm()->sciMain->Modified());
+    }
+
+    void whatCannotBeOpenedIsSaidAndOpensNoWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << QStringLiteral("不是普通文件");
+        QTest::newRow("name that lost its bytes") << "lost name" << QStringLiteral("无法识别的字符");
+    }
+
+    void whatCannotBeOpenedIsSaidAndOpensNoWindow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString path = dir.filePath("pipe.txt");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        } else {
+            const QByteArray gbkName = QFile::encodeName(dir.path()) + "/\xbd\xc5\xb1\xbe.txt";
+            QVERIFY(WriteRegularFile(FileNameFromBytes(gbkName), "text").ok());
+            path = QFile::decodeName(gbkName); // as a decoder that drops bytes gives it
+        }
+        ScriptedPrompt prompt;
+        auto w = newMainWindow(path);
+        QCOMPARE(w->Documents().size(), 0);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
+        QVERIFY(prompt.shown.at(0).text.contains(path));
+        QVERIFY2(prompt.shown.at(0).text.contains(reason), qPrintable(prompt.shown.at(0).text));
+        if (kind != "fifo")
+            ::unlink(FileNameBytes(FileNameFromBytes(QFile::encodeName(dir.path()) + "/\xbd\xc5\xb1\xbe.txt")).constData());
+    }
+
+    void aFileWithAGbkNameOpensAndSavesUnderItsOwnName()
+    {
+        QTemporaryDir dir;
+        const QByteArray gbkName = QFile::encodeName(dir.path()) + "/\xbd\xc5\xb1\xbe.txt";
+        const QString path = FileNameFromBytes(gbkName);
+        QVERIFY(WriteRegularFile(path, "old").ok());
+        ScriptedPrompt prompt;
+        auto w = newMainWindow(path);
+        QCOMPARE(w->Documents().size(), 1);
+        QCOMPARE(w->ActiveForm()->sciMain->Text(), QStringLiteral("old"));
+        w->ActiveForm()->sciMain->Text("new");
+        trigger(*w, "保存文档(&S)");
+        QVERIFY(prompt.shown.isEmpty());
+        QByteArray bytes;
+        QCOMPARE(ReadRegularFile(path, bytes), FileProblem::None);
+        QCOMPARE(bytes, QByteArray("new"));
+        w->ActiveForm()->sciMain->SetSavePoint();
+        ::unlink(gbkName.constData());
     }
 
     void saveAsProposesNamesAndFollowsTheExtension()
