@@ -2,6 +2,7 @@
  *  The editor wrapper's creation, message path, notification dispatch and plain requests. */
 #include "clsScintilla.h"
 
+#include "ApiList.h"
 #include "MSubclass.h"
 #include "NotificationRecord.h"
 #include "NumberedError.h"
@@ -13,7 +14,7 @@
 
 using Sc = QsciScintillaBase;
 
-clsScintilla::clsScintilla(QObject *parent) : QObject(parent) {}
+clsScintilla::clsScintilla(QObject *parent) : QObject(parent), m_apiEntries(std::make_unique<ApiList>()) {}
 
 clsScintilla::~clsScintilla() = default;
 
@@ -222,7 +223,23 @@ void clsScintilla::SetSel(long lStart, long lEnd) { SendEditor(Sc::SCI_SETSEL, l
 void clsScintilla::SelectAll() { SendEditor(Sc::SCI_SELECTALL); }
 long clsScintilla::CharAtPos(long lPos) { return SendEditor(Sc::SCI_GETCHARAT, lPos); }
 long clsScintilla::GetCharAtLong(long lPos) { return SendEditor(Sc::SCI_GETCHARAT, lPos); }
-QString clsScintilla::GetCharAt(long lPos) { return QString(QChar(ushort(SendEditor(Sc::SCI_GETCHARAT, lPos) & 0xFF))); }
+
+QString clsScintilla::GetCharAt(long lPos)
+{
+    // The whole character holding the byte at lPos: the component's text is UTF-8.
+    if (!SCI || lPos < 0 || lPos >= GetLen())
+        return QString();
+    const long byte = SendEditor(Sc::SCI_GETCHARAT, lPos) & 0xFF;
+    if (byte < 0x80)
+        return QString(QChar(char16_t(byte))); // also each half of a CR LF, which the steps below join
+    const long start = SendEditor(Sc::SCI_POSITIONBEFORE, SendEditor(Sc::SCI_POSITIONAFTER, lPos));
+    const long end = SendEditor(Sc::SCI_POSITIONAFTER, start);
+    QByteArray bytes(end - start + 1, '\0');
+    SCI->SendScintilla(Sc::SCI_GETTEXTRANGE, start, end, bytes.data());
+    bytes.truncate(end - start);
+    return Byte2Str(bytes);
+}
+
 long clsScintilla::GetStyleAt(long lPos) { return SendEditor(Sc::SCI_GETSTYLEAT, lPos); }
 long clsScintilla::GetLen() { return SendEditor(Sc::SCI_GETLENGTH); }
 long clsScintilla::GetDocLen() { return SendEditor(Sc::SCI_GETLENGTH); }
@@ -316,10 +333,3 @@ void clsScintilla::LineBreak(int eolVal)
 }
 
 void clsScintilla::SetLineBreak(int eolVal) { SendEditor(Sc::SCI_SETEOLMODE, eolVal); }
-
-// ---- typing aids: indentation, call tips and braces come with the typing-aid work ------------
-
-void clsScintilla::MaintainIndentation() {}
-void clsScintilla::UpdateCallTip(int) {}
-void clsScintilla::HighlightBraces() {}
-void clsScintilla::SetAutoCompleteIgnoreCase(bool bVal) { SendEditor(Sc::SCI_AUTOCSETIGNORECASE, bVal ? 1 : 0); }

@@ -1,7 +1,8 @@
 /** @file clsScintilla.h
  *  The wrapper through which the program drives one editing component: creation, the message
- *  path, the notification dispatch into ten events, plain requests, styles and folding, and the
- *  document's text and files. The component holds UTF-8; files are code page 936. */
+ *  path, the notification dispatch into ten events, plain requests, styles and folding, typing
+ *  aids, printing, and the document's text and files. The component holds UTF-8; files are code
+ *  page 936. */
 #pragma once
 
 #include "ISubclass.h"
@@ -10,7 +11,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class ApiList;
 class QFile;
+class QPrinter;
 class QsciScintillaBase;
 class QWidget;
 
@@ -150,11 +155,33 @@ public:
     void SetFolding(bool bDoFold);
     void SetHighlighter(int iHighlighter);
 
-    // Typing aids run by the dispatch.
+    // Typing aids; the dispatch runs the first three before raising CharAdded and UpdateUI.
+    /// Gives an empty caret line the indentation of the nearest non-empty line above it.
     void MaintainIndentation();
     void UpdateCallTip(int ch);
+    /// Highlights the bracket at the caret (or just before it) and its match, or marks it unmatched.
     void HighlightBraces();
+    /// Reads a call-tip list (code page 936, one declaration "name(a, b)" per line).
+    LoadResult LoadAPIFile(const QString &strFile);
+    void ShowCallTip(const QString &strVal);
+    void StopCallTip();
+    long CallTipActive();
+    /// Highlights the call tip's bytes from lStart up to, not including, lEnd.
+    void SetCallTipHighlight(long lStart, long lEnd);
+    /// Opens the auto-completion list strVal (words separated by spaces) for the word being typed.
+    void ShowAutoComplete(const QString &strVal);
     void SetAutoCompleteIgnoreCase(bool bVal);
+    /// The number of identifier characters just before the caret in its line.
+    long GetTypedWordLength();
+
+    // Printing.
+    /// Prints the whole document with one-inch margins on printer, or on the default printer
+    /// when none is given. False, with LastError() saying why, when there is no printer or it fails.
+    bool PrintDoc(QPrinter *printer = nullptr);
+    /// Prints txtLen bytes of sciHwnd's document from its start; margins in thousandths of an inch,
+    /// each widened to the printer's unprintable border where it is narrower.
+    bool PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long txtLen, long LeftMarginWidth,
+                  double TopMarginHeight, double RightMarginWidth, double BottomMarginHeight);
 
     // Document text and files.
     QString GetText();
@@ -163,6 +190,7 @@ public:
     void ReplaceSel(const QString &strVal);
     void SetSelText(const QString &strVal);
     QString GetLine(long lLine);
+    /// The component's bytes (UTF-8) as text.
     static QString Byte2Str(const QByteArray &bVal);
     void SetLineBreak(int eolVal);
     /// Loads the file (code page 936) as the whole document with the save point set and nothing
@@ -175,7 +203,7 @@ public:
     /// Replace, which writes '?' for each and, once saved, shows '?' in the editor too (one undo
     /// step). The save point is set only after a successful save.
     SaveResult SaveToFile(const QString &strFile, Unencodable policy = Unencodable::Refuse);
-    /// Why the last LoadFile or SaveToFile failed, in the user's language.
+    /// Why the last LoadFile, SaveToFile, LoadAPIFile or print failed, in the user's language.
     QString LastError() const { return m_lastError; }
     /// Whether the document holds characters that code page 936 cannot store.
     bool HasUnencodableText();
@@ -193,6 +221,7 @@ signals:
     void UserListSelection();
 
 private:
+    QString lineTextBeforeCaret();
     void ClearEditKeys();
     LoadResult loadOpenFile(QFile &file);
     void replaceUnencodable();
@@ -211,5 +240,7 @@ private:
     bool m_ignoreAutoCCase = false;
     int m_lineBreak = 0;
     bool m_apiLoaded = false;
+    std::unique_ptr<ApiList> m_apiEntries;
+    int m_currentApiEntry = 0;
     QString m_lastError;
 };

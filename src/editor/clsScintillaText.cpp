@@ -90,8 +90,7 @@ QString clsScintilla::GetLine(long lLine)
 
 QString clsScintilla::Byte2Str(const QByteArray &bVal)
 {
-    // One character per byte, so that an index into the result is a byte offset into the line.
-    return QString::fromLatin1(bVal);
+    return QString::fromUtf8(bVal);
 }
 
 clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)

@@ -138,6 +138,7 @@ void frmMain::buildMenus()
           separator,
           {"保存文档(&S)", "Ctrl+S", member(&frmMain::Save)},
           {"另存为(&A)....", "Ctrl+F12", member(&frmMain::SaveAs)},
+          {"打印(&P)...", "Ctrl+P", member(&frmMain::Print)},
           separator,
           {"关联TXT文件", nullptr, [this] { m_associate->setChecked(true); m_unassociate->setChecked(false); },
            &m_associate},
@@ -497,6 +498,14 @@ void frmMain::SaveAs()
 {
     if (ActiveForm())
         DoSaveAs(1);
+}
+
+void frmMain::Print()
+{
+    frmDoc *doc = ActiveForm();
+    if (doc && !doc->sciMain->PrintDoc())
+        UserPrompt::current().message(doc->sciMain->LastError(), QStringLiteral("错误"), QMessageBox::Ok,
+                                      QMessageBox::Critical);
 }
 
 void frmMain::CloseDocument()

@@ -82,6 +82,7 @@ private:
     void Open();
     void Save();
     void SaveAs();
+    void Print();
     void CloseDocument();
     void CloseAll();
     void Exit();

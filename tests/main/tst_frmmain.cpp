@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QMenuBar>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -90,6 +91,8 @@ private slots:
         qputenv("HOME", m_files.path().toUtf8());
         SetProgramFolder(m_program.path());
         DeployCarriedFiles(CarriedFiles(), m_program.path());
+        // No print server, so no real printer can be reached from a test.
+        qputenv("CUPS_SERVER", m_files.filePath("no-cups.sock").toUtf8());
     }
 
     void init() { ResetHighlighters(); }
@@ -109,7 +112,7 @@ private slots:
         }
         const QStringList expected = {
             "文件(&F): 新建文档(&N)=Ctrl+N, 打开文件(&O)=Ctrl+O, 关闭文档(&W)=Ctrl+W, 关闭所有(&Q)=Ctrl+Q, -, "
-            "保存文档(&S)=Ctrl+S, 另存为(&A)....=Ctrl+F12, -, 关联TXT文件, 取消TXT关联, -, 退出(&E)",
+            "保存文档(&S)=Ctrl+S, 另存为(&A)....=Ctrl+F12, 打印(&P)...=Ctrl+P, -, 关联TXT文件, 取消TXT关联, -, 退出(&E)",
             "编辑(&E): 撤消(&U)=Ctrl+Z, 重做(&R)=Ctrl+Y, -, 剪切(&T)=Ctrl+X, 复制(&C)=Ctrl+C, 粘贴(&P)=Ctrl+V, -, "
             "全选(&A), -, 脚本设置(&S), -, 日期时间(&T)",
             "搜索(&S): 查找(&F)=Ctrl+F, 替换(&R)=Ctrl+H, -, 查找下一个(&N)=F3, 查找上一个=Ctrl+F3, -, 转到(&G)=Ctrl+G",
@@ -433,11 +436,25 @@ private slots:
         }
     }
 
+    void printingWithoutAPrinterSaysSo()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a default printer");
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        w->ActiveForm()->sciMain->Text("#SAY 你好");
+        trigger(*w, "打印(&P)...");
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
+        QCOMPARE(prompt.shown.at(0).icon, QMessageBox::Critical);
+    }
+
     void commandsWithoutADocumentDoNothing()
     {
         ScriptedPrompt prompt;
         auto w = newMainWindow();
-        for (const char *caption : {"关闭文档(&W)", "保存文档(&S)", "另存为(&A)....", "撤消(&U)", "全选(&A)", "日期时间(&T)"})
+        for (const char *caption : {"关闭文档(&W)", "保存文档(&S)", "另存为(&A)....", "打印(&P)...", "撤消(&U)", "全选(&A)", "日期时间(&T)"})
             trigger(*w, caption);
         for (const char *key : {"cl", "all", "date", "cut", "paste"})
             w->ButtonClick(key);

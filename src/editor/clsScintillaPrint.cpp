@@ -1,0 +1,99 @@
+/** @file clsScintillaPrint.cpp
+ *  The editor wrapper's printing: the component lays out and draws the document page by page onto
+ *  a printer, so the print carries the document's styles. */
+#include "clsScintilla.h"
+
+#include "PageArea.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+using Sc = QsciScintillaBase;
+
+namespace {
+
+/// One inch, in the thousandths of an inch that margins are given in.
+constexpr long OneInch = 1000;
+
+qint32 toMargin(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return qint32(std::lround(qBound(-2147483648.0, value, 2147483647.0)));
+}
+
+} // namespace
+
+bool clsScintilla::PrintDoc(QPrinter *printer)
+{
+    m_lastError.clear();
+    if (printer)
+        return PrintSCI(*printer, SCI, GetLen(), OneInch, OneInch, OneInch, OneInch);
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        m_lastError = QStringLiteral("没有找到默认打印机, 无法打印.");
+        return false;
+    }
+    QPrinter defaultPrinter(info, QPrinter::HighResolution);
+    if (!defaultPrinter.isValid()) {
+        m_lastError = QStringLiteral("默认打印机 %1 不可用, 无法打印.").arg(info.printerName());
+        return false;
+    }
+    return PrintSCI(defaultPrinter, SCI, GetLen(), OneInch, OneInch, OneInch, OneInch);
+}
+
+bool clsScintilla::PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long txtLen, long LeftMarginWidth,
+                            double TopMarginHeight, double RightMarginWidth, double BottomMarginHeight)
+{
+    m_lastError.clear();
+    if (!sciHwnd) {
+        m_lastError = QStringLiteral("没有可打印的文档.");
+        return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        m_lastError = QStringLiteral("无法开始打印: 打印机不可用或拒绝了打印任务.");
+        return false;
+    }
+    const QRect area = PageArea(PrinterMetrics::of(printer), toMargin(double(LeftMarginWidth)),
+                                toMargin(TopMarginHeight), toMargin(RightMarginWidth), toMargin(BottomMarginHeight));
+
+    bool tooSmall = area.isEmpty();
+    bool failed = false;
+    long next = 0;
+    while (!tooSmall) {
+        const long answer = sciHwnd->SendScintilla(Sc::SCI_FORMATRANGE, 1ul, &painter, area, next, txtLen);
+        if (answer >= txtLen)
+            break;
+        // A page that takes nothing would make the loop print empty pages for ever.
+        if (answer <= next) {
+            tooSmall = true;
+            break;
+        }
+        next = answer;
+        if (!printer.newPage()) {
+            failed = true;
+            break;
+        }
+    }
+    if (tooSmall)
+        printer.abort();
+    painter.end();
+    // Lets the component drop the layout it kept for the printer.
+    sciHwnd->SendScintilla(Sc::SCI_FORMATRANGE, 0ul, 0L);
+
+    if (tooSmall) {
+        m_lastError = QStringLiteral("页边距太大, 一页放不下一行文字, 打印已取消.");
+        return false;
+    }
+    if (failed || printer.printerState() == QPrinter::Error) {
+        m_lastError = QStringLiteral("打印时出错, 打印的内容可能不完整.");
+        return false;
+    }
+    return true;
+}
