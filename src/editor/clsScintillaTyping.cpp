@@ -6,11 +6,10 @@
 
 #include "ApiList.h"
 #include "Cp936Codec.h"
+#include "RegularFile.h"
 
 #include <Qsci/qsciscintillabase.h>
 
-#include <QFile>
-#include <QFileInfo>
 
 using Sc = QsciScintillaBase;
 
@@ -87,17 +86,11 @@ clsScintilla::LoadResult clsScintilla::LoadAPIFile(const QString &strFile)
     m_lastError.clear();
     m_apiEntries->clear();
     m_apiLoaded = false;
-    if (!QFileInfo(strFile).isFile()) {
-        m_lastError = QStringLiteral("找不到提示列表文件 %1.").arg(strFile);
-        return LoadResult::NoFile;
-    }
-    QFile file(strFile);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_lastError = QStringLiteral("无法读取提示列表文件 %1.").arg(strFile);
-        return LoadResult::ReadFailed;
+    const FileProblem problem = ReadRegularFile(strFile, bytes);
+    if (problem != FileProblem::None) {
+        m_lastError = QStringLiteral("无法读取提示列表文件 %1.\r\n%2").arg(strFile, DescribeFileProblem(problem, false));
+        return problem == FileProblem::Missing ? LoadResult::NoFile : LoadResult::ReadFailed;
     }
     m_apiEntries->setText(Cp936::decode(bytes));
     m_apiLoaded = true;

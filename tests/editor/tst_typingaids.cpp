@@ -360,7 +360,7 @@ private slots:
 
         // A failed load empties the list that was there.
         e.sci.ShowCallTips(true);
-        QCOMPARE(e.sci.LoadAPIFile(dir.path()), clsScintilla::LoadResult::NoFile);
+        QCOMPARE(e.sci.LoadAPIFile(dir.path()), clsScintilla::LoadResult::ReadFailed);
         e.type("\nGIVE(");
         QVERIFY(!e.sci.CallTipActive());
     }
