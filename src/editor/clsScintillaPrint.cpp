@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QWidget>
 
 #include <cmath>
 
@@ -44,6 +45,8 @@ bool clsScintilla::PrintDoc(QPrinter *printer)
         m_lastError = QStringLiteral("默认打印机 %1 不可用, 无法打印.").arg(info.printerName());
         return false;
     }
+    if (m_host)
+        defaultPrinter.setDocName(m_host->windowTitle()); // what the print queue shows
     return PrintSCI(defaultPrinter, SCI, GetLen(), OneInch, OneInch, OneInch, OneInch);
 }
 
@@ -55,6 +58,8 @@ bool clsScintilla::PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long 
         m_lastError = QStringLiteral("没有可打印的文档.");
         return false;
     }
+    // Past the end the component has nothing left to give, and the page loop would never end.
+    txtLen = qBound(0L, txtLen, sciHwnd->SendScintilla(Sc::SCI_GETLENGTH));
     QPainter painter;
     if (!painter.begin(&printer)) {
         m_lastError = QStringLiteral("无法开始打印: 打印机不可用或拒绝了打印任务.");

@@ -179,6 +179,18 @@ private slots:
         QCOMPARE(pagesOf(pdf), 2);
     }
 
+    void aLengthBeyondTheDocumentPrintsTheWholeDocument()
+    {
+        Editor e;
+        e.sci.Text(numberedLines(3, true));
+        const QString pdf = m_dir.filePath("beyond.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        setUp(printer, pdf, 0.25);
+        QVERIFY2(e.sci.PrintSCI(printer, e.sci.SCI, e.sci.GetLen() + 1000, 1000, 1000, 1000, 1000),
+                 qPrintable(e.sci.LastError()));
+        QCOMPARE(pagesOf(pdf), 1);
+    }
+
     void aPageTooSmallForOneLineEndsWithAnError_data()
     {
         QTest::addColumn<double>("roomInThousandths");

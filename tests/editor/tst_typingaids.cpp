@@ -123,6 +123,16 @@ private slots:
         QCOMPARE(e.sci.GetSelStart(), e.sci.GetSelEnd());
     }
 
+    void theEventSeesTheIndentedLine()
+    {
+        Editor e;
+        e.setText("    你|");
+        QString seen;
+        connect(&e.sci, &clsScintilla::CharAdded, this, [&e, &seen] { seen = e.textWithCaret(); });
+        e.type("\n");
+        QCOMPARE(seen, QStringLiteral("    你\r\n    |"));
+    }
+
     void withoutAutoIndentANewLineStaysEmpty()
     {
         Editor e;
