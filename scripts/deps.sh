@@ -8,6 +8,7 @@ PACKAGES=(
   zlib1g-dev
   xvfb xauth x11-apps imagemagick
   fonts-wqy-microhei
+  qt6-translations-l10n
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

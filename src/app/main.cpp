@@ -3,6 +3,7 @@
  *  loads and opens the file named on the command line. */
 #include "FileName.h"
 #include "Module1.h"
+#include "QtChineseTexts.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZorEditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
+    InstallQtChineseTexts(app);
 
     // The whole rest of the command line is one path, spaces included, kept to its exact bytes
     // (a name that is not valid UTF-8 still names its own file).

@@ -26,6 +26,7 @@ void clsScintilla::CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent
 
     m_host = frm;
     SCI = new QsciScintillaBase(frm);
+    m_fonts = StyleFontMapper();
     SCI->setObjectName(QStringLiteral("SciMain"));
     SCI->setGeometry(0, 0, 200, 200);
     SCI->show();
@@ -64,12 +65,18 @@ void clsScintilla::SetFocus()
 
 long clsScintilla::SendEditor(unsigned int Msg, unsigned long wParam, long lParam)
 {
-    return SCI ? SCI->SendScintilla(Msg, wParam, lParam) : 0;
+    if (!SCI)
+        return 0;
+    if (StyleFontMapper::handles(Msg))
+        return m_fonts.send(*SCI, Msg, wParam, lParam);
+    return SCI->SendScintilla(Msg, wParam, lParam);
 }
 
 long clsScintilla::SendEditor(unsigned int Msg, unsigned long wParam, const QString &lParam)
 {
     const QByteArray text = lParam.toUtf8();
+    if (SCI && StyleFontMapper::handles(Msg))
+        return m_fonts.send(*SCI, Msg, wParam, reinterpret_cast<long>(text.constData()));
     return SCI ? SCI->SendScintilla(Msg, uintptr_t(wParam), text.constData()) : 0;
 }
 

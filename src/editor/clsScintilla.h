@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ISubclass.h"
+#include "StyleFontMapper.h"
 
 #include <QObject>
 #include <QPointer>
@@ -243,4 +244,5 @@ private:
     std::unique_ptr<ApiList> m_apiEntries;
     int m_currentApiEntry = 0;
     QString m_lastError;
+    StyleFontMapper m_fonts; ///< the face each style is drawn with, by its character set
 };

@@ -2,7 +2,9 @@
  *  The main window: load sequence, menus, toolbar, tabs, status bar and commands. */
 #include "frmMain.h"
 
+#include "CascadePlacement.h"
 #include "FileName.h"
+#include "GeneralDateTime.h"
 #include "ProgramFolder.h"
 #include "RegularFile.h"
 #include "SidePanel.h"
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -114,6 +117,13 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
             doc->Activate();
     });
     connect(m_tabStrip, &QTabBar::currentChanged, this, &frmMain::TabClicked);
+    // A click on the tab of a minimised document shows it, even when that tab is already selected.
+    connect(m_tabStrip, &QTabBar::tabBarClicked, this, [this](int index) {
+        const QString key = m_tabStrip->tabData(index).toString();
+        for (frmDoc *doc : Documents())
+            if (doc->Tag == key && subWindowOf(doc)->isMinimized())
+                focusDocument(doc);
+    });
     connect(m_sidePanel, &SidePanel::OpenRequested, this, [this](const QString &path) { OpenDoc(path); });
     connect(m_sidePanel->snippets(), &SnippetPane::SnippetChosen, this, &frmMain::InsertSnippet);
 }
@@ -174,7 +184,7 @@ void frmMain::buildMenus()
          {{"水平平铺(&H)", nullptr, [this] { Tile(Qt::Horizontal); }},
           {"垂直平铺(&V)", nullptr, [this] { Tile(Qt::Vertical); }},
           {"排列图标(&A)", nullptr, member(&frmMain::ArrangeIcons)},
-          {"层叠(&C)", nullptr, [this] { m_mdiArea->cascadeSubWindows(); }},
+          {"层叠(&C)", nullptr, member(&frmMain::Cascade)},
           separator,
           {"窗口列表(&W)"}}},
         {"帮助(&H)", {{"关于(&A)", nullptr, member(&frmMain::OpenMakerPage)}}},
@@ -233,7 +243,11 @@ void frmMain::buildToolBar()
     m_tabBand = addToolBar(QStringLiteral("Toolbar1"));
     m_tabBand->setObjectName(QStringLiteral("Toolbar1"));
     m_tabBand->setMovable(false);
-    m_tabBand->setFixedHeight(420 / TwipsPerPixel);
+    // The band grows to a whole tab of the tab strip's font, so the tab texts are not cut.
+    m_tabStrip->addTab(QStringLiteral("npc_g"));
+    m_tabStrip->setMinimumHeight(m_tabStrip->sizeHint().height());
+    m_tabStrip->removeTab(0);
+    m_tabBand->setMinimumHeight(420 / TwipsPerPixel);
     m_tabBand->addWidget(m_tabStrip);
 }
 
@@ -242,10 +256,15 @@ void frmMain::buildStatusBar()
     QStatusBar *stb = statusBar();
     stb->setObjectName(QStringLiteral("stb"));
     stb->setSizeGripEnabled(true);
+    // Each panel is as wide as the longest text it shows in its font (the caret position of a long
+    // script, the modified mark), so that all five fit the window at its first size.
+    const QString longestText[] = {QStringLiteral("当前行: 99999 列: 9999 总行数: 99999"), QStringLiteral("已编辑")};
     for (int i = 0; i < 5; ++i) {
         auto *panel = new QLabel;
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setMinimumWidth((i == 0 ? 5280 : 1440) / TwipsPerPixel);
+        panel->setMargin(2);
+        const int textWidth = panel->fontMetrics().horizontalAdvance(longestText[i == 0 ? 0 : 1]);
+        panel->setMinimumWidth(textWidth + 2 * (panel->frameWidth() + panel->margin()) + panel->fontMetrics().averageCharWidth());
         stb->addWidget(panel);
         m_panels << panel;
     }
@@ -272,7 +291,7 @@ void frmMain::Load(const QString &commandLine)
 void frmMain::Setup()
 {
     LoadHighlighters(ProgramFolder() + QLatin1Char('/'));
-    m_mdiArea->cascadeSubWindows();
+    Cascade();
 }
 
 // ---- documents ------------------------------------------------------------------------------
@@ -304,6 +323,8 @@ QMdiSubWindow *frmMain::subWindowOf(frmDoc *doc) const
 void frmMain::focusDocument(frmDoc *doc)
 {
     if (QMdiSubWindow *sub = subWindowOf(doc)) {
+        if (sub->isMinimized())
+            sub->showNormal(); // a document chosen by its tab or the window list is shown, not left an icon
         m_mdiArea->setActiveSubWindow(sub);
         doc->sciMain->SetFocus();
     }
@@ -337,9 +358,12 @@ frmDoc *frmMain::LoadDoc(const QString &name)
     doc->Tag = key;
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(doc);
     sub->setWindowIcon(doc->windowIcon());
-    // A new window takes most of the area, as the desktop's default size for a child window does.
-    const QSize area = m_mdiArea->viewport()->size();
-    sub->resize(qMax(doc->width(), area.width() * 4 / 5), qMax(doc->height(), area.height() * 4 / 5));
+    // Shortcuts belong to the menu items: the window menu's own Close on Ctrl+W made that key
+    // ambiguous, so it did nothing at all.
+    for (QAction *action : sub->systemMenu()->actions())
+        action->setShortcuts({});
+    // Wholly inside the area, most of its size, one step down and right of the last new one.
+    sub->setGeometry(CascadePlacement(m_mdiArea->viewport()->size(), cascadeStep(sub)).geometry(m_nextPlacement++));
     sub->show();
     doc->sciMain->SetFocus();
     m_mdiArea->setUpdatesEnabled(true);
@@ -538,12 +562,7 @@ void frmMain::DateTimeStamp()
     frmDoc *doc = ActiveForm();
     if (!doc)
         return;
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t')); // the time zone is not part of the stamp
-    const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                          + locale.toString(now.time(), timeFormat.trimmed());
+    const QString stamp = GeneralDateTime(QLocale::system(), QDateTime::currentDateTime());
     doc->sciMain->SelText(QStringLiteral(";;;;;;编辑于:") + stamp + QStringLiteral(";;;;;;\r\n"));
     doc->sciMain->SetFocus();
 }
@@ -608,13 +627,40 @@ void frmMain::Tile(Qt::Orientation orientation)
         return;
     const QSize area = m_mdiArea->viewport()->size();
     const int n = int(subs.size());
+    // Edges at i * length / n, so the windows share the whole area to the last pixel.
+    const auto edge = [n](int length, int i) { return i * length / n; };
     for (int i = 0; i < n; ++i) {
         subs[i]->showNormal();
         if (orientation == Qt::Horizontal)
-            subs[i]->setGeometry(0, i * (area.height() / n), area.width(), area.height() / n);
+            subs[i]->setGeometry(0, edge(area.height(), i), area.width(),
+                                 edge(area.height(), i + 1) - edge(area.height(), i));
         else
-            subs[i]->setGeometry(i * (area.width() / n), 0, area.width() / n, area.height());
+            subs[i]->setGeometry(edge(area.width(), i), 0, edge(area.width(), i + 1) - edge(area.width(), i),
+                                 area.height());
     }
+}
+
+int frmMain::cascadeStep(const QMdiSubWindow *sub) const
+{
+    return sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+}
+
+void frmMain::Cascade()
+{
+    // Bottom window first, so the active one ends on top at the last place.
+    QList<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (!sub->isMinimized())
+            subs << sub;
+    if (subs.isEmpty())
+        return;
+    const CascadePlacement placement(m_mdiArea->viewport()->size(), cascadeStep(subs.first()));
+    for (int i = 0; i < subs.size(); ++i) {
+        subs[i]->showNormal();
+        subs[i]->setGeometry(placement.geometry(i));
+        subs[i]->raise();
+    }
+    m_nextPlacement = int(subs.size());
 }
 
 void frmMain::ArrangeIcons()

@@ -91,6 +91,8 @@ private:
     bool Preview();
     void DisplaySize(bool small);
     void Tile(Qt::Orientation orientation);
+    void Cascade();
+    int cascadeStep(const QMdiSubWindow *sub) const;
     void ArrangeIcons();
     void OpenMakerPage();
     void TabClicked(int index);
@@ -109,5 +111,6 @@ private:
     QAction *m_unassociate = nullptr;
     QMenu *m_windowList = nullptr;
     int m_docCount = 0;
+    int m_nextPlacement = 0; ///< cascade position of the next new document window
     Qt::WindowState m_lastWindowState = Qt::WindowNoState;
 };

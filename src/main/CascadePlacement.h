@@ -1,0 +1,26 @@
+/** @file CascadePlacement.h
+ *  Where cascaded document windows go in the document area: each takes most of the area, each
+ *  next one a title bar further down and right, back at the top-left when it would leave the area. */
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class CascadePlacement
+{
+public:
+    /// area: the document area's size; step: how far each next window moves down and right.
+    CascadePlacement(const QSize &area, int step);
+
+    /// The size every window gets: three quarters of the area each way.
+    QSize windowSize() const { return m_size; }
+    /// How many windows fit one step apart before the next one would leave the area.
+    int positions() const { return m_positions; }
+    /// The place of the index-th window; indexes past the last position wrap to the top-left.
+    QRect geometry(int index) const;
+
+private:
+    QSize m_size;
+    int m_step;
+    int m_positions;
+};
