@@ -82,6 +82,8 @@ void SidePanel::setUpPanes()
         const int index = PanelControl1->addItem(pane.embedded, QIcon(QString::fromLatin1(pane.icon)),
                                                  QString::fromUtf8(pane.caption));
         PanelControl1->setItemToolTip(index, QString::fromUtf8(pane.toolTip));
+        // The selector gives its pages the button colour; these panes have their own white ground.
+        pane.embedded->setBackgroundRole(QPalette::Window);
         if (pane.selected)
             PanelControl1->setCurrentIndex(index);
     }

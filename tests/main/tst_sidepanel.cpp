@@ -91,6 +91,7 @@ private slots:
     void panes_data();
     void panes();
     void choosingPaneLaysItOut();
+    void descriptionAreaIsGreyOnWhiteWithARule();
 
     void actionForPath_data();
     void actionForPath();
@@ -174,6 +175,30 @@ void tst_SidePanel::choosingPaneLaysItOut()
     QVERIFY(snippets->isVisible());
     QCOMPARE(snippets->TreeView1->geometry(), QRect(0, 0, snippets->width(), snippets->height() - 89));
     QCOMPARE(snippets->Text1->geometry().bottom() + 1, snippets->height() - 89 + 3 + snippets->Label1->height() + 6 + 69);
+}
+
+// Under the tree, as the panel draws it: white ground, the label in grey, a light grey rule.
+void tst_SidePanel::descriptionAreaIsGreyOnWhiteWithARule()
+{
+    ShownPanel shown;
+    const SnippetPane *snippets = shown.panel.snippets();
+    const QImage image = shown.panel.grab().toImage();
+    const QPoint origin = snippets->mapTo(&shown.panel, QPoint(0, 0));
+    const auto colourAt = [&](int x, int y) { return image.pixelColor(origin + QPoint(x, y)).rgb() & 0xFFFFFF; };
+
+    const QRect label = snippets->Label1->geometry();
+    const int below = snippets->TreeView1->geometry().bottom() + 2;
+    QCOMPARE(colourAt(1, below), 0xFFFFFFu);
+    QCOMPARE(colourAt(label.right() + 1, label.top()), 0xFFFFFFu);
+    // The rule runs from the label's right to the pane's right margin.
+    QCOMPARE(colourAt(snippets->width() - 10, snippets->Line1->y()), 0xC0C0C0u);
+    QCOMPARE(colourAt(label.right() + 4, snippets->Line1->y()), 0xC0C0C0u);
+    // Grey text: drawn, and nowhere darker than its grey.
+    int darkest = 255;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            darkest = qMin(darkest, qGray(image.pixel(origin + QPoint(x, y))));
+    QVERIFY2(darkest >= 0x78 && darkest < 0xC0, qPrintable(QString::number(darkest, 16)));
 }
 
 void tst_SidePanel::actionForPath_data()
