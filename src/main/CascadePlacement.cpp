@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-CascadePlacement::CascadePlacement(const QSize &area, int step)
-    : m_size(std::max(1, area.width() * 3 / 4), std::max(1, area.height() * 3 / 4))
+CascadePlacement::CascadePlacement(const QSize &area, int step, const QSize &smallest)
+    : m_size(area.isEmpty() ? smallest : (area * 3 / 4).expandedTo(smallest.boundedTo(area)))
     , m_step(std::max(1, step))
 {
     const int room = std::min(area.width() - m_size.width(), area.height() - m_size.height());

@@ -9,10 +9,12 @@
 class CascadePlacement
 {
 public:
-    /// area: the document area's size; step: how far each next window moves down and right.
-    CascadePlacement(const QSize &area, int step);
+    /// area: the document area's size; step: how far each next window moves down and right;
+    /// smallest: the size a window is not made smaller than while the area has room for it.
+    CascadePlacement(const QSize &area, int step, const QSize &smallest);
 
-    /// The size every window gets: three quarters of the area each way.
+    /// The size every window gets: three quarters of the area each way, at least `smallest`
+    /// within the area; `smallest` while the area has no size yet (a window not shown).
     QSize windowSize() const { return m_size; }
     /// How many windows fit one step apart before the next one would leave the area.
     int positions() const { return m_positions; }

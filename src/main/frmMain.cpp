@@ -44,6 +44,8 @@ const QString MakerPageAddress = QStringLiteral("https://zoreditor.example.org/"
 namespace {
 
 constexpr int TwipsPerPixel = 15;
+/// A document window's size at design; new and cascaded windows are not made smaller.
+const QSize DocumentDesignSize(4680 / TwipsPerPixel, 3195 / TwipsPerPixel);
 
 /// One item of the menu table; a null caption is a separator. keep, when given, receives the action.
 struct MenuItem {
@@ -363,7 +365,7 @@ frmDoc *frmMain::LoadDoc(const QString &name)
     for (QAction *action : sub->systemMenu()->actions())
         action->setShortcuts({});
     // Wholly inside the area, most of its size, one step down and right of the last new one.
-    sub->setGeometry(CascadePlacement(m_mdiArea->viewport()->size(), cascadeStep(sub)).geometry(m_nextPlacement++));
+    sub->setGeometry(CascadePlacement(documentArea(), cascadeStep(sub), DocumentDesignSize).geometry(m_nextPlacement++));
     sub->show();
     doc->sciMain->SetFocus();
     m_mdiArea->setUpdatesEnabled(true);
@@ -640,6 +642,12 @@ void frmMain::Tile(Qt::Orientation orientation)
     }
 }
 
+QSize frmMain::documentArea() const
+{
+    // A window that was never shown has no laid-out area yet.
+    return m_mdiArea->isVisible() ? m_mdiArea->viewport()->size() : QSize();
+}
+
 int frmMain::cascadeStep(const QMdiSubWindow *sub) const
 {
     return sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
@@ -654,7 +662,7 @@ void frmMain::Cascade()
             subs << sub;
     if (subs.isEmpty())
         return;
-    const CascadePlacement placement(m_mdiArea->viewport()->size(), cascadeStep(subs.first()));
+    const CascadePlacement placement(documentArea(), cascadeStep(subs.first()), DocumentDesignSize);
     for (int i = 0; i < subs.size(); ++i) {
         subs[i]->showNormal();
         subs[i]->setGeometry(placement.geometry(i));

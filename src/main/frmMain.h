@@ -93,6 +93,7 @@ private:
     void Tile(Qt::Orientation orientation);
     void Cascade();
     int cascadeStep(const QMdiSubWindow *sub) const;
+    QSize documentArea() const;
     void ArrangeIcons();
     void OpenMakerPage();
     void TabClicked(int index);
