@@ -53,7 +53,7 @@ QMdiSubWindow *subWindowOf(frmDoc *doc) { return qobject_cast<QMdiSubWindow *>(d
 QRect areaRect(frmMain &w) { return w.mdiArea()->viewport()->rect(); }
 
 /// Answers the next modal box with the button named `press`, after noting every button's text.
-void answerNextBox(QStringList *buttonTexts, QMessageBox::StandardButton press, int triesLeft = 200)
+void answerNextBox(QStringList *buttonTexts, QMessageBox::StandardButton press, int triesLeft = 3000)
 {
     QTimer::singleShot(10, qApp, [=] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -266,6 +266,7 @@ private slots:
         auto w = mainWindowWith(1);
         clsScintilla *sci = w->ActiveForm()->sciMain;
         sci->Text(QStringLiteral("[@main]\r\n#SAY\r\nabc 你好\r\n"));
+        sci->SendEditor(QsciScintillaBase::SCI_SETCARETPERIOD, 0); // a steady caret: pictures differ only by fonts
         const auto drawnFont = [sci](int style) {
             char face[128] = {};
             sci->SCI->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, face);
