@@ -9,6 +9,7 @@
 #include "RegularFile.h"
 #include "SidePanel.h"
 #include "SnippetPane.h"
+#include "TilePlacement.h"
 #include "UserPrompt.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
@@ -620,25 +621,17 @@ void frmMain::DisplaySize(bool small)
 
 void frmMain::Tile(Qt::Orientation orientation)
 {
-    // Horizontally: one above the other, each as wide as the area; vertically: side by side.
+    // Horizontally: wide windows one above the other; vertically: side by side; a grid when many.
     QList<QMdiSubWindow *> subs;
     for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
         if (!sub->isMinimized())
             subs << sub;
     if (subs.isEmpty())
         return;
-    const QSize area = m_mdiArea->viewport()->size();
-    const int n = int(subs.size());
-    // Edges at i * length / n, so the windows share the whole area to the last pixel.
-    const auto edge = [n](int length, int i) { return i * length / n; };
-    for (int i = 0; i < n; ++i) {
+    const QList<QRect> places = TilePlaces(m_mdiArea->viewport()->size(), int(subs.size()), orientation);
+    for (int i = 0; i < subs.size(); ++i) {
         subs[i]->showNormal();
-        if (orientation == Qt::Horizontal)
-            subs[i]->setGeometry(0, edge(area.height(), i), area.width(),
-                                 edge(area.height(), i + 1) - edge(area.height(), i));
-        else
-            subs[i]->setGeometry(edge(area.width(), i), 0, edge(area.width(), i + 1) - edge(area.width(), i),
-                                 area.height());
+        subs[i]->setGeometry(places.at(i));
     }
 }
 
