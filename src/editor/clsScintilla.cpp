@@ -2,6 +2,7 @@
  *  The editor wrapper's creation, message path, notification dispatch and plain requests. */
 #include "clsScintilla.h"
 
+#include "AccessibilityGate.h"
 #include "ApiList.h"
 #include "MSubclass.h"
 #include "NotificationRecord.h"
@@ -13,6 +14,17 @@
 #include <cmath>
 
 using Sc = QsciScintillaBase;
+
+namespace {
+
+/// The bits of the component's after-notices of insertions and deletions. Every notice whose type
+/// shares a bit with the event mask is sent, so all of them leave the mask while the wrapper relays.
+constexpr long AfterEditBits = Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_PERFORMED_USER
+    | Sc::SC_PERFORMED_UNDO | Sc::SC_PERFORMED_REDO | Sc::SC_MULTISTEPUNDOREDO | Sc::SC_LASTSTEPINUNDOREDO
+    | Sc::SC_MULTILINEUNDOREDO | Sc::SC_STARTACTION;
+constexpr int PerformedBits = Sc::SC_PERFORMED_USER | Sc::SC_PERFORMED_UNDO | Sc::SC_PERFORMED_REDO;
+
+} // namespace
 
 clsScintilla::clsScintilla(QObject *parent) : QObject(parent), m_apiEntries(std::make_unique<ApiList>()) {}
 
@@ -38,6 +50,13 @@ void clsScintilla::CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent
     SendEditor(Sc::SCI_SETCARETLINEVISIBLE, 1);
     // A new document ends its lines with CR LF, as the scripts do, whatever the platform's habit.
     SetLineBreak(Sc::SC_EOL_CRLF);
+    // What is on screen is coloured when painted, the rest of the document while idle.
+    SendEditor(Sc::SCI_SETIDLESTYLING, Sc::SC_IDLESTYLING_ALL);
+
+    AccessibilityGate &gate = AccessibilityGate::instance();
+    gate.watch(SCI);
+    relayEdits(!gate.active());
+    connect(&gate, &AccessibilityGate::activeChanged, this, [this](bool active) { relayEdits(!active); });
     SetFocus();
 }
 
@@ -67,17 +86,22 @@ long clsScintilla::SendEditor(unsigned int Msg, unsigned long wParam, long lPara
 {
     if (!SCI)
         return 0;
-    if (StyleFontMapper::handles(Msg))
-        return m_fonts.send(*SCI, Msg, wParam, lParam);
-    return SCI->SendScintilla(Msg, wParam, lParam);
+    const long result = StyleFontMapper::handles(Msg) ? m_fonts.send(*SCI, Msg, wParam, lParam)
+                                                      : SCI->SendScintilla(Msg, wParam, lParam);
+    flushEdit();
+    return result;
 }
 
 long clsScintilla::SendEditor(unsigned int Msg, unsigned long wParam, const QString &lParam)
 {
     const QByteArray text = lParam.toUtf8();
-    if (SCI && StyleFontMapper::handles(Msg))
-        return m_fonts.send(*SCI, Msg, wParam, reinterpret_cast<long>(text.constData()));
-    return SCI ? SCI->SendScintilla(Msg, uintptr_t(wParam), text.constData()) : 0;
+    if (!SCI)
+        return 0;
+    const long result = StyleFontMapper::handles(Msg)
+        ? m_fonts.send(*SCI, Msg, wParam, reinterpret_cast<long>(text.constData()))
+        : SCI->SendScintilla(Msg, uintptr_t(wParam), text.constData());
+    flushEdit();
+    return result;
 }
 
 void clsScintilla::SetProperty(const QString &Key, const QString &value)
@@ -96,7 +120,8 @@ void clsScintilla::notifyHost(const NotificationRecord &record)
 void clsScintilla::connectNotifications()
 {
     // The component's notifications reach the host window as notify messages carrying the record,
-    // so that whoever hooks the host sees them, as the dispatch below does.
+    // so that whoever hooks the host sees them, as the dispatch below does. A held edit is reported
+    // before any later notification, so the host sees the notices in the component's own order.
     QsciScintillaBase *sci = SCI;
     const auto record = [sci](int code) {
         NotificationRecord r;
@@ -105,28 +130,45 @@ void clsScintilla::connectNotifications()
         return r;
     };
     connect(sci, &Sc::SCN_STYLENEEDED, this, [this, record](int position) {
+        flushEdit();
         NotificationRecord r = record(Sci::SCN_STYLENEEDED);
         r.position = position;
         notifyHost(r);
     });
     connect(sci, &Sc::SCN_CHARADDED, this, [this, record](int ch) {
+        flushEdit();
         NotificationRecord r = record(Sci::SCN_CHARADDED);
         r.ch = ch;
         notifyHost(r);
     });
-    connect(sci, &Sc::SCN_SAVEPOINTREACHED, this, [this, record] { notifyHost(record(Sci::SCN_SAVEPOINTREACHED)); });
-    connect(sci, &Sc::SCN_SAVEPOINTLEFT, this, [this, record] { notifyHost(record(Sci::SCN_SAVEPOINTLEFT)); });
+    // The save point moves between an edit's before- and after-notice, but after the last step of
+    // an undo or redo.
+    const auto savePointMoved = [this, record](int code) {
+        if (m_heldEdit && (m_heldEdit->modificationType & (Sc::SC_PERFORMED_UNDO | Sc::SC_PERFORMED_REDO)))
+            flushEdit();
+        notifyHost(record(code));
+    };
+    connect(sci, &Sc::SCN_SAVEPOINTREACHED, this, [savePointMoved] { savePointMoved(Sci::SCN_SAVEPOINTREACHED); });
+    connect(sci, &Sc::SCN_SAVEPOINTLEFT, this, [savePointMoved] { savePointMoved(Sci::SCN_SAVEPOINTLEFT); });
     connect(sci, &Sc::SCN_DOUBLECLICK, this, [this, record](int position, int line, int modifiers) {
+        flushEdit();
         NotificationRecord r = record(Sci::SCN_DOUBLECLICK);
         r.position = position;
         r.line = line;
         r.modifiers = modifiers;
         notifyHost(r);
     });
-    connect(sci, &Sc::SCN_UPDATEUI, this, [this, record](int) { notifyHost(record(Sci::SCN_UPDATEUI)); });
+    connect(sci, &Sc::SCN_UPDATEUI, this, [this, record](int) {
+        flushEdit();
+        notifyHost(record(Sci::SCN_UPDATEUI));
+    });
     connect(sci, &Sc::SCN_MODIFIED, this,
             [this, record](int position, int modificationType, const char *text, int length, int linesAdded,
                            int line, int foldLevelNow, int foldLevelPrev, int, int) {
+                if (modificationType & (Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT))
+                    m_heldEdit.reset(); // the component reports this edit itself
+                else
+                    flushEdit();
                 NotificationRecord r = record(Sci::SCN_MODIFIED);
                 r.position = position;
                 r.modificationType = modificationType;
@@ -137,17 +179,24 @@ void clsScintilla::connectNotifications()
                 r.foldLevelNow = foldLevelNow;
                 r.foldLevelPrev = foldLevelPrev;
                 notifyHost(r);
+                if (m_relayEdits && (modificationType & (Sc::SC_MOD_BEFOREINSERT | Sc::SC_MOD_BEFOREDELETE)))
+                    holdEdit(position, modificationType, length);
             });
     connect(sci, &Sc::SCN_MARGINCLICK, this, [this, record](int position, int modifiers, int margin) {
+        flushEdit();
         NotificationRecord r = record(Sci::SCN_MARGINCLICK);
         r.position = position;
         r.modifiers = modifiers;
         r.margin = margin;
         notifyHost(r);
     });
-    connect(sci, &Sc::SCN_PAINTED, this, [this, record] { notifyHost(record(Sci::SCN_PAINTED)); });
+    connect(sci, &Sc::SCN_PAINTED, this, [this, record] {
+        flushEdit();
+        notifyHost(record(Sci::SCN_PAINTED));
+    });
     connect(sci, qOverload<const char *, int, int, int, int>(&Sc::SCN_USERLISTSELECTION), this,
             [this, record](const char *selection, int id, int ch, int, int position) {
+                flushEdit();
                 NotificationRecord r = record(Sci::SCN_USERLISTSELECTION);
                 r.text = selection;
                 r.listType = id;
@@ -155,6 +204,62 @@ void clsScintilla::connectNotifications()
                 r.position = position;
                 notifyHost(r);
             });
+}
+
+// ---- insertions and deletions without the component's after-notices --------------------------
+//
+// The component's Qt layer answers every after-notice of an insertion or deletion by counting the
+// characters from the start of the document up to the change, for its accessibility support, even
+// when no assistive technology listens: half a second a key near the end of a large script. While
+// none listens, those notices stay switched off; the before-notice of each edit is held and the
+// after-notice raised from it as soon as the edit is done: at the component's next notification,
+// when a request to the component returns, or at the latest when the event loop next runs.
+
+void clsScintilla::relayEdits(bool bVal)
+{
+    flushEdit();
+    m_relayEdits = bVal;
+    const long mask = SendEditor(Sc::SCI_GETMODEVENTMASK);
+    SendEditor(Sc::SCI_SETMODEVENTMASK, bVal ? mask & ~AfterEditBits : mask | AfterEditBits);
+}
+
+const char *clsScintilla::rangePointer(int position, int length) const
+{
+    // The component's own bytes, valid until its next change.
+    return reinterpret_cast<const char *>(
+        SCI->SendScintilla(Sc::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), static_cast<long>(length)));
+}
+
+void clsScintilla::holdEdit(int position, int modificationType, int length)
+{
+    HeldEdit edit;
+    edit.modificationType = modificationType;
+    edit.position = position;
+    edit.length = length;
+    edit.linesBefore = SCI->SendScintilla(Sc::SCI_GETLINECOUNT);
+    if (modificationType & Sc::SC_MOD_BEFOREDELETE) {
+        edit.deleted = QByteArray(rangePointer(position, length), length);
+    }
+    m_heldEdit = std::move(edit);
+    QMetaObject::invokeMethod(this, &clsScintilla::flushEdit, Qt::QueuedConnection);
+}
+
+void clsScintilla::flushEdit()
+{
+    if (!m_heldEdit || !SCI)
+        return;
+    const HeldEdit edit = std::move(*m_heldEdit);
+    m_heldEdit.reset();
+    const bool inserted = edit.modificationType & Sc::SC_MOD_BEFOREINSERT;
+    NotificationRecord r;
+    r.hwndFrom = SCI;
+    r.code = Sci::SCN_MODIFIED;
+    r.modificationType = (inserted ? Sc::SC_MOD_INSERTTEXT : Sc::SC_MOD_DELETETEXT) | (edit.modificationType & PerformedBits);
+    r.position = edit.position;
+    r.length = edit.length;
+    r.text = inserted ? rangePointer(edit.position, edit.length) : edit.deleted.constData();
+    r.linesAdded = int(SCI->SendScintilla(Sc::SCI_GETLINECOUNT) - edit.linesBefore);
+    notifyHost(r);
 }
 
 qintptr clsScintilla::WindowProc(QWidget *, int iMsg, qintptr, qintptr lParam)
@@ -247,7 +352,19 @@ QString clsScintilla::GetCharAt(long lPos)
     return Byte2Str(bytes);
 }
 
-long clsScintilla::GetStyleAt(long lPos) { return SendEditor(Sc::SCI_GETSTYLEAT, lPos); }
+long clsScintilla::GetStyleAt(long lPos)
+{
+    // Lines the idle colouring has not reached yet are coloured first, whole, as a word is coloured
+    // by what ends it: the answer is the one a fully coloured document gives.
+    const long endStyled = SendEditor(Sc::SCI_GETENDSTYLED);
+    const long length = GetLen();
+    if (lPos >= endStyled && lPos < length) {
+        const long nextLine = SendEditor(Sc::SCI_POSITIONFROMLINE, SendEditor(Sc::SCI_LINEFROMPOSITION, lPos) + 1);
+        SendEditor(Sc::SCI_COLOURISE, endStyled, nextLine < 0 ? length : nextLine);
+    }
+    return SendEditor(Sc::SCI_GETSTYLEAT, lPos);
+}
+
 long clsScintilla::GetLen() { return SendEditor(Sc::SCI_GETLENGTH); }
 long clsScintilla::GetDocLen() { return SendEditor(Sc::SCI_GETLENGTH); }
 void clsScintilla::MarkerSet(long iLine, long iMarkerNum) { SendEditor(Sc::SCI_MARKERADD, iLine, iMarkerNum); }

@@ -8,11 +8,13 @@
 #include "ISubclass.h"
 #include "StyleFontMapper.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ApiList;
 class QFile;
@@ -226,8 +228,23 @@ private:
     void ClearEditKeys();
     LoadResult loadOpenFile(QFile &file);
     void replaceUnencodable();
+    long visibleTextEnd();
     void connectNotifications();
     void notifyHost(const struct NotificationRecord &record);
+    void relayEdits(bool bVal);
+    void holdEdit(int position, int modificationType, int length);
+    void flushEdit();
+    const char *rangePointer(int position, int length) const;
+
+    /// An insertion or deletion announced by the component's before-notice, whose after-notice
+    /// this wrapper raises itself (see relayEdits).
+    struct HeldEdit {
+        int modificationType = 0;
+        int position = 0;
+        int length = 0;
+        long linesBefore = 0;
+        QByteArray deleted; ///< the bytes a deletion removes, read before they go
+    };
 
     QWidget *m_host = nullptr;      ///< the window the component notifies
     QWidget *m_ownerForm = nullptr; ///< owner of the search dialogs
@@ -240,6 +257,8 @@ private:
     bool m_contextMenu = false;
     bool m_ignoreAutoCCase = false;
     int m_lineBreak = 0;
+    bool m_relayEdits = false;
+    std::optional<HeldEdit> m_heldEdit;
     bool m_apiLoaded = false;
     std::unique_ptr<ApiList> m_apiEntries;
     int m_currentApiEntry = 0;

@@ -34,7 +34,22 @@ void clsScintilla::StyleClearALL()
 
 void clsScintilla::StartStyle() { SendEditor(Sc::SCI_STARTSTYLING, 0, 31); }
 
-void clsScintilla::Colourise() { SendEditor(Sc::SCI_COLOURISE, 0, SendEditor(Sc::SCI_GETLENGTH)); }
+void clsScintilla::Colourise()
+{
+    // Lexing a large script takes seconds. The lines on screen are coloured now; the component
+    // colours the rest while the program is idle (idle styling is switched on at creation), so the
+    // whole document still ends up coloured without the window waiting for it.
+    SendEditor(Sc::SCI_COLOURISE, 0, visibleTextEnd());
+}
+
+long clsScintilla::visibleTextEnd()
+{
+    const long length = GetLen();
+    const long lastVisible = SendEditor(Sc::SCI_GETFIRSTVISIBLELINE) + SendEditor(Sc::SCI_LINESONSCREEN) + 1;
+    const long afterLine = SendEditor(Sc::SCI_DOCLINEFROMVISIBLE, lastVisible) + 1;
+    const long end = SendEditor(Sc::SCI_POSITIONFROMLINE, afterLine);
+    return end < 0 || end > length ? length : end;
+}
 
 void clsScintilla::SetStyleFore(long lStyleNum, long lColor) { SendEditor(Sc::SCI_STYLESETFORE, lStyleNum, lColor); }
 void clsScintilla::SetStyleBack(long lStyleNum, long lColor) { SendEditor(Sc::SCI_STYLESETBACK, lStyleNum, lColor); }

@@ -38,6 +38,8 @@ private slots:
     void carriedDefaultStyles_data();
     void carriedDefaultStyles();
     void carriedDefaultApplied();
+    void aLongScriptIsColouredToItsEnd_data();
+    void aLongScriptIsColouredToItsEnd();
     void onlyStyle32FillsEveryStyle();
     void styleString_data();
     void styleString();
@@ -204,6 +206,38 @@ void tst_Highlighter::carriedDefaultApplied()
     QCOMPARE(send(Sc::SCI_STYLEGETVISIBLE, 12), 1L);
     QCOMPARE(styleFont(36), QStringLiteral("Courier New"));
     QCOMPARE(send(Sc::SCI_STYLEGETCHARACTERSET, 36), 134L);
+}
+
+void tst_Highlighter::aLongScriptIsColouredToItsEnd_data()
+{
+    QTest::addColumn<bool>("waitForIdle");
+    QTest::newRow("asked at once") << false;
+    QTest::newRow("after the idle colouring") << true;
+}
+
+void tst_Highlighter::aLongScriptIsColouredToItsEnd()
+{
+    QFETCH(bool, waitForIdle);
+    QVERIFY(LoadHighlighter(CarriedDefault));
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "[@label" + QByteArray::number(i) + "]\r\n#SAY\r\n\xe4\xbd\xa0\xe5\xa5\xbd\r\n";
+    text += "GIVE x 1\r\n";
+    m_sci->SCI->SendScintilla(Sc::SCI_SETTEXT, 0ul, text.constData());
+    m_sci->SizeScintilla(0, 0, 400, 300);
+    m_host->resize(400, 300);
+    ApplyHighlighter(*m_sci, QStringLiteral("ZOR"));
+    const long give = m_sci->GetLen() - 10;
+    // The window did not wait for the whole script to be coloured.
+    QVERIFY(send(Sc::SCI_GETENDSTYLED) < give);
+
+    if (waitForIdle) {
+        m_host->show();
+        QTRY_COMPARE_WITH_TIMEOUT(send(Sc::SCI_GETENDSTYLED), m_sci->GetLen(), 20000);
+        QCOMPARE(send(Sc::SCI_GETSTYLEAT, give), 3L); // keyword
+    } else {
+        QCOMPARE(m_sci->GetStyleAt(give), 3L);
+    }
 }
 
 void tst_Highlighter::onlyStyle32FillsEveryStyle()

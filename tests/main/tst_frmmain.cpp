@@ -167,6 +167,34 @@ private slots:
         QVERIFY(!doc->sciMain->Modified());
     }
 
+    void typingAtTheEndOfALongScriptShowsPositionAndMark()
+    {
+        const QString path = m_files.filePath("long.txt");
+        QByteArray text;
+        for (int i = 0; i < 100000; ++i)
+            text += "#SAY\r\n\xc4\xe3\xba\xc3\r\n";
+        writeAll(path, text);
+        auto w = newMainWindow(path);
+        QsciScintillaBase *sci = w->ActiveForm()->sciMain->SCI;
+        QTest::keyClick(sci, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(w->stbPanel(1)->text(), QStringLiteral("当前行: 200000 列: 0 总行数: 200001"));
+        QTest::keyClick(sci, Qt::Key_Up);
+        QTest::keyClick(sci, Qt::Key_End);
+        QTest::keyClicks(sci, "ab");
+        QTRY_COMPARE(w->stbPanel(1)->text(), QStringLiteral("当前行: 199999 列: 4 总行数: 200001"));
+        QCOMPARE(w->stbPanel(2)->text(), QStringLiteral("已编辑"));
+        QTest::keyClick(sci, Qt::Key_Return);
+        QTRY_COMPARE(w->stbPanel(1)->text(), QStringLiteral("当前行: 200000 列: 0 总行数: 200002"));
+        QTest::keyClick(sci, Qt::Key_Backspace);
+        QTest::keyClick(sci, Qt::Key_Backspace);
+        QTRY_COMPARE(w->stbPanel(1)->text(), QStringLiteral("当前行: 199999 列: 3 总行数: 200001"));
+        w->ActiveForm()->sciMain->Undo();
+        w->ActiveForm()->sciMain->Undo();
+        w->ActiveForm()->sciMain->Undo();
+        QTRY_VERIFY(w->stbPanel(2)->text().isEmpty());
+        QVERIFY(!w->ActiveForm()->sciMain->Modified());
+    }
+
     void untitledDocumentsAreNumberedAndHaveTheirTabs()
     {
         ScriptedPrompt prompt;
