@@ -19,9 +19,9 @@ qint16 g_count = 0;
 
 constexpr qint16 ValueSize = 1024;
 
-QString readData(const QString &strFile, const QString &key)
+QString readData(const ProfileView &file, const QString &key)
 {
-    return ReadProfileString(QStringLiteral("data"), key, ValueSize, strFile);
+    return ReadProfileString(QStringLiteral("data"), key, ValueSize, file);
 }
 
 /// A numeric field: any number, rounded down. Not a number, or beyond 32 bits, fails the load.
@@ -88,6 +88,14 @@ bool readStyle(Highlighter &h, int n, const QString &value)
     return true;
 }
 
+void copyStyle(Highlighter &h, int from, int to)
+{
+    for (Highlighter::Styles *field : {&h.Bold, &h.Italic, &h.Underline, &h.Visible, &h.EOLFilled, &h.Fore, &h.Back, &h.Size})
+        (*field)[to] = (*field)[from];
+    h.Font[to] = h.Font[from];
+    h.StyleDesc[to] = h.StyleDesc[from];
+}
+
 bool byName(const QString &a, const QString &b)
 {
     const int c = a.compare(b, Qt::CaseInsensitive);
@@ -117,63 +125,81 @@ void LoadHighlighters(const QString &strDir)
     // A fixed order whatever the file system lists: the first file becomes the fallback entry 0.
     std::sort(names.begin(), names.end(), byName);
     for (const QString &name : names) {
-        if (!LoadHighlighter(dir + name))
+        if (g_count >= HighlighterCapacity)
             break;
+        LoadHighlighter(dir + name);
     }
 }
 
 bool LoadHighlighter(const QString &strFile)
 {
-    const int index = g_count;
-    if (g_table.size() > index)
-        g_table[index] = Highlighter();
-    else
-        g_table.append(Highlighter());
-    Highlighter &h = g_table[index];
+    if (g_count >= HighlighterCapacity)
+        return false;
+    // Read aside and added only when whole: a half-read definition is never applied.
+    Highlighter h;
+    const ProfileView file(strFile); // read once for all of its keys
 
     for (int k = 0; k < HighlighterKeywordSets; ++k)
-        h.Keywords[k] = readData(strFile, QStringLiteral("Keywords[%1]").arg(k)).toLower();
+        h.Keywords[k] = readData(file, QStringLiteral("Keywords[%1]").arg(k)).toLower();
 
+    static const QStringList styleKeys = [] {
+        QStringList keys;
+        for (int n = 0; n < HighlighterStyleCount; ++n)
+            keys << QStringLiteral("Style[%1]").arg(n);
+        return keys;
+    }();
+    const QString style32 = readData(file, styleKeys.at(32));
+    // Most styles of a file repeat one string (every missing style stands in for "Style[32]"):
+    // a string already read gives its fields again without being taken apart once more.
+    QString lastValue;
+    int lastStyle = -1;
     for (int n = 0; n < HighlighterStyleCount; ++n) {
-        QString value = readData(strFile, QStringLiteral("Style[%1]").arg(n));
+        QString value = readData(file, styleKeys.at(n));
+        if (value.isEmpty())
+            value = style32;
+        if (lastStyle >= 0 && value == lastValue) {
+            copyStyle(h, lastStyle, n);
+            continue;
+        }
         h.Bold[n] = h.Italic[n] = h.Underline[n] = h.Visible[n] = h.EOLFilled[n] = 0;
         h.Font[n] = QStringLiteral("Courier New");
         h.Size[n] = 10;
         h.Fore[n] = 0;
         h.Back[n] = 16777215;
         h.StyleDesc[n].clear();
-        if (value.isEmpty())
-            value = readData(strFile, QStringLiteral("Style[32]"));
         if (!readStyle(h, n, value))
             return false;
+        lastValue = value;
+        lastStyle = n;
     }
 
-    const QString language = readData(strFile, QStringLiteral("Language"));
+    const QString language = readData(file, QStringLiteral("Language"));
     if (!language.isEmpty() && !toNumber(language, &h.Language))
         return false;
 
-    QString filter = readData(strFile, QStringLiteral("Filter"));
+    QString filter = readData(file, QStringLiteral("Filter"));
     if (!filter.isEmpty() && !filter.endsWith(QLatin1Char('|')))
         filter += QLatin1Char('|');
     if (!filter.isEmpty())
         h.Filter = filter;
 
-    const QString langName = readData(strFile, QStringLiteral("LangName"));
+    const QString langName = readData(file, QStringLiteral("LangName"));
     if (!langName.isEmpty())
         h.LangName = langName;
 
-    const QString singleComment = readData(strFile, QStringLiteral("SingleComment"));
+    const QString singleComment = readData(file, QStringLiteral("SingleComment"));
     if (!singleComment.isEmpty())
         h.SingleComment = singleComment;
 
+    g_table.resize(g_count);
+    g_table.append(std::move(h));
     ++g_count;
     return true;
 }
 
 qint16 FindHighlighter(const QString &strName)
 {
-    // The record a failed load left just after the counted ones is looked at too.
-    const int last = std::min<int>(g_table.size(), g_count + 1);
+    const int last = std::min<int>(g_table.size(), g_count);
     const QString wanted = strName.toUpper();
     for (int i = 0; i < last; ++i) {
         if (g_table.at(i).LangName.toUpper() == wanted)

@@ -37,18 +37,22 @@ struct Highlighter
     QString FilePath;      ///< empty after loading; carried by the options dialog
 };
 
-/// The table. Entries 0 to HighlighterCount() - 1 are loaded; after a failed load one more,
-/// half-read record follows them until the next load overwrites it (FindHighlighter sees it).
+/// The most entries the table holds: its count is a 16-bit number.
+constexpr int HighlighterCapacity = 32767;
+
+/// The table: entries 0 to HighlighterCount() - 1, all loaded whole.
 QVector<Highlighter> &Highlighters();
 /// How many entries are loaded.
 qint16 HighlighterCount();
 /// Empties the table (tests).
 void ResetHighlighters();
 
-/// Loads every .chl file of strDir (any letter case), in order of name; the first file that
-/// fails ends the run, the ones before it stay.
+/// Loads every .chl file of strDir (any letter case), in order of name, up to the table's
+/// capacity. A file that cannot be read is left out: it would otherwise colour text with the
+/// zeros of its unread styles (black on black), and the files after it still load.
 void LoadHighlighters(const QString &strDir);
-/// Reads one .chl file into a new entry at the end of the table; false when it fails.
+/// Reads one .chl file into a new entry at the end of the table; false when it fails or the table
+/// is full, the table then being as it was.
 bool LoadHighlighter(const QString &strFile);
 /// Index of the first entry named strName without regard to case; 0 when none is.
 qint16 FindHighlighter(const QString &strName);

@@ -80,10 +80,11 @@ SnippetPane::SnippetPane(QWidget *parent)
 
 void SnippetPane::FillTree(const QString &strFile)
 {
+    const ProfileView file(strFile); // read once for all of its rows
     for (int n = 0;; ++n) {
         const QString number = QString::number(n);
         const QString category = ReadProfileString(QStringLiteral("SCRIPTS"),
-                                                   QStringLiteral("SCRIPT") + number, 100, strFile);
+                                                   QStringLiteral("SCRIPT") + number, 100, file);
         if (category.isEmpty())
             break;
         auto *categoryNode = new QTreeWidgetItem(TreeView1, {category});
@@ -95,7 +96,7 @@ void SnippetPane::FillTree(const QString &strFile)
         const QString section = QStringLiteral("SCRIPT") + number;
         for (int m = 0;; ++m) {
             const QString row = ReadProfileString(section, QStringLiteral("Var") + QString::number(m),
-                                                  1000, strFile);
+                                                  1000, file);
             if (row.isEmpty())
                 break;
             // Missing fields read as empty; fields after the third are not used.

@@ -4,6 +4,7 @@
 #include "ProfileFile.h"
 
 #include "Cp936Codec.h"
+#include "RegularFile.h"
 #include "WholeFileWriter.h"
 
 #include <QFile>
@@ -139,14 +140,10 @@ Location locate(const QList<Line> &lines, const QString &section, const QString 
 
 bool readBytes(const QString &path, QByteArray &bytes)
 {
-    if (QFileInfo(path).isDir())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return ReadRegularFile(path, bytes) == FileProblem::None;
 }
+
+QString foldedName(const QByteArray &fileName) { return Cp936::decode(fileName).toCaseFolded(); }
 
 QByteArray unquoted(const QByteArray &value)
 {
@@ -183,19 +180,48 @@ bool fitsOneLine(const QString &section, const QString &key, const QString &valu
 
 } // namespace
 
+ProfileView::ProfileView(const QString &file)
+{
+    QByteArray bytes;
+    if (!readBytes(file, bytes))
+        return;
+    QHash<QString, QByteArray> *section = nullptr;
+    for (const Line &line : splitLines(bytes)) {
+        const ParsedLine parsed = parseLine(line.text);
+        if (parsed.kind == LineKind::Section) {
+            const QString name = foldedName(parsed.name);
+            section = m_sections.contains(name) ? nullptr : &m_sections[name];
+        } else if (parsed.kind == LineKind::Key && section) {
+            const QString name = foldedName(parsed.name);
+            if (!section->contains(name))
+                section->insert(name, parsed.value);
+        }
+    }
+}
+
+QString ProfileView::read(const QString &section, const QString &key, qint16 size) const
+{
+    if (size <= 1)
+        return QString();
+    const auto found = m_sections.constFind(section.trimmed().toCaseFolded());
+    if (found == m_sections.constEnd())
+        return QString();
+    const auto value = found->constFind(key.trimmed().toCaseFolded());
+    if (value == found->constEnd())
+        return QString();
+    return Cp936::decode(cutToBytes(unquoted(*value), size - 1));
+}
+
 QString ReadProfileString(const QString &section, const QString &key, qint16 size, const QString &file)
 {
     if (size <= 1)
         return QString();
-    QByteArray bytes;
-    if (!readBytes(file, bytes))
-        return QString();
-    const QList<Line> lines = splitLines(bytes);
-    const Location at = locate(lines, section.trimmed(), key.trimmed());
-    if (at.key < 0)
-        return QString();
-    const QByteArray value = unquoted(parseLine(lines[at.key].text).value);
-    return Cp936::decode(cutToBytes(value, size - 1));
+    return ProfileView(file).read(section, key, size);
+}
+
+QString ReadProfileString(const QString &section, const QString &key, qint16 size, const ProfileView &view)
+{
+    return view.read(section, key, size);
 }
 
 qint32 WriteProfileString(const QString &section, const QString &key, const QString &value, const QString &file)

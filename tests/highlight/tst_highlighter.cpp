@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using Sc = QsciScintillaBase;
@@ -48,9 +50,11 @@ private slots:
     void longValueIsCut();
     void failedFile_data();
     void failedFile();
-    void halfReadRecordAnswersEmptyName();
-    void folderLoadsInNameOrderAndStopsAtFailure_data();
-    void folderLoadsInNameOrderAndStopsAtFailure();
+    void aFailedFileIsNeverApplied();
+    void folderLoadsInNameOrderAndSkipsFailures_data();
+    void folderLoadsInNameOrderAndSkipsFailures();
+    void aMalformedFileSortedFirstLeavesTextReadable();
+    void loadingStopsAtTheTablesCapacity();
     void emptyFolderLeavesEditorUnchanged();
     void extensionChoosesDefinition_data();
     void extensionChoosesDefinition();
@@ -326,7 +330,10 @@ void tst_Highlighter::styleString()
     const QString file = writeChl(QStringLiteral("t.chl"), {QStringLiteral("LangName=T"), QStringLiteral("Style[32]=") + value});
     QCOMPARE(LoadHighlighter(file), loads);
     QCOMPARE(HighlighterCount(), qint16(loads ? 1 : 0));
-    // Loaded or not, the record shows how far style 0 was read.
+    // A file that fails leaves nothing in the table.
+    QCOMPARE(Highlighters().size(), loads ? 1 : 0);
+    if (!loads)
+        return;
     const Highlighter &h = Highlighters().at(0);
     QCOMPARE((QList<int>{h.Bold[0], h.Italic[0], h.Underline[0], h.Visible[0], h.EOLFilled[0]}), flags);
     QCOMPARE(h.Font[0], font);
@@ -383,31 +390,23 @@ void tst_Highlighter::longValueIsCut()
 void tst_Highlighter::failedFile_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("keywords0");
 
-    QTest::newRow("too few fields") << fixture("too_few_fields.chl") << QStringLiteral("alpha");
-    QTest::newRow("lexer not a number") << fixture("bad_language.chl") << QStringLiteral("alpha beta");
-    QTest::newRow("partial styles, no Style[32]") << fixture("partial_styles.chl") << QStringLiteral("one two");
-    QTest::newRow("missing file") << fixture("no_such_file.chl") << QString();
+    QTest::newRow("too few fields") << fixture("too_few_fields.chl");
+    QTest::newRow("lexer not a number") << fixture("bad_language.chl");
+    QTest::newRow("partial styles, no Style[32]") << fixture("partial_styles.chl");
+    QTest::newRow("missing file") << fixture("no_such_file.chl");
 }
 
 void tst_Highlighter::failedFile()
 {
     QFETCH(QString, file);
-    QFETCH(QString, keywords0);
 
     QVERIFY(LoadHighlighter(CarriedDefault));
     QVERIFY(!LoadHighlighter(file));
+    // Nothing of a failed file stays in the table.
     QCOMPARE(HighlighterCount(), qint16(1));
-    QCOMPARE(Highlighters().size(), 2);
-    // Name, filter and lexer are read last, so a failed file never got them.
-    const Highlighter &h = Highlighters().at(1);
-    QCOMPARE(h.Keywords[0], keywords0);
-    QVERIFY(h.LangName.isEmpty());
-    QVERIFY(h.Filter.isEmpty());
-    QCOMPARE(h.Language, 0);
+    QCOMPARE(Highlighters().size(), 1);
 
-    // The next load takes the half-read record's place.
     QVERIFY(LoadHighlighter(fixture("only32.chl")));
     QCOMPARE(HighlighterCount(), qint16(2));
     QCOMPARE(Highlighters().size(), 2);
@@ -415,40 +414,29 @@ void tst_Highlighter::failedFile()
     QVERIFY(Highlighters().at(1).Keywords[0].isEmpty());
 }
 
-void tst_Highlighter::halfReadRecordAnswersEmptyName()
+void tst_Highlighter::aFailedFileIsNeverApplied()
 {
     QVERIFY(LoadHighlighter(CarriedDefault));
-    QCOMPARE(FindHighlighter(QString()), qint16(0)); // nothing matches: entry 0
     QVERIFY(!LoadHighlighter(fixture("partial_styles.chl")));
-
-    const Highlighter &partial = Highlighters().at(1);
-    QCOMPARE(partial.Bold[0], 1);
-    QCOMPARE(partial.Font[0], QStringLiteral("Verdana"));
-    QCOMPARE(partial.Fore[5], 65280);
-    QCOMPARE(partial.StyleDesc[5], QStringLiteral("Five"));
-
-    QCOMPARE(FindHighlighter(QStringLiteral("Zor")), qint16(0));
-    QCOMPARE(FindHighlighter(QStringLiteral("Partial")), qint16(0));
-    QCOMPARE(FindHighlighter(QString()), qint16(1));
-    // Its filter was never read, so no extension chooses it; an unmatched one asks for "".
+    // An extension nothing matches asks for "", which no loaded entry is named: entry 0.
     QCOMPARE(GetHighlighterForFile(QStringLiteral("a.par")), QString());
+    QCOMPARE(FindHighlighter(QString()), qint16(0));
+    QCOMPARE(FindHighlighter(QStringLiteral("Partial")), qint16(0));
 
-    m_sci->SendEditor(Sc::SCI_SETTEXT, 0, QStringLiteral("goto"));
     ApplyHighlighter(*m_sci, GetHighlighterForFile(QStringLiteral("a.par")));
-    QCOMPARE(m_sci->lHighlighterNum, 1);
-    QCOMPARE(send(Sc::SCI_GETLEXER), 0L);
-    QCOMPARE(styleFont(0), QStringLiteral("Verdana"));
-    QCOMPARE(send(Sc::SCI_STYLEGETSIZE, 0), 11L);
+    QCOMPARE(m_sci->lHighlighterNum, 0);
+    QCOMPARE(send(Sc::SCI_GETLEXER), 66L);
+    QCOMPARE(styleFont(0), QStringLiteral("Courier New"));
 }
 
-void tst_Highlighter::folderLoadsInNameOrderAndStopsAtFailure_data()
+void tst_Highlighter::folderLoadsInNameOrderAndSkipsFailures_data()
 {
     QTest::addColumn<bool>("trailingSlash");
     QTest::newRow("no trailing slash") << false;
     QTest::newRow("trailing slash") << true;
 }
 
-void tst_Highlighter::folderLoadsInNameOrderAndStopsAtFailure()
+void tst_Highlighter::folderLoadsInNameOrderAndSkipsFailures()
 {
     QFETCH(bool, trailingSlash);
 
@@ -461,12 +449,47 @@ void tst_Highlighter::folderLoadsInNameOrderAndStopsAtFailure()
     QVERIFY(dir.mkdir(QStringLiteral("0_folder.chl")));
 
     LoadHighlighters(m_dir->path() + (trailingSlash ? QStringLiteral("/") : QString()));
-    QCOMPARE(HighlighterCount(), qint16(2));
+    QCOMPARE(HighlighterCount(), qint16(3));
+    QCOMPARE(Highlighters().size(), 3);
     QCOMPARE(Highlighters().at(0).LangName, QStringLiteral("ZOR"));
     QCOMPARE(Highlighters().at(1).LangName, QStringLiteral("Only32"));
-    QCOMPARE(Highlighters().size(), 3);
-    QCOMPARE(Highlighters().at(2).Keywords[0], QStringLiteral("alpha"));
-    QCOMPARE(GetHighlighterForFile(QStringLiteral("x.txt")), QStringLiteral("ZOR"));
+    QCOMPARE(Highlighters().at(2).LangName, QStringLiteral("Notes"));
+    QCOMPARE(GetHighlighterForFile(QStringLiteral("x.txt")), QStringLiteral("Notes"));
+}
+
+void tst_Highlighter::aMalformedFileSortedFirstLeavesTextReadable()
+{
+    // Two bytes "x", and a FIFO that would hang a reader, both listed before the default.
+    QDir dir(m_dir->path());
+    QFile junk(dir.filePath(QStringLiteral("x.chl")));
+    QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("x") == 1);
+    junk.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.chl"))).constData(), 0666), 0);
+    QVERIFY(QFile::copy(CarriedDefault, dir.filePath(QStringLiteral("ZOR.chl"))));
+
+    LoadHighlighters(m_dir->path());
+    QCOMPARE(HighlighterCount(), qint16(1));
+    ApplyHighlighter(*m_sci, QStringLiteral("ZOR"));
+    for (int style : {0, 1, 32, 127}) {
+        QVERIFY(send(Sc::SCI_STYLEGETFORE, style) != send(Sc::SCI_STYLEGETBACK, style));
+        QCOMPARE(send(Sc::SCI_STYLEGETVISIBLE, style), 1L);
+    }
+}
+
+void tst_Highlighter::loadingStopsAtTheTablesCapacity()
+{
+    // The count is a 16-bit number: one more file than the table holds must not wrap it.
+    const QString file = writeChl(QStringLiteral("one.chl"), {QStringLiteral("LangName=L"),
+                                                             QStringLiteral("Style[32]=:::V:C:::Courier New:10::16777215::")});
+    for (int i = 0; i < HighlighterCapacity; ++i)
+        QVERIFY(LoadHighlighter(file));
+    QVERIFY(!LoadHighlighter(file));
+    writeChl(QStringLiteral("two.chl"), {QStringLiteral("LangName=M"), QStringLiteral("Style[32]=:::V:C:::Arial:9::0::")});
+    LoadHighlighters(m_dir->path());
+    QCOMPARE(int(HighlighterCount()), HighlighterCapacity);
+    QCOMPARE(Highlighters().size(), HighlighterCapacity);
+    QCOMPARE(FindHighlighter(QStringLiteral("M")), qint16(0));
+    QCOMPARE(FindHighlighter(QStringLiteral("L")), qint16(0));
 }
 
 void tst_Highlighter::emptyFolderLeavesEditorUnchanged()

@@ -11,6 +11,8 @@
 
 #include "TestFiles.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // "中文测试汉字" in code page 936.
@@ -51,6 +53,7 @@ private slots:
 
     void read_data();
     void read();
+    void aParsedFileIsNotReadAgain();
     void readMissingOrUnreadableFile();
     void readMalformedFile_data();
     void readMalformedFile();
@@ -165,6 +168,18 @@ void tst_ProfileFile::read()
     QVERIFY(writeBytes(path(), content));
     const QString value = ReadProfileString(section, key, static_cast<qint16>(size), path());
     QCOMPARE(value, expected);
+    // A file parsed once for many reads answers by the same rules.
+    const ProfileView view(path());
+    QCOMPARE(ReadProfileString(section, key, static_cast<qint16>(size), view), expected);
+}
+
+void tst_ProfileFile::aParsedFileIsNotReadAgain()
+{
+    QVERIFY(writeBytes(path(), "[a]\r\nk=1\r\n"));
+    const ProfileView view(path());
+    QVERIFY(writeBytes(path(), "[a]\r\nk=2\r\n"));
+    QCOMPARE(ReadProfileString("A", "K", 100, view), QStringLiteral("1"));
+    QCOMPARE(ReadProfileString("a", "k", 100, path()), QStringLiteral("2"));
 }
 
 void tst_ProfileFile::readMissingOrUnreadableFile()
@@ -172,6 +187,13 @@ void tst_ProfileFile::readMissingOrUnreadableFile()
     QCOMPARE(ReadProfileString("a", "k", 100, path("missing.ini")), QString());
     QCOMPARE(ReadProfileString("a", "k", 100, QString()), QString());
     QCOMPARE(ReadProfileString("a", "k", 100, m_dir->path()), QString()); // a folder
+    // A FIFO or a device would hang or flood a reader: it reads as absent, at once.
+    QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.ini")).constData(), 0666), 0);
+    QCOMPARE(ReadProfileString("a", "k", 100, path("fifo.ini")), QString());
+    QCOMPARE(WriteProfileString("a", "k", "v", path("fifo.ini")), 0);
+    QVERIFY(QFile::link("/dev/zero", path("zero.ini")));
+    QCOMPARE(ReadProfileString("a", "k", 100, path("zero.ini")), QString());
+    QVERIFY(!QFileInfo(path("fifo.ini")).isFile());
 }
 
 void tst_ProfileFile::readMalformedFile_data()
