@@ -9,6 +9,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -402,6 +403,33 @@ private slots:
         QTest::keyClick(e.sci.SCI, Qt::Key_Return);
         QCOMPARE(e.sci.SaveToFile(path), clsScintilla::SaveResult::Saved);
         QCOMPARE(readAll(path), saved);
+    }
+
+    void aFailedSaveNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a folder") << "folder" << QStringLiteral("不是普通文件");
+        QTest::newRow("a folder that does not exist") << "missing/a.txt" << QStringLiteral("文件夹不存在");
+        QTest::newRow("beyond the file size limit") << "big.txt" << QStringLiteral("文件太大");
+    }
+
+    void aFailedSaveNamesItsCause()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        Editor e;
+        e.sci.Text(QString(100000, QLatin1Char('x')));
+        clsScintilla::SaveResult result;
+        {
+            const TestFiles::FileSizeLimit limit(1024);
+            result = e.sci.SaveToFile(dir.filePath(target));
+        }
+        QCOMPARE(result, clsScintilla::SaveResult::WriteFailed);
+        QVERIFY2(e.sci.LastError().contains(cause), qPrintable(e.sci.LastError()));
+        QVERIFY(!e.sci.LastError().contains(QStringLiteral("磁盘")));
     }
 
     void whatIsNotARegularFileIsRefusedWithItsReason()
