@@ -214,9 +214,18 @@ QString ProfileView::read(const QString &section, const QString &key, qint16 siz
 
 QString ReadProfileString(const QString &section, const QString &key, qint16 size, const QString &file)
 {
+    // One key: a walk to it costs less than parsing the whole file into a view.
     if (size <= 1)
         return QString();
-    return ProfileView(file).read(section, key, size);
+    QByteArray bytes;
+    if (!readBytes(file, bytes))
+        return QString();
+    const QList<Line> lines = splitLines(bytes);
+    const Location at = locate(lines, section.trimmed(), key.trimmed());
+    if (at.key < 0)
+        return QString();
+    const QByteArray value = unquoted(parseLine(lines[at.key].text).value);
+    return Cp936::decode(cutToBytes(value, size - 1));
 }
 
 QString ReadProfileString(const QString &section, const QString &key, qint16 size, const ProfileView &view)
