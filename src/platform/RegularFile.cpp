@@ -289,7 +289,9 @@ FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes)
         target = resolved;
         std::free(resolved);
     }
-    const bool replaceKeepsFile = ::faccessat(AT_FDCWD, folderOf(target).constData(), W_OK | X_OK, AT_EACCESS) == 0
+    // A file the user may not write is not replaced either: its folder's rights would override its own.
+    const bool replaceKeepsFile = ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0
+                                  && ::faccessat(AT_FDCWD, folderOf(target).constData(), W_OK | X_OK, AT_EACCESS) == 0
                                   && st.st_nlink == 1 && st.st_uid == ::geteuid()
                                   && ::listxattr(target.constData(), nullptr, 0) <= 0;
     if (replaceKeepsFile && writeByReplace(target, bytes, &st, result.problem) != ReplaceOutcome::CannotKeepFile)

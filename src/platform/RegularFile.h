@@ -42,8 +42,8 @@ struct FileWriteResult
 };
 
 /// Writes bytes as the whole file at path. A complete new file replaces the old one in one step
-/// where that keeps the file what it was: the folder is writable, and the file is a regular file
-/// with one link, owned by the user who saves, without extended attributes (ACLs), whose group can
+/// where that keeps the file what it was: the folder and the file are writable, and the file is a
+/// regular file with one link, owned by the user who saves, without extended attributes (ACLs), whose group can
 /// be kept. Otherwise the file is rewritten in place, checked at every step, and on a failure its
 /// old bytes are written back. A file that is not regular is never written.
 FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes);

@@ -208,6 +208,7 @@ private slots:
         QTest::newRow("writable file, folder not writable") << "locked folder" << int(FileProblem::None) << QByteArray("new");
         QTest::newRow("file of another user, writable to all") << "foreign file" << int(FileProblem::None) << QByteArray("new");
         QTest::newRow("read-only file") << "read-only" << int(FileProblem::NoPermission) << QByteArray("old");
+        QTest::newRow("read-only file, folder writable") << "read-only, open folder" << int(FileProblem::NoPermission) << QByteArray("old");
         QTest::newRow("new file in a folder not writable") << "no folder rights" << int(FileProblem::NoPermission) << QByteArray();
     }
 
@@ -229,8 +230,10 @@ private slots:
             QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
         if (arrangement == "foreign file")
             QCOMPARE(::chmod(name.constData(), 0666), 0);
-        if (arrangement == "read-only")
+        if (arrangement.startsWith("read-only"))
             QCOMPARE(::chown(name.constData(), 65534, 65534) + ::chmod(name.constData(), 0444), 0);
+        if (arrangement == "read-only, open folder")
+            QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534), 0);
         const ino_t before = inodeOf(file);
 
         QCOMPARE(writeAsNobody(file), problem);
