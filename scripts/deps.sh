@@ -6,6 +6,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libqscintilla2-qt6-dev
   zlib1g-dev
+  libglib2.0-dev
   xvfb xauth x11-apps imagemagick
   fonts-wqy-microhei
   qt6-translations-l10n

@@ -1,9 +1,10 @@
 /** @file main.cpp
  *  ZorEditor's entry point: the start procedure deploys the carried files, then the main window
- *  loads and opens the file named on the command line. */
+ *  loads and opens the file named on the command line, or hands it to the instance that runs. */
 #include "FileName.h"
 #include "Module1.h"
 #include "QtChineseTexts.h"
+#include "SingleInstance.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -25,11 +26,12 @@ int main(int argc, char *argv[])
         words << FileNameFromBytes(QByteArray(argv[i]));
     const QString commandLine = words.join(QLatin1Char(' '));
 
+    SingleInstance instance(ProductTitle);
     std::unique_ptr<frmMain> window;
-    Main([&window, &commandLine] {
+    Main([&window, &commandLine, &instance] {
         window = std::make_unique<frmMain>();
-        window->show();
-        window->Load(commandLine);
+        if (!window->Load(commandLine, &instance))
+            window.reset(); // another instance took the command line
     });
     return window ? QApplication::exec() : 0;
 }

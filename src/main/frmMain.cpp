@@ -8,8 +8,10 @@
 #include "ProgramFolder.h"
 #include "RegularFile.h"
 #include "SidePanel.h"
+#include "SingleInstance.h"
 #include "SnippetPane.h"
 #include "TilePlacement.h"
+#include "TxtAssociation.h"
 #include "UserPrompt.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
@@ -28,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -41,6 +44,8 @@
 const QString ProductTitle = QStringLiteral("ZorEditor 脚本编辑器 V1.1");
 const QString DesignCaption = QStringLiteral("Zorland3daruzi V1.1");
 const QString MakerPageAddress = QStringLiteral("https://zoreditor.example.org/");
+
+Q_LOGGING_CATEGORY(lcLinkExecute, "zor.instance")
 
 namespace {
 
@@ -153,10 +158,8 @@ void frmMain::buildMenus()
           {"另存为(&A)....", "Ctrl+F12", member(&frmMain::SaveAs)},
           {"打印(&P)...", "Ctrl+P", member(&frmMain::Print)},
           separator,
-          {"关联TXT文件", nullptr, [this] { m_associate->setChecked(true); m_unassociate->setChecked(false); },
-           &m_associate},
-          {"取消TXT关联", nullptr, [this] { m_unassociate->setChecked(true); m_associate->setChecked(false); },
-           &m_unassociate},
+          {"关联TXT文件", nullptr, [this] { Associate(true); }, &m_associate},
+          {"取消TXT关联", nullptr, [this] { Associate(false); }, &m_unassociate},
           separator,
           {"退出(&E)", nullptr, member(&frmMain::Exit)}}},
         {"编辑(&E)",
@@ -277,8 +280,15 @@ QLabel *frmMain::stbPanel(int index) const { return m_panels.value(index - 1); }
 
 // ---- the load sequence ----------------------------------------------------------------------
 
-void frmMain::Load(const QString &commandLine)
+bool frmMain::Load(const QString &commandLine, SingleInstance *instance)
 {
+    if (instance) {
+        // A running instance that does not take the command line leaves this one to open it.
+        if (!instance->BecomeFirst() && instance->SendToFirstInstance(commandLine))
+            return false;
+        connect(instance, &SingleInstance::LinkExecute, this, &frmMain::LinkExecute);
+    }
+    show();
     setWindowTitle(ProductTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
     Setup();
@@ -287,8 +297,29 @@ void frmMain::Load(const QString &commandLine)
     while (m_tabStrip->count() > 0)
         m_tabStrip->removeTab(0);
     DisplaySize(true);
-    m_unassociate->setChecked(true);
+    const bool associated = TxtAssociated();
+    m_associate->setChecked(associated);
+    m_unassociate->setChecked(!associated);
     OpenDoc(commandLine);
+    return true;
+}
+
+void frmMain::LinkExecute(const QString &command)
+{
+    if (command.isEmpty())
+        return;
+    setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | m_lastWindowState);
+    show();
+    raise();
+    activateWindow();
+    OpenDoc(command);
+    if (lcLinkExecute().isDebugEnabled()) {
+        QStringList captions;
+        for (frmDoc *doc : Documents())
+            captions << doc->Caption();
+        qCDebug(lcLinkExecute).noquote() << "documents:" << captions.join(QStringLiteral(" | "))
+                                         << "active:" << (ActiveForm() ? ActiveForm()->Caption() : QString());
+    }
 }
 
 void frmMain::Setup()
@@ -617,6 +648,17 @@ void frmMain::DisplaySize(bool small)
     m_largeChars->setChecked(!small);
     for (frmDoc *doc : Documents())
         doc->sciMain->SetChar(small ? 134 : 1);
+}
+
+void frmMain::Associate(bool on)
+{
+    // The marks follow the click even when the setting could not be stored.
+    m_associate->setChecked(on);
+    m_unassociate->setChecked(!on);
+    if (on)
+        SetTxtOpenCommand(TxtOpenCommand());
+    else
+        GiveBackTxtOpenCommand();
 }
 
 void frmMain::Tile(Qt::Orientation orientation)

@@ -12,6 +12,7 @@ class QMdiSubWindow;
 class QTabBar;
 class QToolBar;
 class SidePanel;
+class SingleInstance;
 class clsScintilla;
 class frmDoc;
 
@@ -30,8 +31,13 @@ public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
 
-    /// The load sequence; commandLine is opened at its end.
-    void Load(const QString &commandLine);
+    /// The load sequence; commandLine is opened at its end. With instance, it first looks for a
+    /// running instance: when one takes commandLine, nothing is loaded or shown and the answer is
+    /// false (the program ends); otherwise this window receives the command lines of later starts.
+    bool Load(const QString &commandLine, SingleInstance *instance = nullptr);
+    /// A later start's command line: a non-empty one brings the window back in its last state, to
+    /// the front, and opens the path.
+    void LinkExecute(const QString &command);
     /// Loads the highlighter table from the program folder and cascades the document area.
     void Setup();
 
@@ -90,6 +96,7 @@ private:
     void DateTimeStamp();
     bool Preview();
     void DisplaySize(bool small);
+    void Associate(bool on);
     void Tile(Qt::Orientation orientation);
     void Cascade();
     int cascadeStep(const QMdiSubWindow *sub) const;

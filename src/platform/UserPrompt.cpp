@@ -25,6 +25,17 @@ QMessageBox::StandardButton DesktopPrompt::message(const QString &text, const QS
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+QMessageBox::StandardButton DesktopPrompt::question(const QString &text, const QString &title,
+                                                    QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                                    QMessageBox::StandardButton defaultButton,
+                                                    QMessageBox::StandardButton escapeButton)
+{
+    QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 QString DesktopPrompt::openFileName(const QString &title, const QString &filter)
 {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);

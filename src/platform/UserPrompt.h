@@ -15,6 +15,17 @@ public:
     virtual QMessageBox::StandardButton message(const QString &text, const QString &title,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::Icon icon) = 0;
+    /// A message box whose default button (Enter) and escape button (Esc) are chosen; a prompt
+    /// that does not care about them answers it as message().
+    virtual QMessageBox::StandardButton question(const QString &text, const QString &title,
+                                                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                                 QMessageBox::StandardButton defaultButton,
+                                                 QMessageBox::StandardButton escapeButton)
+    {
+        Q_UNUSED(defaultButton);
+        Q_UNUSED(escapeButton);
+        return message(text, title, buttons, icon);
+    }
     /// An open-file dialog; filter in Qt's form ("desc (*.a *.b);;…"). Answers "" when cancelled.
     virtual QString openFileName(const QString &title, const QString &filter) = 0;
     /// A save-file dialog that asks before overwriting; answers "" when cancelled.
@@ -33,6 +44,10 @@ public:
     QMessageBox::StandardButton message(const QString &text, const QString &title,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::Icon icon) override;
+    QMessageBox::StandardButton question(const QString &text, const QString &title,
+                                         QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                         QMessageBox::StandardButton defaultButton,
+                                         QMessageBox::StandardButton escapeButton) override;
     QString openFileName(const QString &title, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &filter, const QString &proposedName) override;
 };

@@ -4,6 +4,7 @@
 
 #include "Crc32.h"
 #include "ProgramFolder.h"
+#include "TxtAssociation.h"
 #include "WholeFileWriter.h"
 
 #include <QDir>
@@ -112,6 +113,8 @@ void Main(const std::function<void()> &showMainWindow)
     // reported as such, instead of ending the program with every unsaved document.
     std::signal(SIGXFSZ, SIG_IGN);
     DeployCarriedFiles(CarriedFiles(), ProgramFolder());
+    TxtOpenCommand();
+    OfferTxtAssociation();
     if (showMainWindow)
         showMainWindow();
 }

@@ -1,6 +1,6 @@
 /** @file Module1.h
- *  The start procedure: writes the files the program carries into its folder, then shows the
- *  main window. The deployment table is data, so what is written where and how is in one place. */
+ *  The start procedure: writes the files the program carries into its folder, offers the ".txt"
+ *  association, then shows the main window. The deployment table is data, so what is written where and how is in one place. */
 #pragma once
 
 #include <QByteArray>
@@ -42,5 +42,6 @@ void WriteResourceFile(const QByteArray &bytes, const QString &path, qint16 mode
 /// skipped without a message.
 void DeployCarriedFiles(const QList<CarriedItem> &table, const QString &programFolder);
 
-/// Deploys CarriedFiles() into ProgramFolder(), then calls showMainWindow.
+/// Deploys CarriedFiles() into ProgramFolder(), forms the ".txt" open command and offers the
+/// association when text files are not this program's yet, then calls showMainWindow.
 void Main(const std::function<void()> &showMainWindow);

@@ -4,6 +4,7 @@
 #include "Crc32.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
+#include "ScriptedPrompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,11 +74,14 @@ private slots:
 private:
     QString prog(const QString &relative = QString()) const { return m_dir->path() + relative; }
     std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_home;
+    ScriptedPrompt m_prompt; // declines the association question that Main asks
 };
 
 void tst_Deployment::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", QFile::encodeName(m_home.path()));
     QVERIFY(QFileInfo(CarriedUpdater).isFile());
 }
 

@@ -1,0 +1,56 @@
+/** @file TxtAssociation.cpp
+ *  The ".txt" association through the platform's backend. */
+#include "TxtAssociation.h"
+
+#include "ProgramFolder.h"
+#include "TxtAssociationBackend.h"
+#include "UserPrompt.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+const QString TxtCommandUnreadable = QStringLiteral("ErrNo");
+const QString AssociationTitle = QStringLiteral("关联文件");
+
+QString FormTxtOpenCommand(const QString &programFolder, const QString &executableFileName, CommandStyle style)
+{
+    if (style == CommandStyle::Windows) {
+        const QString name = QFileInfo(executableFileName).completeBaseName();
+        const QString folder = QString(programFolder).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        return (folder + QLatin1Char('\\') + name + QStringLiteral(".exe %1")).toLower();
+    }
+    return programFolder + QLatin1Char('/') + executableFileName + QStringLiteral(" %1");
+}
+
+const QString &TxtOpenCommand()
+{
+    static const QString command = FormTxtOpenCommand(
+        ProgramFolder(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    return command;
+}
+
+QString GetTxtOpenCommand()
+{
+    return SystemTxtAssociation()->ReadCommand().value_or(TxtCommandUnreadable);
+}
+
+void SetTxtOpenCommand(const QString &command) { SystemTxtAssociation()->WriteCommand(command); }
+
+void GiveBackTxtOpenCommand() { SystemTxtAssociation()->GiveBack(); }
+
+bool TxtAssociated() { return GetTxtOpenCommand().toLower() == TxtOpenCommand().toLower(); }
+
+void OfferTxtAssociation()
+{
+    if (TxtAssociated())
+        return;
+    const QString text = QStringList{QStringLiteral("是否需要关联txt文件."),
+                                     QStringLiteral("关联文件以后可以直接点击txt文件即可打开编辑器."), QString(),
+                                     QStringLiteral("1.是 关联txt文件"), QStringLiteral("2.否 保持默认")}
+                             .join(QStringLiteral("\r\n"));
+    const QMessageBox::StandardButton answer =
+        UserPrompt::current().question(text, AssociationTitle, QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::Question, QMessageBox::Yes, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        SetTxtOpenCommand(TxtOpenCommand());
+}
