@@ -3,6 +3,7 @@
  *  loads and opens the file named on the command line, or hands it to the instance that runs. */
 #include "FileName.h"
 #include "Module1.h"
+#include "PreviewScheme.h"
 #include "QtChineseTexts.h"
 #include "SingleInstance.h"
 #include "frmMain.h"
@@ -14,6 +15,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The preview's web engine takes its scheme and shared GL contexts only before it starts.
+    RegisterPreviewScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZorEditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));

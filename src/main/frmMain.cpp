@@ -13,6 +13,7 @@
 #include "TilePlacement.h"
 #include "TxtAssociation.h"
 #include "UserPrompt.h"
+#include "ZorForm.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
 #include "mCommonDialog.h"
@@ -605,8 +606,11 @@ bool frmMain::Preview()
 {
     frmDoc *doc = ActiveForm();
     const QString selected = doc ? doc->sciMain->SelText().toLower() : QString();
-    if (selected.size() > 4 && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay"))))
-        return true; // the dialogue preview window opens here
+    if (selected.size() > 4 && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay")))) {
+        ZorForm form(doc->sciMain, this);
+        form.exec();
+        return true;
+    }
     UserPrompt::current().message(QStringLiteral("请用鼠标选择需要模拟显示的信息并且包含#SAY"), QStringLiteral("错误"),
                                   QMessageBox::Ok, QMessageBox::Critical);
     return false;

@@ -76,6 +76,11 @@ QList<CarriedItem> CarriedFiles()
         {QStringLiteral(":/carried/ZOR.chl"), QStringLiteral("/ZOR.chl"), DeployMode::Replace},
         {QStringLiteral(":/carried/SCRIPTS.QLV"), QStringLiteral("/SCRIPTS.QLV"), DeployMode::Replace},
         {QString(), QStringLiteral("/TEMP"), DeployMode::Folder},
+        {QStringLiteral(":/carried/preview/bg.gif"), QStringLiteral("/TEMP/bg.gif"), DeployMode::CreateOnly},
+        {QStringLiteral(":/carried/preview/bottom.gif"), QStringLiteral("/TEMP/bottom.gif"), DeployMode::CreateOnly},
+        {QStringLiteral(":/carried/preview/top.gif"), QStringLiteral("/TEMP/top.gif"), DeployMode::CreateOnly},
+        {QStringLiteral(":/carried/preview/c.c"), QStringLiteral("/TEMP/c.c"), DeployMode::Replace},
+        {QStringLiteral(":/carried/preview/tmp.htm"), QStringLiteral("/TEMP/tmp.htm"), DeployMode::Replace},
     };
 }
 

@@ -6,6 +6,8 @@
 #include "ScriptedPrompt.h"
 #include "SidePanel.h"
 #include "SnippetPane.h"
+#include "DButton.h"
+#include "ZorForm.h"
 #include "TestFiles.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
@@ -14,7 +16,10 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -455,7 +460,24 @@ private slots:
         trigger(*w, "新建文档(&N)");
         w->ActiveForm()->sciMain->Text(selection);
         w->ActiveForm()->sciMain->SelectAll();
+        // The preview is modal: once its page is ready, check what it took and leave it with "退  出".
+        QString previewed;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&previewed] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *form = qobject_cast<ZorForm *>(top);
+                if (form && form->isVisible() && form->IsShowing()) {
+                    previewed = form->Text1()->toPlainText();
+                    QTest::mouseClick(form->Command3(), Qt::LeftButton);
+                }
+            }
+        });
+        watch.start();
         w->ButtonClick("zor");
+        watch.stop();
+        QCOMPARE(previewed, refused ? QString() : QString(selection).replace("\r\n", "\n"));
+        QCOMPARE(w->ActiveForm()->sciMain->Text(), selection);
         QCOMPARE(prompt.shown.size(), refused ? 1 : 0);
         if (refused) {
             QCOMPARE(prompt.shown.at(0).text, QStringLiteral("请用鼠标选择需要模拟显示的信息并且包含#SAY"));

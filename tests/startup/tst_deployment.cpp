@@ -99,15 +99,27 @@ void tst_Deployment::cleanup()
 void tst_Deployment::carriedTable()
 {
     const QList<CarriedItem> table = CarriedFiles();
-    QCOMPARE(table.size(), 3);
-    QCOMPARE(table[0].resource, QStringLiteral(":/carried/ZOR.chl"));
-    QCOMPARE(table[0].target, QStringLiteral("/ZOR.chl"));
-    QCOMPARE(table[0].mode, DeployMode::Replace);
-    QCOMPARE(table[1].resource, QStringLiteral(":/carried/SCRIPTS.QLV"));
-    QCOMPARE(table[1].target, QStringLiteral("/SCRIPTS.QLV"));
-    QCOMPARE(table[1].mode, DeployMode::Replace);
-    QCOMPARE(table[2].target, QStringLiteral("/TEMP"));
-    QCOMPARE(table[2].mode, DeployMode::Folder);
+    struct Expected {
+        const char *resource;
+        const char *target;
+        DeployMode mode;
+    };
+    const Expected expected[] = {
+        {":/carried/ZOR.chl", "/ZOR.chl", DeployMode::Replace},
+        {":/carried/SCRIPTS.QLV", "/SCRIPTS.QLV", DeployMode::Replace},
+        {"", "/TEMP", DeployMode::Folder},
+        {":/carried/preview/bg.gif", "/TEMP/bg.gif", DeployMode::CreateOnly},
+        {":/carried/preview/bottom.gif", "/TEMP/bottom.gif", DeployMode::CreateOnly},
+        {":/carried/preview/top.gif", "/TEMP/top.gif", DeployMode::CreateOnly},
+        {":/carried/preview/c.c", "/TEMP/c.c", DeployMode::Replace},
+        {":/carried/preview/tmp.htm", "/TEMP/tmp.htm", DeployMode::Replace},
+    };
+    QCOMPARE(table.size(), int(std::size(expected)));
+    for (int i = 0; i < table.size(); ++i) {
+        QCOMPARE(table[i].resource, QString::fromLatin1(expected[i].resource));
+        QCOMPARE(table[i].target, QString::fromLatin1(expected[i].target));
+        QCOMPARE(table[i].mode, expected[i].mode);
+    }
     for (const CarriedItem &item : table) {
         if (item.mode != DeployMode::Folder)
             QVERIFY2(QFileInfo(item.resource).size() > 0, qPrintable(item.resource));

@@ -1,0 +1,23 @@
+/** @file SayConversion.h
+ *  Turns the dialogue text of a "#SAY" block, in the script's own markup, into the HTML the
+ *  preview page shows: line collection first, then the fixed table of replacements. */
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+/// Replaces every match of pattern (ignoring case) in text; "$1".."$9" in replacement stand for
+/// the groups, "$&" for the whole match and "$$" for a dollar sign.
+QString RegexReplace(const QString &text, const QString &pattern, const QString &replacement);
+QString RegexReplace(const QString &text, const QRegularExpression &pattern, const QString &replacement);
+
+/// The dialogue lines of script (lines end in CR LF): the lines after the first line that is
+/// exactly "#SAY" or "#ELSESAY" (any case, blanks around it ignored), up to the next label or
+/// command line, without comment lines, trimmed and joined without separators.
+QString CollectDialogueText(const QString &script);
+
+/// The replacement table applied to collected dialogue text, in order.
+QString ConvertMarkup(const QString &dialogue);
+
+/// CollectDialogueText followed by ConvertMarkup: what the preview's "tt" element receives.
+QString ConvertSay(const QString &script);

@@ -1,0 +1,259 @@
+/** @file ZorForm.cpp
+ *  The dialogue preview window. */
+#include "ZorForm.h"
+
+#include "DButton.h"
+#include "PreviewPage.h"
+#include "PreviewRequestGuard.h"
+#include "PreviewScheme.h"
+#include "ProgramFolder.h"
+#include "SayConversion.h"
+#include "clsScintilla.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <Qsci/qsciscintillabase.h>
+#include <QScreen>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+namespace {
+
+// Window layouts are given in twips, 15 to a pixel.
+constexpr int twips(int value)
+{
+    return value / 15;
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twips(left), twips(top), twips(width), twips(height));
+}
+
+QFont buttonFont()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSize(9);
+    return font;
+}
+
+// The two buttons' 16 x 16 pictures: a tick for writing back, a cross for leaving.
+QPixmap drawTick()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1e, 0x8c, 0x2a), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path;
+    path.moveTo(2.5, 8.5);
+    path.lineTo(6.5, 12.5);
+    path.lineTo(13.5, 3.5);
+    p.drawPath(path);
+    return pixmap;
+}
+
+QPixmap drawCross()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xc0, 0x28, 0x28), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+    p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    return pixmap;
+}
+
+QString jsString(const QString &text)
+{
+    // A JSON array of one string is a valid script literal with every character escaped.
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json) + QStringLiteral("[0]");
+}
+
+// Spaces only, as the editor's own trimming does; line breaks at the ends stay.
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// The selection's own line end, so the text goes back as it came; the document's when it has none.
+QString lineEndOf(const QString &selection, clsScintilla *sciMain)
+{
+    const qsizetype at = selection.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (at >= 0) {
+        if (selection.at(at) == QLatin1Char('\n'))
+            return QStringLiteral("\n");
+        return selection.mid(at + 1, 1) == QLatin1String("\n") ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    }
+    const long mode = sciMain ? sciMain->SendEditor(QsciScintillaBase::SCI_GETEOLMODE, 0) : long(QsciScintillaBase::SC_EOL_CRLF);
+    switch (mode) {
+    case QsciScintillaBase::SC_EOL_CR: return QStringLiteral("\r");
+    case QsciScintillaBase::SC_EOL_LF: return QStringLiteral("\n");
+    default: return QStringLiteral("\r\n");
+    }
+}
+
+} // namespace
+
+ZorForm::ZorForm(clsScintilla *sciMain, QWidget *parent, const QString &folder)
+    : QDialog(parent), m_sciMain(sciMain),
+      m_folder(folder.isEmpty() ? ProgramFolder() + QStringLiteral("/TEMP") : folder)
+{
+    RegisterPreviewScheme();
+    setWindowTitle(QStringLiteral("#Say段脚本模拟显示"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twips(14640), twips(6600));
+
+    // A profile of its own, kept in memory: the scheme handler and the request guard apply to
+    // this page only.
+    m_profile = new QWebEngineProfile(this);
+    m_handler = new PreviewSchemeHandler(m_folder, this);
+    m_guard = new PreviewRequestGuard(this);
+    m_profile->installUrlSchemeHandler(PreviewSchemeName, m_handler);
+    m_profile->setUrlRequestInterceptor(m_guard);
+    m_page = new PreviewPage(m_profile);
+
+    m_image1 = new QFrame(this);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setGeometry(twipsRect(0, 0, 5790, 6000));
+    m_image1->setFrameShape(QFrame::NoFrame);
+    m_image1->setAutoFillBackground(true);
+    m_image1->setBackgroundRole(QPalette::Window);
+
+    m_webBrowser1 = new QWebEngineView(m_image1);
+    m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    m_webBrowser1->setPage(m_page);
+    m_webBrowser1->setContextMenuPolicy(Qt::NoContextMenu);
+    m_webBrowser1->setFocusPolicy(Qt::NoFocus);
+
+    m_frame1 = new QGroupBox(QStringLiteral("脚本区"), this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setGeometry(twipsRect(5880, 120, 8655, 5895));
+
+    m_text1 = new QPlainTextEdit(m_frame1);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setGeometry(twipsRect(120, 240, 8415, 5535));
+    m_text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text1->setTabChangesFocus(true); // Tab walks to the buttons, as in any dialog
+
+    m_command1 = new DButton(this, QStringLiteral("Command1"));
+    m_command1->setGeometry(twipsRect(11520, 6120, 1575, 375));
+    m_command1->caption(QStringLiteral("更新编辑区"));
+    m_command1->Font(buttonFont());
+    m_command1->Picture(drawTick());
+    // Writing back before the selection is in the script box would replace it with nothing.
+    m_command1->Enabled(false);
+
+    m_command3 = new DButton(this, QStringLiteral("Command3"));
+    m_command3->setGeometry(twipsRect(13200, 6120, 1335, 375));
+    m_command3->caption(QStringLiteral("退  出"));
+    m_command3->Font(buttonFont());
+    m_command3->Picture(drawCross());
+    m_command3->Cancel(true);
+
+    setTabOrder(m_text1, m_command1);
+    setTabOrder(m_command1, m_command3);
+    m_text1->setFocus();
+
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) { WebBrowser1_DocumentComplete(m_page->url()); });
+    connect(m_text1, &QPlainTextEdit::textChanged, this, [this] { Text1_Change(); });
+    connect(m_command1, &DButton::Click, this, [this] { Command1_Click(); });
+    connect(m_command3, &DButton::Click, this, [this] { Command3_Click(); });
+
+    Form_Load();
+}
+
+ZorForm::~ZorForm()
+{
+    // The view and the page go before the profile they were made with.
+    delete m_webBrowser1;
+    delete m_page;
+}
+
+void ZorForm::Form_Load()
+{
+    m_page->open(PreviewUrl(QStringLiteral("tmp.htm")));
+    // Two pixels of the browser on every side lie outside Image1 and are clipped by it.
+    m_webBrowser1->setGeometry(-twips(30), -twips(30), m_image1->width() + twips(60), m_image1->height() + twips(60));
+}
+
+void ZorForm::showEvent(QShowEvent *event)
+{
+    if (!m_centred) {
+        m_centred = true;
+        if (QScreen *s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void ZorForm::runInPage(const QString &script)
+{
+    // The program's own script runs apart from the page's, so nothing the rendered text defines
+    // can stand in for what it calls.
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
+void ZorForm::WebBrowser1_DocumentComplete(const QUrl &url)
+{
+    // A failed load still completes, so the selection always reaches the script box.
+    if (m_showing || url.toString().size() < 9)
+        return;
+    runInPage(QStringLiteral("if (document.body) { document.body.setAttribute('scroll', 'no');"
+                             " document.body.style.overflow = 'hidden'; }"));
+    QString selection = m_sciMain ? m_sciMain->SelText() : QString();
+    m_lineEnd = lineEndOf(selection, m_sciMain);
+    selection.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    selection.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_text1->setPlainText(selection);
+    m_showing = true;
+    m_command1->Enabled(true);
+    emit Showing();
+}
+
+void ZorForm::Text1_Change()
+{
+    // The script box holds bare line feeds; the conversion splits lines at CR LF.
+    QString script = m_text1->toPlainText();
+    script.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    runInPage(QStringLiteral("(function (html) { var e = document.getElementById('tt'); if (e) e.innerHTML = html; })(")
+              + jsString(ConvertSay(script)) + QStringLiteral(");"));
+}
+
+void ZorForm::Command1_Click()
+{
+    if (!m_showing)
+        return;
+    if (m_sciMain) {
+        QString text = trimBlanks(m_text1->toPlainText());
+        text.replace(QLatin1Char('\n'), m_lineEnd);
+        m_sciMain->SelText(text);
+    }
+    accept();
+}
+
+void ZorForm::Command3_Click()
+{
+    reject();
+}

@@ -1,0 +1,73 @@
+/** @file ZorForm.h
+ *  The dialogue preview: shows the selected "#SAY" text as the game's dialogue box, re-rendered on
+ *  every edit of an editable copy, and writes the edited copy back over the selection. */
+#pragma once
+
+#include <QDialog>
+
+class DButton;
+class PreviewPage;
+class PreviewRequestGuard;
+class PreviewSchemeHandler;
+class QFrame;
+class QGroupBox;
+class QPlainTextEdit;
+class QWebEngineProfile;
+class QWebEngineView;
+class clsScintilla;
+
+class ZorForm : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ZorForm)
+
+public:
+    /// A preview of sciMain's selection; the page is read from folder (the program folder's
+    /// "TEMP" when empty).
+    explicit ZorForm(clsScintilla *sciMain, QWidget *parent = nullptr, const QString &folder = QString());
+    ~ZorForm() override;
+
+    // The controls, for the host and tests.
+    QFrame *Image1() const { return m_image1; }
+    QWebEngineView *WebBrowser1() const { return m_webBrowser1; }
+    QGroupBox *Frame1() const { return m_frame1; }
+    QPlainTextEdit *Text1() const { return m_text1; }
+    DButton *Command1() const { return m_command1; }
+    DButton *Command3() const { return m_command3; }
+    PreviewSchemeHandler *SchemeHandler() const { return m_handler; }
+    PreviewRequestGuard *RequestGuard() const { return m_guard; }
+
+    /// Whether the page is ready and the selection taken into Text1.
+    bool IsShowing() const { return m_showing; }
+
+signals:
+    /// The page is ready and Text1 holds the selection.
+    void Showing();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Load();
+    void WebBrowser1_DocumentComplete(const QUrl &url);
+    void Text1_Change();
+    void Command1_Click();
+    void Command3_Click();
+    void runInPage(const QString &script);
+
+    clsScintilla *m_sciMain;
+    QString m_folder;
+    QWebEngineProfile *m_profile;
+    PreviewSchemeHandler *m_handler;
+    PreviewRequestGuard *m_guard;
+    PreviewPage *m_page;
+    QFrame *m_image1;
+    QWebEngineView *m_webBrowser1;
+    QGroupBox *m_frame1;
+    QPlainTextEdit *m_text1;
+    DButton *m_command1;
+    DButton *m_command3;
+    QString m_lineEnd;
+    bool m_showing = false;
+    bool m_centred = false;
+};
