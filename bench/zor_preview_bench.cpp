@@ -1,0 +1,137 @@
+/** @file zor_preview_bench.cpp
+ *  Benchmark of the dialogue preview: converting a 10 KB and a 1 MB "#SAY" block to the page's
+ *  HTML, and the whole re-render of one keystroke (conversion plus setting the page element) in
+ *  the real preview window. Prints times and their ratios to the targets; not a test. */
+#include "PreviewScheme.h"
+#include "SayConversion.h"
+#include "ZorForm.h"
+#include "Module1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Runs = 20;
+
+/// A "#SAY" block of at least bytes UTF-8 bytes: Chinese dialogue with line breaks, choices,
+/// variables, colours, hard blanks and comment lines, CR LF line ends, fixed seed.
+QString sayBlock(qsizetype bytes)
+{
+    QRandomGenerator random(936);
+    const QStringList pieces = {
+        QStringLiteral("欢迎你，<$USERNAME>！"), QStringLiteral("今天想做点什么？\\"),
+        QStringLiteral("<买点东西/@buy>  "), QStringLiteral("<卖点东西/@sell>\\"),
+        QStringLiteral("{FCOLOR/1}注意{FCOLOR/12}：城外很危险。"), QStringLiteral("{fcolor/10}绿色{FCOLOR/99}白色"),
+        QStringLiteral("金币_数量：<$GOLDCOUNT>\\"), QStringLiteral("<离开/@exit>"),
+        QStringLiteral("A plain English line with some words. "), QStringLiteral("{FCOLOR/14}<任务/@quest1>{FCOLOR/12}\\"),
+    };
+    QString text = QStringLiteral("[@main]\r\n#SAY\r\n");
+    while (text.toUtf8().size() < bytes) {
+        QString line;
+        for (int i = 0; i < 6; ++i)
+            line += pieces.at(random.bounded(pieces.size()));
+        text += line + QStringLiteral("\r\n");
+        if (random.bounded(10) == 0)
+            text += QStringLiteral(";a comment line the preview leaves out\r\n");
+    }
+    return text;
+}
+
+double bestOf(int runs, const std::function<void()> &work)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void row(const char *label, double ms, double targetMs)
+{
+    if (targetMs > 0)
+        std::printf("  %-52s %9.3f ms  target <= %6.1f ms  ratio %.2f  %s\n", label, ms, targetMs, ms / targetMs,
+                    ms <= targetMs ? "PASS" : "MISS");
+    else
+        std::printf("  %-52s %9.3f ms\n", label, ms);
+}
+
+// One keystroke's whole re-render: the edit, the conversion and the page element set, measured
+// until a script queued after it in the page has answered.
+double keystrokeRender(ZorForm &form)
+{
+    QWebEnginePage *page = form.WebBrowser1()->page();
+    return bestOf(5, [&] {
+        form.Text1()->moveCursor(QTextCursor::End);
+        QTest::keyClick(form.Text1(), Qt::Key_X);
+        bool answered = false;
+        page->runJavaScript(QStringLiteral("document.getElementById('tt').innerHTML.length"),
+                            [&answered](const QVariant &) { answered = true; });
+        (void)QTest::qWaitFor([&answered] { return answered; }, 60000);
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    RegisterPreviewScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    std::printf("zor_preview_bench: the \"#SAY\" conversion, best of %d runs\n", Runs);
+    struct Case {
+        const char *label;
+        qsizetype bytes;
+        double targetMs;
+    };
+    const Case cases[] = {{"10 KB block", 10 * 1000, 2.0}, {"1 MB block", 1000 * 1000, 200.0}};
+    QList<QString> blocks;
+    for (const Case &c : cases) {
+        const QString block = sayBlock(c.bytes);
+        blocks << block;
+        QString html;
+        const double ms = bestOf(Runs, [&] { html = ConvertSay(block); });
+        std::printf("\n%s: %lld bytes UTF-8, %lld lines, %lld characters of HTML\n", c.label,
+                    static_cast<long long>(block.toUtf8().size()), static_cast<long long>(block.count(QLatin1Char('\n'))),
+                    static_cast<long long>(html.size()));
+        const double collect = bestOf(Runs, [&] { (void)CollectDialogueText(block); });
+        row("line collection", collect, 0);
+        row("line collection + 22 replacement steps", ms, c.targetMs);
+    }
+
+    // The real window, as a user sees it: one keystroke at the end of the script box.
+    std::printf("\nre-render of one keystroke in the preview window (edit, conversion, page element set; best of 5)\n");
+    QTemporaryDir program;
+    DeployCarriedFiles(CarriedFiles(), program.path());
+    for (int i = 0; i < 2; ++i) {
+        ZorForm form(nullptr, nullptr, program.filePath(QStringLiteral("TEMP")));
+        form.show();
+        if (!QTest::qWaitFor([&form] { return form.IsShowing(); }, 60000)) {
+            std::printf("  the page did not load\n");
+            return 1;
+        }
+        form.Text1()->setPlainText(QString(blocks.at(i)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        row(cases[i].label, keystrokeRender(form), 0);
+    }
+    return 0;
+}
