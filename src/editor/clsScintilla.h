@@ -228,6 +228,8 @@ private:
     void ClearEditKeys();
     LoadResult loadOpenFile(QFile &file);
     void replaceUnencodable();
+    /// The end-of-line mode of the document's first line end; CR LF when it has none.
+    int firstLineEndMode();
     long visibleTextEnd();
     void connectNotifications();
     void notifyHost(const struct NotificationRecord &record);

@@ -13,7 +13,6 @@
 #include <QList>
 #include <QPair>
 
-#include <cstring>
 #include <new>
 
 using Sc = QsciScintillaBase;
@@ -24,19 +23,6 @@ namespace {
 constexpr qint64 ReadPiece = 10000001;
 
 QString describeRead(FileProblem problem) { return DescribeFileProblem(problem, false); }
-
-/// The component's end-of-line mode for the first line end of a text; CR LF when it has none.
-int lineEndModeOf(const char *text, qsizetype length)
-{
-    if (!text || length <= 0)
-        return QsciScintillaBase::SC_EOL_CRLF;
-    const void *found = std::memchr(text, '\n', size_t(length));
-    const char *cr = static_cast<const char *>(std::memchr(text, '\r', size_t(length)));
-    const char *lf = static_cast<const char *>(found);
-    if (cr && (!lf || cr < lf))
-        return cr + 1 < text + length && cr[1] == '\n' ? QsciScintillaBase::SC_EOL_CRLF : QsciScintillaBase::SC_EOL_CR;
-    return lf ? QsciScintillaBase::SC_EOL_LF : QsciScintillaBase::SC_EOL_CRLF;
-}
 
 } // namespace
 
@@ -236,8 +222,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     }
     rollback.armed = false;
     // New line ends follow the file's own.
-    SetLineBreak(lineEndModeOf(static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER)),
-                               GetLen()));
+    SetLineBreak(firstLineEndMode());
     SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
     SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
     emit OnModified();
@@ -245,6 +230,18 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     SetSavePoint();
     ClearUndoBuffer();
     return LoadResult::Loaded;
+}
+
+int clsScintilla::firstLineEndMode()
+{
+    // Asked position by position: the text pointer would make the component move its gap, which
+    // copies the whole text of a large file once more.
+    const long end = GetLineEndPosition(0);
+    if (end >= GetLen())
+        return Sc::SC_EOL_CRLF;
+    if (CharAtPos(end) == '\n')
+        return Sc::SC_EOL_LF;
+    return CharAtPos(end + 1) == '\n' ? Sc::SC_EOL_CRLF : Sc::SC_EOL_CR;
 }
 
 bool clsScintilla::HasUnencodableText()
