@@ -9,6 +9,7 @@ PACKAGES=(
   zlib1g-dev
   libglib2.0-dev
   xvfb xauth x11-apps imagemagick
+  libx11-dev
   fonts-wqy-microhei
   qt6-translations-l10n
 )

@@ -19,8 +19,11 @@ using Sc = QsciScintillaBase;
 
 namespace {
 
-/// Bytes read from a file at a time; the message loop runs between pieces.
-constexpr qint64 ReadPiece = 10000001;
+/// Bytes left free in the component's buffer after a load.
+constexpr qint64 TypingRoom = 1 << 20;
+/// Bytes read from a file at a time; the message loop runs between pieces. A piece and its
+/// converted text are held beside the whole document at the end of a load, so they stay small.
+constexpr qint64 ReadPiece = 1 << 18;
 
 QString describeRead(FileProblem problem) { return DescribeFileProblem(problem, false); }
 
@@ -192,7 +195,9 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     SendEditor(Sc::SCI_SETMODEVENTMASK, 0);
     SendEditor(Sc::SCI_SETUNDOCOLLECTION, 0);
     SendEditor(Sc::SCI_CLEARALL);
-    SendEditor(Sc::SCI_ALLOCATE, utf8Size + 1);
+    // Room to type in besides the text: without it the first character typed at the end has the
+    // component copy the whole text and its colours into a larger buffer.
+    SendEditor(Sc::SCI_ALLOCATE, utf8Size + TypingRoom);
     Cp936::Decoder decoder;
     bool failed = false;
     for (qint64 done = 0; done < size;) {
