@@ -52,6 +52,7 @@ fresh_home() {
     local home=$work/home_$1
     rm -rf "$home"
     mkdir -p "$home/.config/geany"
+    mkdir -m 700 "$home/runtime"
     # Geany and SciTE are told the file is GBK, as ZorEditor always reads code page 936.
     printf '[geany]\npref_editor_default_open_encoding=GBK\n' > "$home/.config/geany/geany.conf"
     printf 'code.page=936\ncharacter.set=134\n' > "$home/.SciTEUser.properties"
@@ -65,7 +66,9 @@ measure() {
     shift
     local start end pid hwm=0 now
     start=$(date +%s%N)
-    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share "$@" >/dev/null 2>&1 &
+    # A runtime folder of its own, so no instance running elsewhere takes the file over.
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/runtime \
+        "$@" >/dev/null 2>&1 &
     pid=$!
     while kill -0 "$pid" 2>/dev/null; do
         now=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
