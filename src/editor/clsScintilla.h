@@ -163,7 +163,9 @@ public:
     void MaintainIndentation();
     void UpdateCallTip(int ch);
     /// Highlights the bracket at the caret (or just before it) and its match, or marks it unmatched.
+    /// A bracket whose match may lie more than BraceSearchLimit bytes away is left unmarked.
     void HighlightBraces();
+    static constexpr long BraceSearchLimit = 200000;
     /// Reads a call-tip list (code page 936, one declaration "name(a, b)" per line).
     LoadResult LoadAPIFile(const QString &strFile);
     void ShowCallTip(const QString &strVal);
@@ -225,6 +227,7 @@ signals:
 
 private:
     QString lineTextBeforeCaret();
+    bool matchWithinReach(long brace);
     void ClearEditKeys();
     LoadResult loadOpenFile(QFile &file);
     void replaceUnencodable();

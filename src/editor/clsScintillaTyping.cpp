@@ -72,6 +72,10 @@ void clsScintilla::HighlightBraces()
         SendEditor(Sc::SCI_BRACEHIGHLIGHT, -1, -1);
         return;
     }
+    if (!matchWithinReach(brace)) {
+        SendEditor(Sc::SCI_BRACEHIGHLIGHT, -1, -1);
+        return;
+    }
     const long match = SendEditor(Sc::SCI_BRACEMATCH, brace, 0);
     if (match == -1) {
         SendEditor(Sc::SCI_BRACEBADLIGHT, brace);
@@ -79,6 +83,34 @@ void clsScintilla::HighlightBraces()
         SendEditor(Sc::SCI_BRACEHIGHLIGHT, match, brace);
         SendEditor(Sc::SCI_SETHIGHLIGHTGUIDE, GetColumn());
     }
+}
+
+bool clsScintilla::matchWithinReach(long brace)
+{
+    // The component looks for a match through the whole document, which takes seconds in a large
+    // one. Within reach of the document's end it may; farther away it is asked only when a plain
+    // count of the two bracket characters finds a match nearby (it also weighs styles, so it has the
+    // last word). ASCII brackets never occur inside a UTF-8 sequence, so a byte count is exact.
+    const char open = char(CharAtPos(brace));
+    const char close = open == '(' ? ')' : open == '[' ? ']' : open == '{' ? '}' : open == '<' ? '>'
+                     : open == ')' ? '(' : open == ']' ? '[' : open == '}' ? '{' : '<';
+    const bool forward = open == '(' || open == '[' || open == '{' || open == '<';
+    const long length = GetLen();
+    const long start = forward ? brace + 1 : qMax(0L, brace - BraceSearchLimit);
+    const long end = forward ? qMin(length, brace + 1 + BraceSearchLimit) : brace;
+    if (forward ? end == length : start == 0)
+        return true;
+    QByteArray window(end - start + 1, '\0');
+    SCI->SendScintilla(Sc::SCI_GETTEXTRANGE, start, end, window.data());
+    int depth = 1;
+    for (long i = 0; i < end - start; ++i) {
+        const char c = window.at(forward ? i : end - start - 1 - i);
+        if (c == open)
+            ++depth;
+        else if (c == close && --depth == 0)
+            return true;
+    }
+    return false;
 }
 
 clsScintilla::LoadResult clsScintilla::LoadAPIFile(const QString &strFile)

@@ -71,6 +71,49 @@ struct Editor {
     }
 };
 
+/// Plain backgrounds everywhere but on highlighted brackets, so a pixel tells the state.
+void showBracketStylesPlainly(Editor &e)
+{
+    e.sci.SendEditor(Sc::SCI_SETCARETLINEVISIBLE, 0);
+    e.sci.SendEditor(Sc::SCI_STYLESETBACK, Sc::STYLE_BRACELIGHT, 0x0000FF);
+    e.sci.SendEditor(Sc::SCI_STYLESETBACK, Sc::STYLE_BRACEBAD, 0xFF0000);
+}
+
+/// Paints, which makes the component report UpdateUI, and waits for that report.
+void waitForUpdateUI(Editor &e)
+{
+    QSignalSpy ui(&e.sci, &clsScintilla::UpdateUI);
+    e.sci.SCI->viewport()->grab();
+    QTRY_VERIFY(ui.count() > 0);
+}
+
+/// One letter for each character from byte position from up to to, as the screen shows it:
+/// m a matched bracket, b an unmatched one, . anything else.
+QString marksShown(Editor &e, long from, long to)
+{
+    const QImage image = e.sci.SCI->viewport()->grab().toImage();
+    const int height = int(e.sci.SendEditor(Sc::SCI_TEXTHEIGHT, 0));
+    QString seen;
+    for (long pos = from; pos < to; pos = e.sci.SendEditor(Sc::SCI_POSITIONAFTER, pos)) {
+        const long next = e.sci.SendEditor(Sc::SCI_POSITIONAFTER, pos);
+        const int top = int(e.sci.SendEditor(Sc::SCI_POINTYFROMPOSITION, 0, pos));
+        const int left = int(e.sci.SendEditor(Sc::SCI_POINTXFROMPOSITION, 0, pos));
+        const int right = int(e.sci.SendEditor(Sc::SCI_POINTXFROMPOSITION, 0, next));
+        QChar mark = u'.';
+        // A pixel in from each side, so the neighbours' edges do not count.
+        for (int y = top; y < top + height; ++y)
+            for (int x = left + 1; x < right - 1; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c == Qt::red)
+                    mark = u'm';
+                else if (c == Qt::blue)
+                    mark = u'b';
+            }
+        seen += mark;
+    }
+    return seen;
+}
+
 } // namespace
 
 class TestTypingAids : public QObject
@@ -161,44 +204,40 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, marks);
         Editor e;
-        // Plain backgrounds everywhere but on highlighted brackets, so a pixel tells the state.
-        e.sci.SendEditor(Sc::SCI_SETCARETLINEVISIBLE, 0);
-        e.sci.SendEditor(Sc::SCI_STYLESETBACK, Sc::STYLE_BRACELIGHT, 0x0000FF);
-        e.sci.SendEditor(Sc::SCI_STYLESETBACK, Sc::STYLE_BRACEBAD, 0xFF0000);
-        QSignalSpy ui(&e.sci, &clsScintilla::UpdateUI);
-
+        showBracketStylesPlainly(e);
         // First the caret at the start (which highlights a bracket there), then where the row says.
         e.setText(QString(text).remove(u'|').prepend(u'|'));
-        e.sci.SCI->viewport()->grab();
-        QTRY_VERIFY(ui.count() > 0);
-        ui.clear();
+        waitForUpdateUI(e);
         e.setText(text);
-        e.sci.SCI->viewport()->grab();
-        QTRY_VERIFY(ui.count() > 0);
-        const QImage image = e.sci.SCI->viewport()->grab().toImage();
+        waitForUpdateUI(e);
+        QCOMPARE(marksShown(e, 0, e.sci.GetLen()), marks);
+    }
 
-        QString seen;
-        const QByteArray utf8 = QString(text).remove(u'|').toUtf8();
-        const int height = int(e.sci.SendEditor(Sc::SCI_TEXTHEIGHT, 0));
-        for (long pos = 0; pos < utf8.size(); pos = e.sci.SendEditor(Sc::SCI_POSITIONAFTER, pos)) {
-            const long next = e.sci.SendEditor(Sc::SCI_POSITIONAFTER, pos);
-            const QRect cell(QPoint(int(e.sci.SendEditor(Sc::SCI_POINTXFROMPOSITION, 0, pos)),
-                                    int(e.sci.SendEditor(Sc::SCI_POINTYFROMPOSITION, 0, pos))),
-                             QPoint(int(e.sci.SendEditor(Sc::SCI_POINTXFROMPOSITION, 0, next)) - 1,
-                                    int(e.sci.SendEditor(Sc::SCI_POINTYFROMPOSITION, 0, pos)) + height - 1));
-            QChar mark = u'.';
-            // A pixel in from each side, so the neighbours' edges do not count.
-            for (int y = cell.top(); y <= cell.bottom(); ++y)
-                for (int x = cell.left() + 1; x < cell.right(); ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    if (c == Qt::red)
-                        mark = u'm';
-                    else if (c == Qt::blue)
-                        mark = u'b';
-                }
-            seen += mark;
-        }
-        QCOMPARE(seen, marks);
+    void aMatchBeyondReachLeavesTheBracketUnmarked_data()
+    {
+        // "~" stands for bracket-free lines a little longer than the search's reach.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("mark"); // of the bracket beside the caret
+        QTest::newRow("match beyond reach") << "|(~)" << ".";
+        QTest::newRow("no match at all, beyond reach") << "|(~" << ".";
+        QTest::newRow("closing bracket, match beyond reach") << "(~)|" << ".";
+        QTest::newRow("match within reach, the end beyond it") << "|(字)~" << "m";
+        QTest::newRow("no match before the end, within reach") << "~(|字" << "b";
+    }
+
+    void aMatchBeyondReachLeavesTheBracketUnmarked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, mark);
+        const QString line = QStringLiteral("    #SAY 你好, <$USERNAME>\r\n");
+        const QString filler = line.repeated(int(clsScintilla::BraceSearchLimit / line.toUtf8().size()) + 10);
+        Editor e;
+        showBracketStylesPlainly(e);
+        e.setText(text.replace(u'~', filler));
+        waitForUpdateUI(e);
+        const long caret = e.sci.GetCurPos();
+        const long bracket = e.sci.GetCharAt(caret) == "(" || e.sci.GetCharAt(caret) == ")" ? caret : caret - 1;
+        QCOMPARE(marksShown(e, bracket, bracket + 1), mark);
     }
 
     void typedWordLength_data()
