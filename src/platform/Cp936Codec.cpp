@@ -139,6 +139,13 @@ void Decoder::decode(const char *data, qsizetype length, QByteArray &utf8Out)
     utf8Out.resize(o - utf8Out.constData());
 }
 
+int characterLength(const unsigned char *p, const unsigned char *end)
+{
+    if (!isLead(*p) || p + 1 >= end)
+        return 1;
+    return pairCode(tables(), *p, p[1]) ? 2 : 1;
+}
+
 void Decoder::finish(QByteArray &utf8Out)
 {
     if (m_pendingLead < 0)

@@ -48,6 +48,10 @@ private:
     qsizetype m_unencodable = 0;
 };
 
+/// How many bytes of code page 936 text the character at p takes, as the decoder reads it: 2 for a
+/// lead byte whose pair decodes, else 1. Lets a byte-wise search keep to character boundaries.
+int characterLength(const unsigned char *p, const unsigned char *end);
+
 /// Counts the characters of a UTF-8 text that the code page cannot hold.
 qsizetype countUnencodable(const char *utf8, qsizetype length);
 

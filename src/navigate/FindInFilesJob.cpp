@@ -1,0 +1,166 @@
+/** @file FindInFilesJob.cpp
+ *  A controller thread lists the files, then workers (one per core) take files from a shared
+ *  counter, read each whole and search it. */
+#include "FindInFilesJob.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class ReadOutcome { Read, Binary, Large, Unreadable };
+
+/// Reads a regular file whole; FIFOs and devices count as unreadable (a read could block).
+ReadOutcome readFile(const QString &path, QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return ReadOutcome::Unreadable;
+    struct stat st {};
+    ReadOutcome outcome = ReadOutcome::Read;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        outcome = ReadOutcome::Unreadable;
+    } else if (st.st_size > FindInFilesJob::LargestFile) {
+        outcome = ReadOutcome::Large;
+    } else {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        bool failed = false;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            failed = n < 0;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.resize(got); // a file that shrank meanwhile is searched as it now is
+        if (failed)
+            outcome = ReadOutcome::Unreadable;
+        else if (std::memchr(bytes.constData(), 0, size_t(qMin<qsizetype>(got, FindInFilesJob::BinaryProbe))))
+            outcome = ReadOutcome::Binary;
+    }
+    ::close(fd);
+    return outcome;
+}
+
+} // namespace
+
+FindInFilesJob::FindInFilesJob(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<FileHits>();
+    qRegisterMetaType<FindInFilesSummary>();
+}
+
+FindInFilesJob::~FindInFilesJob()
+{
+    m_stop = true;
+    join();
+}
+
+void FindInFilesJob::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QStringList FindInFilesJob::filesOf(const FindInFilesQuery &query)
+{
+    QStringList patterns;
+    for (const QString &p : query.patterns)
+        for (const QString &piece : p.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts))
+            patterns.append(piece);
+    if (patterns.isEmpty())
+        patterns.append(QStringLiteral("*"));
+    QStringList files;
+    QDirIterator it(query.folder, patterns, QDir::Files | QDir::Hidden | QDir::System,
+                    query.subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext())
+        files.append(it.next());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool FindInFilesJob::start(const FindInFilesQuery &query, QString *error)
+{
+    auto search = std::make_shared<const TextSearch>(query.text, query.options);
+    if (!search->isValid()) {
+        if (error)
+            *error = search->errorString();
+        return false;
+    }
+    m_stop = true;
+    join();
+    m_stop = false;
+    m_running = true;
+    m_thread = std::thread([this, query, search] { run(query, search); });
+    return true;
+}
+
+void FindInFilesJob::stop() { m_stop = true; }
+
+void FindInFilesJob::run(FindInFilesQuery query, std::shared_ptr<const TextSearch> search)
+{
+    const QStringList files = filesOf(query);
+    FindInFilesSummary summary;
+    std::mutex summaryLock;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    emit progress(0, int(files.size()));
+
+    const auto work = [&] {
+        QByteArray bytes;
+        for (int i = next++; i < files.size() && !m_stop; i = next++) {
+            FileHits result;
+            result.path = files.at(i);
+            const ReadOutcome outcome = readFile(result.path, bytes);
+            if (outcome == ReadOutcome::Read)
+                result.hits = search->find(bytes, HitsKeptPerFile, &result.count);
+            {
+                const std::lock_guard<std::mutex> lock(summaryLock);
+                switch (outcome) {
+                case ReadOutcome::Read: ++summary.filesSearched; break;
+                case ReadOutcome::Binary: ++summary.skippedBinary; break;
+                case ReadOutcome::Large: ++summary.skippedLarge; break;
+                case ReadOutcome::Unreadable: ++summary.unreadable; break;
+                }
+                if (result.count > 0) {
+                    ++summary.filesWithHits;
+                    summary.hits += result.count;
+                }
+            }
+            if (result.count > 0)
+                emit fileSearched(result);
+            const int finishedFiles = ++done;
+            if (finishedFiles % 16 == 0 || finishedFiles == files.size())
+                emit progress(finishedFiles, int(files.size()));
+        }
+    };
+    const unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+    std::vector<std::thread> pool;
+    for (unsigned w = 1; w < workers; ++w)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+
+    summary.stopped = m_stop;
+    // The owner's thread learns the end only through the queued signal, after every result.
+    QMetaObject::invokeMethod(this, [this, summary] {
+        join();
+        m_running = false;
+        emit finished(summary);
+    }, Qt::QueuedConnection);
+}

@@ -1,0 +1,79 @@
+/** @file FindInFilesJob.h
+ *  Searching the files of a folder off the user-interface thread. Results arrive as signals, one
+ *  per file with hits, in the thread of the job's owner. */
+#pragma once
+
+#include "TextSearch.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+struct FindInFilesQuery {
+    QString text;
+    QString folder;
+    QStringList patterns{QStringLiteral("*.txt")};
+    bool subfolders = true;
+    TextSearchOptions options;
+};
+
+struct FileHits {
+    QString path;
+    qsizetype count = 0;     ///< every hit in the file
+    QVector<TextHit> hits;   ///< the first FindInFilesJob::HitsKeptPerFile of them
+};
+
+struct FindInFilesSummary {
+    int filesSearched = 0;
+    int filesWithHits = 0;
+    qsizetype hits = 0;
+    int skippedBinary = 0;   ///< a zero byte in the first 8 KB
+    int skippedLarge = 0;    ///< over the size limit
+    int unreadable = 0;
+    bool stopped = false;
+};
+
+class FindInFilesJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int HitsKeptPerFile = 1000;
+    static constexpr qint64 LargestFile = qint64(512) << 20;
+    static constexpr qint64 BinaryProbe = 8192;
+
+    explicit FindInFilesJob(QObject *parent = nullptr);
+    ~FindInFilesJob() override;
+    FindInFilesJob(const FindInFilesJob &) = delete;
+    FindInFilesJob &operator=(const FindInFilesJob &) = delete;
+
+    /// Starts a search; false (and nothing runs) when the search text is not valid.
+    bool start(const FindInFilesQuery &query, QString *error = nullptr);
+    /// Asks the search to stop; finished() still comes.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+    /// The files a query covers, in name order: the patterns ("*.txt;*.ini") match names in any
+    /// letter case; links to folders are not followed.
+    static QStringList filesOf(const FindInFilesQuery &query);
+
+signals:
+    void fileSearched(const FileHits &result);
+    void progress(int done, int total);
+    void finished(const FindInFilesSummary &summary);
+
+private:
+    void run(FindInFilesQuery query, std::shared_ptr<const TextSearch> search);
+    void join();
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    bool m_running = false;
+};
+
+Q_DECLARE_METATYPE(FileHits)
+Q_DECLARE_METATYPE(FindInFilesSummary)
