@@ -21,10 +21,26 @@ inline bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 /// never counted, so a CR LF split between two ranges still counts once.
 qsizetype countLineEnds(const char *text, qsizetype from, qsizetype to)
 {
+    // Branch-free so that the compiler can vectorise it: this runs over most of a file's bytes.
     qsizetype n = 0;
-    for (qsizetype i = from; i < to; ++i) {
-        if (text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')))
-            ++n;
+    const auto *t = reinterpret_cast<const unsigned char *>(text);
+    qsizetype i = from;
+    if (i < to && i == 0) {
+        n += t[0] == '\r' || t[0] == '\n';
+        ++i;
+    }
+    for (; i < to; ++i)
+        n += (t[i] == '\r') | ((t[i] == '\n') & (t[i - 1] != '\r'));
+    return n;
+}
+
+/// UTF-16 length of a UTF-8 text: one unit a character, two for those beyond the BMP.
+qsizetype utf16Length(const char *utf8, qsizetype length)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        n += ((b & 0xC0) != 0x80) + (b >= 0xF0);
     }
     return n;
 }
@@ -76,6 +92,8 @@ TextSearch::TextSearch(const QString &text, const TextSearchOptions &options) : 
         // A character the code page cannot hold never occurs in a file read through it.
         if (!encodable)
             m_needle.clear();
+        m_needleUtf8Length = int(text.toUtf8().size());
+        m_needleUtf16Length = int(text.size());
         m_valid = true;
         return;
     }
@@ -160,17 +178,22 @@ QVector<TextHit> TextSearch::findBytes(const QByteArray &cp936, int limit, qsize
         }
         ++*count;
         if (hits.size() < limit) {
-            qsizetype lineEnd = end;
-            while (lineEnd < size && !isLineEnd(text[lineEnd]))
+            const char *lineEnd = text + end;
+            while (lineEnd < text + size && !isLineEnd(*lineEnd))
                 ++lineEnd;
-            const QByteArray before = Cp936::decode(QByteArray(text + lineStart, at - lineStart)).toUtf8();
-            const QString hitText = Cp936::decode(QByteArray(text + at, end - at));
-            const QString lineText = Cp936::decode(QByteArray(text + lineStart, lineEnd - lineStart));
+            // One decode of the line in two pieces: the hit starts on a boundary, so they decode alone.
+            QByteArray utf8;
+            Cp936::Decoder prefix, rest;
+            prefix.decode(text + lineStart, at - lineStart, utf8);
+            prefix.finish(utf8);
+            const qsizetype column = utf8.size();
+            rest.decode(text + at, lineEnd - (text + at), utf8);
+            rest.finish(utf8);
             TextHit hit;
             hit.line = line;
-            hit.utf8Column = int(before.size());
-            hit.utf8Length = int(hitText.toUtf8().size());
-            showHit(hit, lineText, QString::fromUtf8(before).size(), hitText.size());
+            hit.utf8Column = int(column);
+            hit.utf8Length = m_needleUtf8Length;
+            showHit(hit, QString::fromUtf8(utf8), utf16Length(utf8.constData(), column), m_needleUtf16Length);
             hits.append(hit);
         }
         from = end; // hits do not overlap, as in the editor's find-next

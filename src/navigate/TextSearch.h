@@ -45,6 +45,8 @@ private:
     bool m_valid = false;
     bool m_byteWise = false;  ///< a plain text the byte search can find exactly
     QByteArray m_needle;      ///< the text in code page 936 (lower-cased ASCII when case is ignored)
+    int m_needleUtf8Length = 0;
+    int m_needleUtf16Length = 0;
     QRegularExpression m_expression;
     QString m_error;
 };
