@@ -45,3 +45,8 @@ QString DesktopPrompt::saveFileName(const QString &title, const QString &filter,
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, proposedName, filter);
 }
+
+QString DesktopPrompt::folderName(const QString &title, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+}

@@ -30,6 +30,14 @@ public:
     virtual QString openFileName(const QString &title, const QString &filter) = 0;
     /// A save-file dialog that asks before overwriting; answers "" when cancelled.
     virtual QString saveFileName(const QString &title, const QString &filter, const QString &proposedName) = 0;
+    /// A folder dialog starting at start; answers "" when cancelled (also for prompts that do not
+    /// offer one).
+    virtual QString folderName(const QString &title, const QString &start)
+    {
+        Q_UNUSED(title)
+        Q_UNUSED(start)
+        return {};
+    }
 
     /// The prompt in use: the desktop's dialogs unless another was installed.
     static UserPrompt &current();
@@ -50,4 +58,5 @@ public:
                                          QMessageBox::StandardButton escapeButton) override;
     QString openFileName(const QString &title, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &filter, const QString &proposedName) override;
+    QString folderName(const QString &title, const QString &start) override;
 };

@@ -1,0 +1,48 @@
+/** @file LabelOutlinePane.h
+ *  The side panel's label page: a filter box over the list of the active document's labels with
+ *  their line numbers. A click puts the caret at the label's line. */
+#pragma once
+
+#include <QWidget>
+
+class LabelOutline;
+class QLineEdit;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTreeView;
+class QsciScintillaBase;
+
+class LabelOutlinePane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LabelOutlinePane(QWidget *parent = nullptr);
+    LabelOutlinePane(const LabelOutlinePane &) = delete;
+    LabelOutlinePane &operator=(const LabelOutlinePane &) = delete;
+
+    /// Follows the active document's component (null when none is open).
+    void setEditor(QsciScintillaBase *sci);
+
+    LabelOutline *outline() const { return m_outline; }
+    QLineEdit *filterBox() const { return m_filter; }
+    QTreeView *list() const { return m_view; }
+
+signals:
+    /// The caret was put at a label's line; the document should get the focus.
+    void labelChosen();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refill();
+    void choose(const QModelIndex &index);
+
+    LabelOutline *m_outline;
+    QLineEdit *m_filter;
+    QStandardItemModel *m_model;
+    QSortFilterProxyModel *m_proxy;
+    QTreeView *m_view;
+};

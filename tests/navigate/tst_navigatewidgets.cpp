@@ -1,0 +1,334 @@
+/** @file tst_navigatewidgets.cpp
+ *  The outline pane, label jumps, command help, the find-in-files dialog and results pane and the
+ *  recent files, driven through real widgets and a real editing component. */
+#include "CommandHelp.h"
+#include "Cp936Codec.h"
+#include "FindInFilesDialog.h"
+#include "FindResultsPane.h"
+#include "LabelJumper.h"
+#include "LabelOutline.h"
+#include "LabelOutlinePane.h"
+#include "RecentFiles.h"
+#include "TestFiles.h"
+#include "UserPrompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <Qsci/qsciscintillabase.h>
+
+using Sc = QsciScintillaBase;
+
+namespace {
+
+const char *const Script = "[@_Startup]\r\n#ACT\r\nGOTO [@main]\r\n\r\n[@main]\r\n#SAY\r\n"
+                           "你好 <领取奖励/@领取奖励> <离开/@exit> <迷路/@lost>\r\n\r\n"
+                           "  [@领取奖励] ;奖励\r\n#ACT\r\nGIVE 金创药 1\r\n\r\n[@exit]\r\n";
+
+void setText(Sc *sci, const QByteArray &utf8) { sci->SendScintilla(Sc::SCI_SETTEXT, utf8.constData()); }
+
+long positionOf(Sc *sci, const QByteArray &utf8Text, const QByteArray &needle, int offset = 0)
+{
+    Q_UNUSED(sci)
+    return long(utf8Text.indexOf(needle) + offset);
+}
+
+long caretLine(Sc *sci)
+{
+    return sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(sci->SendScintilla(Sc::SCI_GETCURRENTPOS)));
+}
+
+/// Answers every message box with OK and records it.
+class RecordingPrompt : public UserPrompt
+{
+public:
+    QMessageBox::StandardButton message(const QString &text, const QString &, QMessageBox::StandardButtons,
+                                        QMessageBox::Icon) override
+    {
+        messages << text;
+        return QMessageBox::Ok;
+    }
+    QString openFileName(const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList messages;
+};
+
+} // namespace
+
+class tst_NavigateWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void outlineListsAndFollowsEdits();
+    void outlineClickAndFilter();
+    void jumpsAndBack();
+    void commandHelpTips();
+    void findDialogKeyboard();
+    void resultsPaneOpensHits();
+    void recentFiles();
+
+private:
+    QTemporaryDir m_home;
+    RecordingPrompt m_prompt;
+};
+
+void tst_NavigateWidgets::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    UserPrompt::install(&m_prompt);
+}
+
+void tst_NavigateWidgets::outlineListsAndFollowsEdits()
+{
+    Sc sci;
+    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    setText(&sci, Script);
+    sci.show();
+    LabelOutline outline;
+    QSignalSpy changed(&outline, &LabelOutline::labelsChanged);
+    outline.setEditor(&sci);
+    QTRY_VERIFY(outline.isCurrent());
+    const QVector<ScriptLabel> expected = {{"_Startup", 0}, {"main", 4}, {"领取奖励", 8}, {"exit", 12}};
+    QCOMPARE(outline.labels(), expected);
+
+    // Typing a new label line: the list follows after the pause.
+    sci.SendScintilla(Sc::SCI_GOTOPOS, 0UL);
+    sci.setFocus();
+    QTest::keyClicks(&sci, "[@new]\r");
+    QTRY_VERIFY_WITH_TIMEOUT(outline.isCurrent() && outline.labels().size() == 5, 5000);
+    QCOMPARE(outline.labels().first(), (ScriptLabel{"new", 0}));
+    QCOMPARE(outline.labels().last(), (ScriptLabel{"exit", 13}));
+
+    // A document larger than one slice is read in several.
+    QByteArray big;
+    for (int i = 0; i < 60000; ++i)
+        big += "[@label" + QByteArray::number(i) + "]\r\n#SAY\r\n你好，勇士\r\n";
+    QVERIFY(big.size() > 2 * LabelOutline::SliceBytes);
+    setText(&sci, big);
+    QTRY_VERIFY_WITH_TIMEOUT(outline.isCurrent() && outline.labels().size() == 60000, 10000);
+    QCOMPARE(outline.labels().last(), (ScriptLabel{"label59999", 3 * 59999}));
+
+    // Not wanted: edits leave it stale until wanted again.
+    outline.setWanted(false);
+    setText(&sci, "[@only]\n");
+    QTest::qWait(LabelOutline::PauseMs + 200);
+    QVERIFY(!outline.isCurrent());
+    outline.setWanted(true);
+    QTRY_VERIFY(outline.isCurrent());
+    QCOMPARE(outline.labels(), (QVector<ScriptLabel>{{"only", 0}}));
+}
+
+void tst_NavigateWidgets::outlineClickAndFilter()
+{
+    Sc sci;
+    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text += (i == 250 ? QByteArray("[@领取奖励]") : QByteArray("; line ") + QByteArray::number(i)) + "\r\n";
+    setText(&sci, text);
+    sci.resize(400, 300);
+    sci.show();
+    LabelOutlinePane pane;
+    pane.show();
+    pane.setEditor(&sci);
+    QTRY_COMPARE(pane.list()->model()->rowCount(), 1);
+    QCOMPARE(pane.list()->model()->index(0, 0).data().toString(), QStringLiteral("[@领取奖励]"));
+    QCOMPARE(pane.list()->model()->index(0, 1).data().toString(), QStringLiteral("251"));
+
+    QSignalSpy chosen(&pane, &LabelOutlinePane::labelChosen);
+    const QRect cell = pane.list()->visualRect(pane.list()->model()->index(0, 0));
+    QTest::mouseClick(pane.list()->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(caretLine(&sci), 250L);
+    QCOMPARE(sci.SendScintilla(Sc::SCI_GETCURRENTPOS), sci.SendScintilla(Sc::SCI_POSITIONFROMLINE, 250UL));
+    // The line sits in the upper third of the view.
+    const long first = sci.SendScintilla(Sc::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = sci.SendScintilla(Sc::SCI_LINESONSCREEN);
+    QVERIFY2(250 - first >= 0 && 250 - first <= onScreen / 3 + 1, qPrintable(QString::number(first)));
+
+    pane.filterBox()->setText(QStringLiteral("奖励"));
+    QCOMPARE(pane.list()->model()->rowCount(), 1);
+    QTest::keyClicks(pane.filterBox(), "X");
+    QCOMPARE(pane.list()->model()->rowCount(), 0);
+}
+
+void tst_NavigateWidgets::jumpsAndBack()
+{
+    Sc sci;
+    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    const QByteArray text(Script);
+    setText(&sci, text);
+    sci.resize(500, 300);
+    sci.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sci));
+    LabelJumper *jumper = LabelJumper::of(&sci);
+    QCOMPARE(LabelJumper::of(&sci), jumper);
+    QSignalSpy notices(jumper, &LabelJumper::notice);
+
+    // From a choice to its label (indented, Chinese name), and back.
+    const long choice = positionOf(&sci, text, "@领取奖励>", 3);
+    sci.SendScintilla(Sc::SCI_GOTOPOS, static_cast<unsigned long>(choice));
+    QVERIFY(jumper->jumpFromCaret());
+    QCOMPARE(caretLine(&sci), 8L);
+    // From a bracketed argument.
+    sci.SendScintilla(Sc::SCI_GOTOPOS, static_cast<unsigned long>(positionOf(&sci, text, "[@main]", 3)));
+    QVERIFY(jumper->jumpFromCaret());
+    QCOMPARE(caretLine(&sci), 4L);
+    QCOMPARE(jumper->historySize(), 2);
+    QVERIFY(jumper->goBack());
+    QCOMPARE(sci.SendScintilla(Sc::SCI_GETCURRENTPOS), positionOf(&sci, text, "[@main]", 3));
+    QVERIFY(jumper->goBack());
+    QCOMPARE(sci.SendScintilla(Sc::SCI_GETCURRENTPOS), choice);
+    QVERIFY(!jumper->goBack());
+
+    // A label that is not there: a notice, and nothing moves.
+    const long lost = positionOf(&sci, text, "@lost", 2);
+    sci.SendScintilla(Sc::SCI_GOTOPOS, static_cast<unsigned long>(lost));
+    QVERIFY(!jumper->jumpFromCaret());
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("未找到标签 @lost"));
+    QCOMPARE(sci.SendScintilla(Sc::SCI_GETCURRENTPOS), lost);
+
+    // Ctrl+click on "@exit" jumps; the label line "[@exit]" is not mistaken for the choice.
+    const long exitRef = positionOf(&sci, text, "@exit>", 2);
+    const QPoint at(int(sci.SendScintilla(Sc::SCI_POINTXFROMPOSITION, 0UL, exitRef)),
+                    int(sci.SendScintilla(Sc::SCI_POINTYFROMPOSITION, 0UL, exitRef)) + 4);
+    QTest::mouseClick(sci.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    QCOMPARE(caretLine(&sci), 12L);
+}
+
+void tst_NavigateWidgets::commandHelpTips()
+{
+    CommandHelp help;
+    help.addRow("Give", "给予玩家指定物品 参数:物品名 数量");
+    help.addRow("GOTO @过程", "跳转到指定过程");
+    help.addRow("#SAY", "对话段");
+    help.addRow("Give", "second row of the same word");
+    help.addRow("<$USERNAME>", "not a command word");
+    help.addRow("CHECKLEVEL", "");
+    QCOMPARE(help.describe("GIVE"), QStringLiteral("给予玩家指定物品 参数:物品名 数量"));
+    QCOMPARE(help.describe("goto"), QStringLiteral("跳转到指定过程"));
+    QCOMPARE(help.describe("SAY"), QStringLiteral("对话段"));
+    QCOMPARE(help.describe("USERNAME"), QString());
+    QCOMPARE(help.describe("CHECKLEVEL"), QString());
+
+    Sc sci;
+    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    const QByteArray text = "#ACT\r\ngive 金创药 1\r\n";
+    setText(&sci, text);
+    sci.show();
+    help.attach(&sci);
+    QCOMPARE(sci.SendScintilla(Sc::SCI_GETMOUSEDWELLTIME), long(CommandHelp::DwellMs));
+    emit sci.SCN_DWELLSTART(int(text.indexOf("ive")), 10, 10);
+    QVERIFY(sci.SendScintilla(Sc::SCI_CALLTIPACTIVE));
+    emit sci.SCN_DWELLEND(0, 0, 0);
+    QVERIFY(!sci.SendScintilla(Sc::SCI_CALLTIPACTIVE));
+    emit sci.SCN_DWELLSTART(int(text.indexOf("金")), 10, 10); // not a command
+    QVERIFY(!sci.SendScintilla(Sc::SCI_CALLTIPACTIVE));
+}
+
+void tst_NavigateWidgets::findDialogKeyboard()
+{
+    QTemporaryDir folder;
+    FindInFilesDialog dialog;
+    FindInFilesQuery preset;
+    preset.text = QStringLiteral("奖励");
+    preset.folder = folder.path();
+    dialog.setQuery(preset);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget(), dialog.textBox());
+
+    // Tab runs through the boxes in reading order.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.folderBox());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.patternBox());
+
+    // Alt+W ticks whole word; Enter finds.
+    QTest::keyClick(dialog.patternBox(), Qt::Key_W, Qt::AltModifier);
+    QTRY_VERIFY(dialog.query().options.wholeWord); // a mnemonic clicks with a short animation
+    QTest::keyClick(dialog.patternBox(), Qt::Key_Return);
+    QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(',')));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const FindInFilesQuery q = dialog.query();
+    QCOMPARE(q.text, QStringLiteral("奖励"));
+    QCOMPARE(q.folder, folder.path());
+    QVERIFY(q.subfolders);
+
+    // A folder that is not there is refused with a message; Esc cancels.
+    m_prompt.messages.clear();
+    dialog.folderBox()->setText(folder.path() + "/missing");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.setResult(0);
+    QTest::keyClick(dialog.patternBox(), Qt::Key_Return);
+    QCOMPARE(m_prompt.messages.size(), 1);
+    QVERIFY(dialog.isVisible());
+    QTest::keyClick(dialog.patternBox(), Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void tst_NavigateWidgets::resultsPaneOpensHits()
+{
+    QTemporaryDir folder;
+    QVERIFY(TestFiles::writeAll(folder.path() + "/a.txt", Cp936::encode("#SAY\r\n你好 领取奖励\r\n")));
+    FindResultsPane pane;
+    pane.resize(600, 300);
+    pane.show();
+    FindInFilesQuery query;
+    query.text = QStringLiteral("奖励");
+    query.folder = folder.path();
+    QSignalSpy finished(pane.job(), &FindInFilesJob::finished);
+    QVERIFY(pane.search(query));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(pane.tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem *hit = pane.tree()->topLevelItem(0)->child(0);
+    QVERIFY(hit);
+    QCOMPARE(hit->text(0), QStringLiteral("2: 你好 领取奖励"));
+    QVERIFY(pane.summaryLabel()->text().contains(QStringLiteral("共 1 处")));
+
+    QSignalSpy open(&pane, &FindResultsPane::openRequested);
+    const QRect rect = pane.tree()->visualItemRect(hit);
+    // A double click is a press, a release and a double-click press, as a mouse gives them.
+    QTest::mouseClick(pane.tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(pane.tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.at(0).at(0).toString(), folder.path() + "/a.txt");
+    QCOMPARE(open.at(0).at(1).toInt(), 1);
+    QCOMPARE(open.at(0).at(2).toInt(), 13); // "你好 领取" in UTF-8
+    QCOMPARE(open.at(0).at(3).toInt(), 6);
+}
+
+void tst_NavigateWidgets::recentFiles()
+{
+    for (int i = 0; i < 12; ++i)
+        RecentFiles::add(QStringLiteral("/scripts/npc%1.txt").arg(i));
+    RecentFiles::add(QStringLiteral("/scripts/npc5.txt"));
+    QStringList list = RecentFiles::list();
+    QCOMPARE(list.size(), RecentFiles::Capacity);
+    QCOMPARE(list.first(), QStringLiteral("/scripts/npc5.txt"));
+    QCOMPARE(list.at(1), QStringLiteral("/scripts/npc11.txt"));
+    QCOMPARE(list.count(QStringLiteral("/scripts/npc5.txt")), 1);
+    QVERIFY(!list.contains(QStringLiteral("/scripts/npc1.txt")));
+    RecentFiles::remove(QStringLiteral("/scripts/npc5.txt"));
+    QVERIFY(!RecentFiles::list().contains(QStringLiteral("/scripts/npc5.txt")));
+}
+
+QTEST_MAIN(tst_NavigateWidgets)
+#include "tst_navigatewidgets.moc"
