@@ -90,6 +90,12 @@ void SidePanel::setUpPanes()
     PanelControl1->setUpdatesEnabled(true);
 }
 
+void SidePanel::addPane(QWidget *pane, const QString &caption, const QString &toolTip, const QString &icon)
+{
+    const int index = PanelControl1->addItem(pane, QIcon(icon), caption);
+    PanelControl1->setItemToolTip(index, toolTip);
+}
+
 void SidePanel::arrangeSidePanel()
 {
     PanelControl1->setGeometry(SelectorInset, SelectorInset, width() - 2 * SelectorInset,

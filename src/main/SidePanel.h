@@ -29,6 +29,9 @@ public:
     SnippetPane *snippets() const { return Picture4; }
     ucFolderView *folderView() const { return ucFolderView1; }
 
+    /// Adds a pane after the panel's own two.
+    void addPane(QWidget *pane, const QString &caption, const QString &toolTip, const QString &icon);
+
     /// The action for a double click on the browser item with this path.
     static BrowserAction actionForPath(const QString &path);
 

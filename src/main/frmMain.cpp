@@ -7,6 +7,7 @@
 #include "GeneralDateTime.h"
 #include "ProgramFolder.h"
 #include "RegularFile.h"
+#include "ScriptNavigation.h"
 #include "SidePanel.h"
 #include "SingleInstance.h"
 #include "SnippetPane.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,8 +110,11 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     auto *layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_documentColumn = new QSplitter(Qt::Vertical);
+    m_documentColumn->setChildrenCollapsible(false);
+    m_documentColumn->addWidget(m_mdiArea);
     layout->addWidget(m_sidePanel);
-    layout->addWidget(m_mdiArea, 1);
+    layout->addWidget(m_documentColumn, 1);
     setCentralWidget(central);
 
     m_tabStrip = new QTabBar;
@@ -135,6 +140,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     });
     connect(m_sidePanel, &SidePanel::OpenRequested, this, [this](const QString &path) { OpenDoc(path); });
     connect(m_sidePanel->snippets(), &SnippetPane::SnippetChosen, this, &frmMain::InsertSnippet);
+    m_navigation = new ScriptNavigation(this);
 }
 
 frmMain::~frmMain() = default;
@@ -294,6 +300,7 @@ bool frmMain::Load(const QString &commandLine, SingleInstance *instance)
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
     Setup();
     m_sidePanel->snippets()->FillTree(ProgramFolder() + QStringLiteral("/SCRIPTS.QLV"));
+    m_navigation->SnippetsLoaded();
     m_sidePanel->folderView()->Initialize();
     while (m_tabStrip->count() > 0)
         m_tabStrip->removeTab(0);
@@ -406,6 +413,8 @@ frmDoc *frmMain::LoadDoc(const QString &name)
     const int index = m_tabStrip->addTab(tabCaption);
     m_tabStrip->setTabData(index, key);
     m_tabStrip->setCurrentIndex(index);
+    if (!doc->strFile.isEmpty())
+        m_navigation->FileUsed(doc->strFile);
     return doc;
 }
 
@@ -450,6 +459,7 @@ bool frmMain::saveTo(frmDoc *doc, const QString &path)
                                       QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
+    m_navigation->FileUsed(path);
     return true;
 }
 

@@ -11,6 +11,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QTabBar;
 class QToolBar;
+class QSplitter;
+class ScriptNavigation;
 class SidePanel;
 class SingleInstance;
 class clsScintilla;
@@ -65,6 +67,9 @@ public:
     QTabBar *TabStrip1() const { return m_tabStrip; }
     QToolBar *tbToolBar() const { return m_toolBar; }
     SidePanel *Picture1() const { return m_sidePanel; }
+    /// The document area with the find-in-files results under it.
+    QSplitter *DocumentColumn() const { return m_documentColumn; }
+    ScriptNavigation *Navigation() const { return m_navigation; }
     int DocCount() const { return m_docCount; }
     Qt::WindowState LastWindowState() const { return m_lastWindowState; }
     /// Runs a toolbar button's action by its key, as a click on it does.
@@ -112,6 +117,8 @@ private:
     QToolBar *m_tabBand = nullptr;
     QTabBar *m_tabStrip;
     SidePanel *m_sidePanel;
+    QSplitter *m_documentColumn;
+    ScriptNavigation *m_navigation = nullptr;
     QList<QLabel *> m_panels;
     QAction *m_smallChars = nullptr;
     QAction *m_largeChars = nullptr;

@@ -117,10 +117,11 @@ private slots:
         }
         const QStringList expected = {
             "文件(&F): 新建文档(&N)=Ctrl+N, 打开文件(&O)=Ctrl+O, 关闭文档(&W)=Ctrl+W, 关闭所有(&Q)=Ctrl+Q, -, "
-            "保存文档(&S)=Ctrl+S, 另存为(&A)....=Ctrl+F12, 打印(&P)...=Ctrl+P, -, 关联TXT文件, 取消TXT关联, -, 退出(&E)",
+            "保存文档(&S)=Ctrl+S, 另存为(&A)....=Ctrl+F12, 打印(&P)...=Ctrl+P, -, 关联TXT文件, 取消TXT关联, -, 最近的文件, -, 退出(&E)",
             "编辑(&E): 撤消(&U)=Ctrl+Z, 重做(&R)=Ctrl+Y, -, 剪切(&T)=Ctrl+X, 复制(&C)=Ctrl+C, 粘贴(&P)=Ctrl+V, -, "
             "全选(&A), -, 脚本设置(&S), -, 日期时间(&T)",
-            "搜索(&S): 查找(&F)=Ctrl+F, 替换(&R)=Ctrl+H, -, 查找下一个(&N)=F3, 查找上一个=Ctrl+F3, -, 转到(&G)=Ctrl+G",
+            "搜索(&S): 查找(&F)=Ctrl+F, 替换(&R)=Ctrl+H, -, 查找下一个(&N)=F3, 查找上一个=Ctrl+F3, -, 转到(&G)=Ctrl+G, "
+            "-, 转到标签(&L)=F12, 返回跳转处(&B)=Alt+Left, -, 在文件中查找(&I)...=Ctrl+Shift+F",
             "显示设置: 小字符显示, 大字符显示",
             "窗口(&W): 水平平铺(&H), 垂直平铺(&V), 排列图标(&A), 层叠(&C), -, 窗口列表(&W)",
             "帮助(&H): 关于(&A)",

@@ -1,0 +1,210 @@
+/** @file tst_navigation.cpp
+ *  The navigation aids in the real main window: the label page follows the active document, F12
+ *  and Alt+Left jump and come back, find in files opens a hit, the recent files menu. */
+#include "Cp936Codec.h"
+#include "FindInFilesDialog.h"
+#include "FindResultsPane.h"
+#include "LabelOutline.h"
+#include "LabelOutlinePane.h"
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "RecentFiles.h"
+#include "ScriptNavigation.h"
+#include "ScriptedPrompt.h"
+#include "SidePanel.h"
+#include "TestFiles.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+#include "modHighlighter.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBox>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <Qsci/qsciscintillabase.h>
+
+using Sc = QsciScintillaBase;
+
+namespace {
+
+const QString Script = QStringLiteral("[@_Startup]\r\n#ACT\r\nGOTO [@main]\r\n\r\n[@main]\r\n#SAY\r\n"
+                                      "你好 <领取奖励/@领取奖励> <迷路/@lost>\r\n\r\n[@领取奖励]\r\n#ACT\r\nGIVE 金创药 1\r\n");
+
+QAction *itemOf(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+QMenu *menuOf(frmMain &w, const QString &title)
+{
+    for (QAction *a : w.menuBar()->actions())
+        if (a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+} // namespace
+
+class tst_Navigation : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_files;
+
+    std::unique_ptr<frmMain> newMainWindow()
+    {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        w->Load(QString());
+        w->activateWindow();
+        return w;
+    }
+
+    QString writeScript(const QString &name, const QString &text)
+    {
+        const QString path = m_files.filePath(name);
+        TestFiles::writeAll(path, Cp936::encode(text));
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", m_files.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_files.filePath("config").toUtf8());
+        SetProgramFolder(m_program.path());
+        DeployCarriedFiles(CarriedFiles(), m_program.path());
+    }
+
+    void init() { ResetHighlighters(); }
+
+    void itemsSitBesideTheMenus()
+    {
+        frmMain w;
+        QMenu *search = menuOf(w, "搜索(&S)");
+        const QList<QAction *> items = search->actions();
+        QCOMPARE(items.last()->text(), QStringLiteral("在文件中查找(&I)..."));
+        QCOMPARE(items.last()->shortcut(), QKeySequence("Ctrl+Shift+F"));
+        QCOMPARE(itemOf(search, "转到标签(&L)")->shortcut(), QKeySequence(Qt::Key_F12));
+        QCOMPARE(itemOf(search, "返回跳转处(&B)")->shortcut(), QKeySequence("Alt+Left"));
+        QMenu *file = menuOf(w, "文件(&F)");
+        const QList<QAction *> fileItems = file->actions();
+        const int recent = int(fileItems.indexOf(w.Navigation()->recentMenu()->menuAction()));
+        QCOMPARE(fileItems.at(recent + 2)->text(), QStringLiteral("退出(&E)"));
+        QCOMPARE(w.Picture1()->PanelControl1->itemText(2), QStringLiteral("脚本标签"));
+    }
+
+    void outlineFollowsTheActiveDocumentAndJumps()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        const QString a = writeScript("a.txt", Script);
+        const QString b = writeScript("b.txt", QStringLiteral("[@other]\r\n"));
+        w->OpenDoc(a);
+        w->Picture1()->PanelControl1->setCurrentIndex(2);
+        LabelOutlinePane *pane = w->Navigation()->outlinePane();
+        QTRY_COMPARE(pane->list()->model()->rowCount(), 3);
+        w->OpenDoc(b);
+        QTRY_COMPARE(pane->list()->model()->rowCount(), 1);
+        w->OpenDoc(a); // already open: it becomes active again
+        QTRY_COMPARE(pane->list()->model()->rowCount(), 3);
+
+        // A click on a label puts the caret on its line and gives the document the focus.
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        const QModelIndex third = pane->list()->model()->index(2, 0);
+        QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {}, pane->list()->visualRect(third).center());
+        QCOMPARE(sci.GetCurLine(), 8L);
+
+        // F12 on a choice's reference, Alt+Left back.
+        const QByteArray utf8 = Script.toUtf8();
+        const long choice = long(utf8.indexOf("@领取奖励>")) + 4;
+        sci.SetCurrentPosition(choice);
+        sci.SetSel(choice, choice);
+        sci.SetFocus();
+        QTest::keyClick(sci.SCI, Qt::Key_F12);
+        QCOMPARE(sci.GetCurLine(), 8L);
+        QTest::keyClick(sci.SCI, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(sci.GetCurPos(), choice);
+
+        // A label that is not there: the status bar says so and nothing moves.
+        const long lost = long(utf8.indexOf("@lost")) + 2;
+        sci.SetSel(lost, lost);
+        QTest::keyClick(sci.SCI, Qt::Key_F12);
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("未找到标签 @lost"));
+        QCOMPARE(sci.GetCurPos(), lost);
+        prompt.answers = {QMessageBox::No, QMessageBox::No};
+    }
+
+    void findInFilesOpensAHit()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        QTemporaryDir tree;
+        const QString target = tree.filePath("npc.txt");
+        TestFiles::writeAll(target, Cp936::encode(QStringLiteral("#SAY\r\n你好\r\n领取奖励\r\n")));
+        TestFiles::writeAll(tree.filePath("other.txt"), Cp936::encode(QStringLiteral("没有\r\n")));
+
+        // The dialog is modal: fill it and press Enter once it is up.
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<FindInFilesDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->textBox()->setCurrentText(QStringLiteral("奖励"));
+            dialog->folderBox()->setText(tree.path());
+            QTest::keyClick(dialog->folderBox(), Qt::Key_Return);
+        });
+        w->Navigation()->FindInFiles();
+        FindResultsPane *results = w->Navigation()->resultsPane();
+        QVERIFY(results->isVisible());
+        QTRY_COMPARE(results->tree()->topLevelItemCount(), 1);
+        QTRY_VERIFY(!results->job()->isRunning());
+        QTreeWidgetItem *hit = results->tree()->topLevelItem(0)->child(0);
+        const QRect rect = results->tree()->visualItemRect(hit);
+        QTest::mouseClick(results->tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(results->tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        frmDoc *doc = w->ActiveForm();
+        QVERIFY(doc);
+        QCOMPARE(doc->strFile, target);
+        QCOMPARE(doc->sciMain->SelText(), QStringLiteral("奖励"));
+        QCOMPARE(doc->sciMain->GetCurLine(), 2L);
+        QCOMPARE(RecentFiles::list().first(), target);
+    }
+
+    void recentFilesMenu()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        const QString kept = writeScript("kept.txt", QStringLiteral("[@a]\r\n"));
+        for (const QString &path : RecentFiles::list())
+            RecentFiles::remove(path);
+        RecentFiles::add(m_files.filePath("gone.txt"));
+        RecentFiles::add(kept);
+        QMenu *recent = w->Navigation()->recentMenu();
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 2);
+        QCOMPARE(recent->actions().at(0)->text(), QStringLiteral("&1 ") + kept);
+        recent->actions().at(1)->trigger(); // the file is gone
+        QVERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("文件已不存在")));
+        QVERIFY(!RecentFiles::list().contains(m_files.filePath("gone.txt")));
+        QVERIFY(w->Documents().isEmpty());
+        recent->actions().at(0)->trigger();
+        QCOMPARE(w->ActiveForm()->strFile, kept);
+    }
+};
+
+QTEST_MAIN(tst_Navigation)
+#include "tst_navigation.moc"
