@@ -138,6 +138,23 @@ public:
     QString SelText() { return GetSelText(); }
     void SelText(const QString &strVal) { SetSelText(strVal); }
 
+    // Search, replace and go-to. Options count as set when true; positions are the component's.
+    bool FindText(const QString &txttofind, bool FindReverse, bool findinrng, bool WrapDocument,
+                  bool CaseSensative, bool WordStart, bool WholeWord, bool RegExp);
+    bool FindNext();
+    bool FindPrev();
+    void ReplaceText(const QString &strSearchFor, const QString &strReplaceWith, bool ReplaceAll,
+                     bool CaseSensative, bool WordStart, bool WholeWord, bool RegExp);
+    /// Replaces every occurrence in the document as one step of undo; answers the count.
+    qint32 ReplaceAll(const QString &strSearchFor, const QString &strReplaceWith, bool CaseSensative,
+                      bool WordStart, bool WholeWord, bool RegExp);
+    void ReplaceTarget(qint32 lLen, const QString &strRep);
+    void GotoLine(qint32 iLine);
+    void GotoLineColumn(qint32 iLine, qint32 iCol);
+    void DoFind();
+    void DoReplace();
+    void DoGoto();
+
     // Styles, presets and folding.
     void StyleClearALL();
     void StartStyle();
@@ -236,6 +253,8 @@ private:
     long visibleTextEnd();
     void connectNotifications();
     void notifyHost(const struct NotificationRecord &record);
+    void setSearchFlags(bool CaseSensative, bool WordStart, bool WholeWord, bool RegExp);
+    long searchInTarget(long start, long end, const QByteArray &text);
     void relayEdits(bool bVal);
     void holdEdit(int position, int modificationType, int length);
     void flushEdit();
@@ -253,7 +272,17 @@ private:
 
     QWidget *m_host = nullptr;      ///< the window the component notifies
     QWidget *m_ownerForm = nullptr; ///< owner of the search dialogs
-    bool m_searchActive = false;
+    bool m_searchActive = false; ///< a FindText with a text has run; m_lastSearch holds it
+    struct LastSearch {
+        QString text;
+        bool reverse = false;
+        bool inRange = false;
+        bool wrap = false;
+        bool matchCase = false;
+        bool wordStart = false;
+        bool wholeWord = false;
+        bool regExp = false;
+    } m_lastSearch;
     bool m_showCallTips = false;
     bool m_autoIndent = false;
     bool m_wordWrap = false;

@@ -3,6 +3,7 @@
 #include "frmMain.h"
 
 #include "CascadePlacement.h"
+#include "DialogSearchHost.h"
 #include "FileName.h"
 #include "GeneralDateTime.h"
 #include "ProgramFolder.h"
@@ -122,6 +123,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     m_tabStrip->setExpanding(false);
     m_tabStrip->setElideMode(Qt::ElideNone);
 
+    // The editor wrappers open the search dialogs through this host.
+    DialogSearchHost::Install();
     buildMenus();
     buildToolBar();
     buildStatusBar();
@@ -183,13 +186,13 @@ void frmMain::buildMenus()
           separator,
           {"日期时间(&T)", nullptr, member(&frmMain::DateTimeStamp)}}},
         {"搜索(&S)",
-         {{"查找(&F)", "Ctrl+F"},
-          {"替换(&R)", "Ctrl+H"},
+         {{"查找(&F)", "Ctrl+F", edit(&clsScintilla::DoFind, false)},
+          {"替换(&R)", "Ctrl+H", edit(&clsScintilla::DoReplace, true)},
           separator,
-          {"查找下一个(&N)", "F3"},
-          {"查找上一个", "Ctrl+F3"},
+          {"查找下一个(&N)", "F3", [this] { if (frmDoc *doc = ActiveForm()) doc->sciMain->FindNext(); }},
+          {"查找上一个", "Ctrl+F3", [this] { if (frmDoc *doc = ActiveForm()) doc->sciMain->FindPrev(); }},
           separator,
-          {"转到(&G)", "Ctrl+G"}}},
+          {"转到(&G)", "Ctrl+G", edit(&clsScintilla::DoGoto, false)}}},
         {"显示设置",
          {{"小字符显示", nullptr, [this] { DisplaySize(true); }, &m_smallChars},
           {"大字符显示", nullptr, [this] { DisplaySize(false); }, &m_largeChars}}},

@@ -1,0 +1,67 @@
+/** @file DialogSearchHost.cpp
+ *  Opening the search dialogs for the editor wrapper and reading what they held. */
+#include "DialogSearchHost.h"
+
+#include "frmFind.h"
+#include "frmGoto.h"
+#include "clsScintilla.h"
+#include "frmReplace.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+SearchDialogs::FindAnswer DialogSearchHost::AskFind(QWidget *owner, const QString &text)
+{
+    frmFind dialog(owner);
+    if (!text.isEmpty())
+        dialog.cmbFind->setEditText(text);
+    dialog.exec();
+    FindAnswer answer;
+    answer.DoWhat = dialog.DoWhat;
+    answer.text = dialog.cmbFind->currentText();
+    answer.up = dialog.optUp->isChecked();
+    answer.wrap = dialog.chkWrap->isChecked();
+    answer.matchCase = dialog.chkCase->isChecked();
+    answer.wholeWord = dialog.chkWhole->isChecked();
+    answer.regExp = dialog.chkRegExp->isChecked();
+    return answer;
+}
+
+void DialogSearchHost::ShowReplace(clsScintilla *sci, QWidget *owner, const QString &text)
+{
+    if (!m_replace) {
+        m_replace = new frmReplace(owner);
+        m_replace->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_replace->cScintilla = sci;
+    if (!text.isEmpty())
+        m_replace->cmbFind->setEditText(text);
+    m_replace->show();
+    m_replace->raise();
+    m_replace->activateWindow();
+    m_replace->cmbFind->setFocus();
+}
+
+SearchDialogs::GotoAnswer DialogSearchHost::AskGoto(QWidget *owner, const QString &curLine, const QString &column,
+                                                    const QString &lineCount)
+{
+    frmGoto dialog(owner);
+    dialog.lblCurLine->setText(curLine);
+    dialog.lblColumn->setText(column);
+    dialog.lblLineCount->setText(lineCount);
+    for (QLabel *label : {dialog.lblCurLine, dialog.lblColumn, dialog.lblLineCount})
+        label->adjustSize();
+    dialog.exec();
+    return GotoAnswer{dialog.iWhatToDo, dialog.txtLine->text(), dialog.txtColumn->text()};
+}
+
+void DialogSearchHost::Install()
+{
+    static DialogSearchHost host;
+    SearchDialogs::install(&host);
+}
+
+frmReplace *DialogSearchHost::ReplaceDialog() const { return m_replace; }

@@ -1,0 +1,133 @@
+/** @file frmReplace.cpp
+ *  The replace dialog's controls and its buttons. */
+#include "frmReplace.h"
+
+#include "FlattenControls.h"
+#include "TwipsLayout.h"
+#include "UserPrompt.h"
+#include "clsScintilla.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+using Sc = QsciScintillaBase;
+using TwipsLayout::place;
+
+frmReplace::frmReplace(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmReplace"));
+    setModal(false);
+    lblData[0] = new QLabel(QStringLiteral("查找内容:"), this);
+    cmbFind = new QComboBox(this);
+    lblData[1] = new QLabel(QStringLiteral("替换为:"), this);
+    cmbReplace = new QComboBox(this);
+    for (QComboBox *box : {cmbFind, cmbReplace}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
+    lblData[0]->setBuddy(cmbFind);
+    lblData[1]->setBuddy(cmbReplace);
+    chkWrap = new QCheckBox(QStringLiteral("Wrap aroun&d"), this);
+    chkWhole = new QCheckBox(QStringLiteral("整字匹配(&O)"), this);
+    chkCase = new QCheckBox(QStringLiteral("区分大小写(&S)"), this);
+    chkRegExp = new QCheckBox(QStringLiteral("正规表达式(&E)"), this);
+    cmdFindNext = new QPushButton(QStringLiteral("查找下一个(&F)"), this);
+    cmdReplace = new QPushButton(QStringLiteral("替换(&R)"), this);
+    cmdReplaceAll = new QPushButton(QStringLiteral("替换全部(&A)"), this);
+    cmdClose = new QPushButton(QStringLiteral("关闭"), this);
+    lblReplace = new QLabel(this);
+
+    TwipsLayout::setUpFixedDialog(this, QStringLiteral("替换"), 7365, 2490);
+    TwipsLayout::placeAutoSized(lblData[0], 120, 180);
+    place(cmbFind, 1320, 120, 3975, 315);
+    TwipsLayout::placeAutoSized(lblData[1], 120, 660);
+    place(cmbReplace, 1320, 600, 3975, 315);
+    place(chkWrap, 120, 1200, 2535, 255);
+    place(chkWhole, 120, 1500, 2535, 255);
+    place(chkCase, 120, 1800, 2655, 255);
+    place(chkRegExp, 120, 2100, 1695, 195);
+    place(cmdFindNext, 5520, 120, 1695, 375);
+    place(cmdReplace, 5520, 600, 1695, 375);
+    place(cmdReplaceAll, 5520, 1080, 1695, 375);
+    place(cmdClose, 5520, 1560, 1695, 375);
+    place(lblReplace, 5520, 2040, 1695, 255);
+
+    chkWrap->setChecked(true);
+    cmdFindNext->setDefault(true);
+    QWidget *order[] = {cmbFind, cmbReplace, chkWrap, chkWhole, chkCase, chkRegExp,
+                        cmdFindNext, cmdReplace, cmdReplaceAll, cmdClose};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    cmbFind->setFocus();
+
+    connect(cmdFindNext, &QPushButton::clicked, this, &frmReplace::FindNextClick);
+    connect(cmdReplace, &QPushButton::clicked, this, &frmReplace::ReplaceClick);
+    connect(cmdReplaceAll, &QPushButton::clicked, this, &frmReplace::ReplaceAllClick);
+    // "关闭", Esc and the close box all end in finished: the dialog goes and the editor gets the focus.
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, [this] {
+        if (cScintilla)
+            cScintilla->SetFocus();
+    });
+
+    FlattenControls(this);
+}
+
+bool frmReplace::findNext()
+{
+    // The boxes are read afresh at each press; this dialog's searches always run forward.
+    return cScintilla->FindText(cmbFind->currentText(), false, false, chkWrap->isChecked(), chkCase->isChecked(),
+                                false, chkWhole->isChecked(), chkRegExp->isChecked());
+}
+
+void frmReplace::FindNextClick()
+{
+    if (cScintilla)
+        findNext();
+}
+
+void frmReplace::ReplaceClick()
+{
+    if (!cScintilla || !findNext())
+        return;
+    clsScintilla &sci = *cScintilla;
+    const QString replacement = cmbReplace->currentText();
+    if (!replacement.isEmpty()) {
+        sci.ReplaceSel(replacement);
+        // From the last character of the replacement on, as many characters as the replacement has.
+        const long p = sci.GetCurPos();
+        const long anchor = sci.SendEditor(Sc::SCI_POSITIONBEFORE, p);
+        const long characters = long(replacement.toUcs4().size());
+        long caret = sci.SendEditor(Sc::SCI_POSITIONRELATIVE, anchor, characters);
+        // The component answers 0 for a place beyond the end of the document.
+        if (caret == 0 && characters > 0)
+            caret = sci.GetLen();
+        sci.SetSel(anchor, caret);
+    } else {
+        sci.ReplaceSel(QString());
+        const long p = sci.GetCurPos();
+        sci.SetSel(p, p);
+        findNext();
+    }
+}
+
+void frmReplace::ReplaceAllClick()
+{
+    if (!cScintilla)
+        return;
+    const QString search = cmbFind->currentText();
+    // Wrap-around plays no part: replace-all covers the whole document.
+    const qint32 count = cScintilla->ReplaceAll(search, cmbReplace->currentText(), chkCase->isChecked(), false,
+                                                chkWhole->isChecked(), chkRegExp->isChecked());
+    if (count <= 0) {
+        UserPrompt::current().message(QStringLiteral("No instances of \"%1\" were found in document").arg(search),
+                                      QCoreApplication::applicationName(), QMessageBox::Ok, QMessageBox::NoIcon);
+        return;
+    }
+    lblReplace->setText(QStringLiteral("Replaced %1 times").arg(count));
+}

@@ -1,0 +1,46 @@
+/** @file frmReplace.h
+ *  The replace dialog: modeless, bound to one editor wrapper, which it drives directly to find the
+ *  next occurrence, replace one and replace all. It stays open until the user closes it. */
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class clsScintilla;
+
+class frmReplace : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmReplace(QWidget *owner = nullptr);
+    frmReplace(const frmReplace &) = delete;
+    frmReplace &operator=(const frmReplace &) = delete;
+
+    /// The wrapper the buttons work on; a wrapper that has gone makes them do nothing.
+    QPointer<clsScintilla> cScintilla;
+
+    QLabel *lblData[2];
+    QComboBox *cmbFind;
+    QComboBox *cmbReplace;
+    QCheckBox *chkWrap;
+    QCheckBox *chkWhole;
+    QCheckBox *chkCase;
+    QCheckBox *chkRegExp;
+    QPushButton *cmdFindNext;
+    QPushButton *cmdReplace;
+    QPushButton *cmdReplaceAll;
+    QPushButton *cmdClose;
+    QLabel *lblReplace;
+
+    void FindNextClick();
+    void ReplaceClick();
+    void ReplaceAllClick();
+
+private:
+    bool findNext();
+};
