@@ -19,19 +19,30 @@ frmFind::frmFind(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmFind"));
     lblFind = new QLabel(QStringLiteral("查找内容:"), this);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
     cmbFind = new QComboBox(this);
+    cmbFind->setObjectName(QStringLiteral("cmbFind"));
     cmbFind->setEditable(true);
     cmbFind->setInsertPolicy(QComboBox::NoInsert);
     lblFind->setBuddy(cmbFind);
     cmdFind = new QPushButton(QStringLiteral("查找(&F)"), this);
+    cmdFind->setObjectName(QStringLiteral("cmdFind"));
     cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     frmDirection = new QGroupBox(QStringLiteral("方向"), this);
+    frmDirection->setObjectName(QStringLiteral("frmDirection"));
     optUp = new QRadioButton(QStringLiteral("向上(&U)"), frmDirection);
+    optUp->setObjectName(QStringLiteral("optUp"));
     optDown = new QRadioButton(QStringLiteral("向下(&D)"), frmDirection);
+    optDown->setObjectName(QStringLiteral("optDown"));
     chkWrap = new QCheckBox(QStringLiteral("Wrap aroun&d"), this);
+    chkWrap->setObjectName(QStringLiteral("chkWrap"));
     chkWhole = new QCheckBox(QStringLiteral("全字匹配(&O)"), this);
+    chkWhole->setObjectName(QStringLiteral("chkWhole"));
     chkCase = new QCheckBox(QStringLiteral("区分大小写(&S)"), this);
+    chkCase->setObjectName(QStringLiteral("chkCase"));
     chkRegExp = new QCheckBox(QStringLiteral("正规表达式(&R)"), this);
+    chkRegExp->setObjectName(QStringLiteral("chkRegExp"));
 
     TwipsLayout::setUpFixedDialog(this, QStringLiteral("查找"), 6525, 1845);
     TwipsLayout::placeAutoSized(lblFind, 240, 210);

@@ -17,14 +17,23 @@ frmGoto::frmGoto(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmGoto"));
     lblData[0] = new QLabel(QStringLiteral("目的行:"), this);
+    lblData[0]->setObjectName(QStringLiteral("lblData0"));
     txtLine = new QLineEdit(this);
+    txtLine->setObjectName(QStringLiteral("txtLine"));
     lblData[1] = new QLabel(QStringLiteral("列:"), this);
+    lblData[1]->setObjectName(QStringLiteral("lblData1"));
     txtColumn = new QLineEdit(this);
+    txtColumn->setObjectName(QStringLiteral("txtColumn"));
     lblCurLine = new QLabel(QStringLiteral("当前行: "), this);
+    lblCurLine->setObjectName(QStringLiteral("lblCurLine"));
     lblColumn = new QLabel(QStringLiteral("列: "), this);
+    lblColumn->setObjectName(QStringLiteral("lblColumn"));
     lblLineCount = new QLabel(QStringLiteral("末尾行:"), this);
+    lblLineCount->setObjectName(QStringLiteral("lblLineCount"));
     cmdGo = new QPushButton(QStringLiteral("转到(&G)"), this);
+    cmdGo->setObjectName(QStringLiteral("cmdGo"));
     cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     lblData[0]->setBuddy(txtLine);
     lblData[1]->setBuddy(txtColumn);
 

@@ -23,9 +23,13 @@ frmReplace::frmReplace(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmReplace"));
     setModal(false);
     lblData[0] = new QLabel(QStringLiteral("查找内容:"), this);
+    lblData[0]->setObjectName(QStringLiteral("lblData0"));
     cmbFind = new QComboBox(this);
+    cmbFind->setObjectName(QStringLiteral("cmbFind"));
     lblData[1] = new QLabel(QStringLiteral("替换为:"), this);
+    lblData[1]->setObjectName(QStringLiteral("lblData1"));
     cmbReplace = new QComboBox(this);
+    cmbReplace->setObjectName(QStringLiteral("cmbReplace"));
     for (QComboBox *box : {cmbFind, cmbReplace}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
@@ -33,14 +37,23 @@ frmReplace::frmReplace(QWidget *owner) : QDialog(owner)
     lblData[0]->setBuddy(cmbFind);
     lblData[1]->setBuddy(cmbReplace);
     chkWrap = new QCheckBox(QStringLiteral("Wrap aroun&d"), this);
+    chkWrap->setObjectName(QStringLiteral("chkWrap"));
     chkWhole = new QCheckBox(QStringLiteral("整字匹配(&O)"), this);
+    chkWhole->setObjectName(QStringLiteral("chkWhole"));
     chkCase = new QCheckBox(QStringLiteral("区分大小写(&S)"), this);
+    chkCase->setObjectName(QStringLiteral("chkCase"));
     chkRegExp = new QCheckBox(QStringLiteral("正规表达式(&E)"), this);
+    chkRegExp->setObjectName(QStringLiteral("chkRegExp"));
     cmdFindNext = new QPushButton(QStringLiteral("查找下一个(&F)"), this);
+    cmdFindNext->setObjectName(QStringLiteral("cmdFindNext"));
     cmdReplace = new QPushButton(QStringLiteral("替换(&R)"), this);
+    cmdReplace->setObjectName(QStringLiteral("cmdReplace"));
     cmdReplaceAll = new QPushButton(QStringLiteral("替换全部(&A)"), this);
+    cmdReplaceAll->setObjectName(QStringLiteral("cmdReplaceAll"));
     cmdClose = new QPushButton(QStringLiteral("关闭"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
     lblReplace = new QLabel(this);
+    lblReplace->setObjectName(QStringLiteral("lblReplace"));
 
     TwipsLayout::setUpFixedDialog(this, QStringLiteral("替换"), 7365, 2490);
     TwipsLayout::placeAutoSized(lblData[0], 120, 180);

@@ -17,8 +17,13 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QLabel>
 #include <QMdiArea>
@@ -505,7 +510,8 @@ private slots:
     {
         ScriptedPrompt prompt;
         auto w = newMainWindow();
-        for (const char *caption : {"关闭文档(&W)", "保存文档(&S)", "另存为(&A)....", "打印(&P)...", "撤消(&U)", "全选(&A)", "日期时间(&T)"})
+        for (const char *caption : {"关闭文档(&W)", "保存文档(&S)", "另存为(&A)....", "打印(&P)...", "撤消(&U)", "全选(&A)", "日期时间(&T)",
+                                    "查找(&F)", "替换(&R)", "查找下一个(&N)", "查找上一个", "转到(&G)"})
             trigger(*w, caption);
         for (const char *key : {"cl", "all", "date", "cut", "paste"})
             w->ButtonClick(key);
@@ -531,6 +537,66 @@ private slots:
         trigger(*w, "日期时间(&T)");
         QVERIFY(sci->Text().startsWith(QString::fromUtf8("text;;;;;;编辑于:")));
         QVERIFY(sci->Text().endsWith(";;;;;;\r\n"));
+    }
+
+    void searchShortcutsReachTheActiveDocument()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        trigger(*w, "新建文档(&N)");
+        clsScintilla *sci = w->ActiveForm()->sciMain;
+        sci->Text(QStringLiteral("[@main]\r\n#SAY\r\n查找 查找 查找\r\n"));
+        sci->SetSavePoint();
+        sci->SetSel(0, 0);
+        QWidget *editor = sci->SCI;
+        const auto selected = [sci] { return sci->SelText() + '@' + QString::number(sci->GetCurLine()); };
+
+        // A modal dialog is answered by the keys a person would press once it is up.
+        const auto answer = [](std::function<void(QDialog *)> keys) {
+            QTimer::singleShot(0, [keys] {
+                auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(d && QTest::qWaitForWindowActive(d));
+                keys(d);
+            });
+        };
+        answer([](QDialog *d) {
+            QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("查"));
+            QApplication::sendEvent(d->focusWidget(), &typed);
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(selected(), QStringLiteral("查@2"));
+        // The desktop gives the main window back its activation when a dialog goes; here the test does.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(editor, Qt::Key_F3);
+        QCOMPARE(sci->GetSelStart(), long(QByteArray("[@main]\r\n#SAY\r\n查找 ").size()));
+        QTest::keyClick(editor, Qt::Key_F3, Qt::ControlModifier);
+        QCOMPARE(sci->GetSelStart(), long(QByteArray("[@main]\r\n#SAY\r\n").size()));
+
+        answer([](QDialog *d) {
+            QTest::keyClicks(d->focusWidget(), "2");
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(selected(), QStringLiteral("@1"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
+        // Replace all from the modeless dialog: the document window shows the change and the caret.
+        QTest::keyClick(editor, Qt::Key_H, Qt::ControlModifier);
+        auto *replace = w->findChild<QDialog *>(QStringLiteral("frmReplace"));
+        QVERIFY(replace && replace->isVisible());
+        QCOMPARE(w->focusWidget(), editor);
+        QTest::keyClicks(replace->findChildren<QComboBox *>().at(0)->lineEdit(), "SAY");
+        QTest::keyClicks(replace->findChildren<QComboBox *>().at(1)->lineEdit(), "IF");
+        QTest::mouseClick(replace->findChild<QPushButton *>(QStringLiteral("cmdReplaceAll")), Qt::LeftButton);
+        QCOMPARE(sci->Text(), QStringLiteral("[@main]\r\n#IF\r\n查找 查找 查找\r\n"));
+        QCOMPARE(w->stbPanel(2)->text(), QStringLiteral("已编辑"));
+        QTRY_VERIFY(w->stbPanel(1)->text().startsWith(QStringLiteral("当前行: 1 ")));
+        QVERIFY(prompt.shown.isEmpty());
+        replace->close();
     }
 
     void displaySizeAppliesToOpenWindowsOnly()
