@@ -5,6 +5,7 @@
 #include "AccessibilityGate.h"
 #include "ApiList.h"
 #include "MSubclass.h"
+#include "MutedModifications.h"
 #include "NotificationRecord.h"
 #include "NumberedError.h"
 #include "WindowMessage.h"
@@ -371,8 +372,21 @@ void clsScintilla::MarkerSet(long iLine, long iMarkerNum) { SendEditor(Sc::SCI_M
 void clsScintilla::Cut() { SendEditor(Sc::SCI_CUT); }
 void clsScintilla::Copy() { SendEditor(Sc::SCI_COPY); }
 void clsScintilla::Paste() { SendEditor(Sc::SCI_PASTE); }
-void clsScintilla::Undo() { SendEditor(Sc::SCI_UNDO); }
-void clsScintilla::Redo() { SendEditor(Sc::SCI_REDO); }
+void clsScintilla::Undo() { undoOrRedo(Sc::SCI_CANUNDO, Sc::SCI_UNDO); }
+void clsScintilla::Redo() { undoOrRedo(Sc::SCI_CANREDO, Sc::SCI_REDO); }
+
+void clsScintilla::undoOrRedo(unsigned int can, unsigned int command)
+{
+    // One step can hold a whole replace-all, thousands of changes: their notices are muted and one
+    // OnModified afterwards stands for them, so a large undo does not freeze the window.
+    if (!SendEditor(can))
+        return;
+    {
+        MutedModifications muted(*this);
+        SendEditor(command);
+    }
+    emit OnModified();
+}
 void clsScintilla::SetSavePoint() { SendEditor(Sc::SCI_SETSAVEPOINT); }
 void clsScintilla::ClearUndoBuffer() { SendEditor(Sc::SCI_EMPTYUNDOBUFFER); }
 bool clsScintilla::Modified() { return SendEditor(Sc::SCI_GETMODIFY) != 0; }

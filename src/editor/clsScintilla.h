@@ -253,6 +253,7 @@ private:
     long visibleTextEnd();
     void connectNotifications();
     void notifyHost(const struct NotificationRecord &record);
+    void undoOrRedo(unsigned int can, unsigned int command);
     void setSearchFlags(bool CaseSensative, bool WordStart, bool WholeWord, bool RegExp);
     long searchInTarget(long start, long end, const QByteArray &text);
     void relayEdits(bool bVal);

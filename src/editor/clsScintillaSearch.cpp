@@ -3,6 +3,7 @@
  *  driven with byte positions of its UTF-8 text, and the three commands that open the dialogs. */
 #include "clsScintilla.h"
 
+#include "MutedModifications.h"
 #include "SearchDialogs.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -14,23 +15,6 @@ using Sc = QsciScintillaBase;
 namespace {
 
 SearchDialogs *g_searchDialogs = nullptr;
-
-/// Restores the component's modification notices when a bulk change ends, however it ends.
-class MutedModifications
-{
-public:
-    explicit MutedModifications(clsScintilla &sci) : m_sci(sci), m_mask(sci.SendEditor(Sc::SCI_GETMODEVENTMASK))
-    {
-        m_sci.SendEditor(Sc::SCI_SETMODEVENTMASK, 0);
-    }
-    ~MutedModifications() { m_sci.SendEditor(Sc::SCI_SETMODEVENTMASK, m_mask); }
-    MutedModifications(const MutedModifications &) = delete;
-    MutedModifications &operator=(const MutedModifications &) = delete;
-
-private:
-    clsScintilla &m_sci;
-    long m_mask;
-};
 
 } // namespace
 
@@ -162,8 +146,7 @@ qint32 clsScintilla::ReplaceAll(const QString &strSearchFor, const QString &strR
 
     qint32 count = 0;
     {
-        // Each modification notice costs the component milliseconds in a large document; one notice
-        // after the loop stands for all of them. One undo action makes it one step of undo.
+        // One notice after the loop stands for all the changes; one undo action makes it one step of undo.
         MutedModifications muted(*this);
         SendEditor(Sc::SCI_BEGINUNDOACTION);
         long found = searchInTarget(0, GetLen(), search);

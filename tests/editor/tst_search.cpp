@@ -195,9 +195,18 @@ private slots:
         QVERIFY(e.sci.Modified());
         QVERIFY(!modified.isEmpty());
         QVERIFY(!left.isEmpty());
+        // The undo runs with the notices muted too, and still reports the change and the save point.
+        const long mask = e.sci.SendEditor(Sc::SCI_GETMODEVENTMASK);
+        modified.clear();
+        QSignalSpy reached(&e.sci, &clsScintilla::SavePointReached);
         e.sci.Undo();
         QCOMPARE(e.sci.Text(), QStringLiteral("甲abc乙abc丙"));
         QVERIFY(!e.sci.Modified());
+        QVERIFY(!modified.isEmpty());
+        QVERIFY(!reached.isEmpty());
+        QCOMPARE(e.sci.SendEditor(Sc::SCI_GETMODEVENTMASK), mask);
+        e.sci.Redo();
+        QCOMPARE(e.sci.Text(), QStringLiteral("甲查找替换乙查找替换丙"));
     }
 
     void replaceAllInAReadOnlyDocumentChangesNothing()
