@@ -114,16 +114,22 @@ void ResetHighlighters()
     g_count = 0;
 }
 
+QStringList ListHighlighterFiles(const QString &strDir)
+{
+    // Name filters match without regard to case, so ".CHL" and ".chl" are both found.
+    QStringList names = QDir(strDir).entryList({QStringLiteral("*.chl")}, QDir::Files, QDir::NoSort);
+    // A fixed order whatever the file system lists: the first file becomes the fallback entry 0.
+    std::sort(names.begin(), names.end(), byName);
+    return names;
+}
+
 void LoadHighlighters(const QString &strDir)
 {
     QString dir = strDir;
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
 
-    // Name filters match without regard to case, so ".CHL" and ".chl" are both found.
-    QStringList names = QDir(dir).entryList({QStringLiteral("*.chl")}, QDir::Files, QDir::NoSort);
-    // A fixed order whatever the file system lists: the first file becomes the fallback entry 0.
-    std::sort(names.begin(), names.end(), byName);
+    const QStringList names = ListHighlighterFiles(dir);
     for (const QString &name : names) {
         if (g_count >= HighlighterCapacity)
             break;

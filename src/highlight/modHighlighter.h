@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <array>
@@ -47,6 +48,8 @@ qint16 HighlighterCount();
 /// Empties the table (tests).
 void ResetHighlighters();
 
+/// The names of the .chl files of strDir (any letter case), in the order they are loaded.
+QStringList ListHighlighterFiles(const QString &strDir);
 /// Loads every .chl file of strDir (any letter case), in order of name, up to the table's
 /// capacity. A file that cannot be read is left out: it would otherwise colour text with the
 /// zeros of its unread styles (black on black), and the files after it still load.

@@ -18,6 +18,7 @@
 #include "ZorForm.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
+#include "frmOptions.h"
 #include "mCommonDialog.h"
 #include "modHighlighter.h"
 #include "ucFolderView.h"
@@ -182,7 +183,7 @@ void frmMain::buildMenus()
           separator,
           {"全选(&A)", nullptr, edit(&clsScintilla::SelectAll, true)},
           separator,
-          {"脚本设置(&S)"},
+          {"脚本设置(&S)", nullptr, member(&frmMain::ScriptSettings)},
           separator,
           {"日期时间(&T)", nullptr, member(&frmMain::DateTimeStamp)}}},
         {"搜索(&S)",
@@ -603,6 +604,13 @@ void frmMain::EditCommand(void (clsScintilla::*command)(), bool thenFocus)
     (doc->sciMain->*command)();
     if (thenFocus)
         doc->sciMain->SetFocus();
+}
+
+void frmMain::ScriptSettings()
+{
+    frmOptions options(this);
+    options.ListLangs(ProgramFolder());
+    options.exec();
 }
 
 void frmMain::DateTimeStamp()

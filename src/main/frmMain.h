@@ -99,6 +99,7 @@ private:
     void Exit();
     void EditCommand(void (clsScintilla::*command)(), bool thenFocus);
     void DateTimeStamp();
+    void ScriptSettings();
     bool Preview();
     void DisplaySize(bool small);
     void Associate(bool on);

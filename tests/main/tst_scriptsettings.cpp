@@ -1,0 +1,94 @@
+/** @file tst_scriptsettings.cpp
+ *  The Edit menu's script settings: the options dialog opens on the program folder's definitions,
+ *  and a confirmed change shows in the next new document. */
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "ScriptedColourPrompt.h"
+#include "ScriptedPrompt.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+#include "frmOptions.h"
+#include "modHighlighter.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Sc = QsciScintillaBase;
+
+class TestScriptSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        SetProgramFolder(m_program.path());
+        DeployCarriedFiles(CarriedFiles(), m_program.path());
+    }
+
+    void changedDefinitionShowsInNextDocument()
+    {
+        ResetHighlighters();
+        ScriptedPrompt prompt;
+        ScriptedColourPrompt colours;
+        colours.answers << 255;
+        frmMain w;
+        w.show();
+        w.Load(QString());
+
+        QAction *item = nullptr;
+        for (QAction *menu : w.menuBar()->actions())
+            if (menu->menu() && menu->text() == QStringLiteral("编辑(&E)"))
+                for (QAction *a : menu->menu()->actions())
+                    if (a->text() == QStringLiteral("脚本设置(&S)"))
+                        item = a;
+        QVERIFY(item);
+
+        QStringList listed;
+        QTimer::singleShot(0, this, [&listed] {
+            auto *options = qobject_cast<frmOptions *>(QApplication::activeModalWidget());
+            if (!options)
+                return;
+            auto *list = options->findChild<QListWidget *>(QStringLiteral("lstLang"));
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+            auto *style = options->findChild<QLineEdit *>(QStringLiteral("txtStyle"));
+            style->selectAll();
+            QTest::keyClicks(style, QStringLiteral("3"));
+            QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("cmdFore")), Qt::LeftButton);
+            options->findChild<QPlainTextEdit *>(QStringLiteral("txtKeyword"))->setPlainText(QStringLiteral("Frobnicate"));
+            QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        item->trigger();
+        QCOMPARE(listed, QStringList{QStringLiteral("ZOR")});
+
+        w.ButtonClick(QStringLiteral("New"));
+        frmDoc *doc = w.ActiveForm();
+        QVERIFY(doc);
+        doc->sciMain->SendEditor(Sc::SCI_SETTEXT, 0, QStringLiteral("frobnicate give"));
+        doc->sciMain->Colourise();
+        QCOMPARE(doc->sciMain->SendEditor(Sc::SCI_STYLEGETFORE, 3), 255L);
+        QCOMPARE(doc->sciMain->GetStyleAt(0), 3L);   // the new keyword
+        QVERIFY(doc->sciMain->GetStyleAt(11) != 3);  // "give" is no keyword any more
+    }
+};
+
+QTEST_MAIN(TestScriptSettings)
+#include "tst_scriptsettings.moc"
