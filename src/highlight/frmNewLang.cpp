@@ -6,7 +6,7 @@
 #include "Cp936Codec.h"
 #include "DialogLayout.h"
 #include "EnterConfirms.h"
-// FLATTEN #include "FlattenControls.h"
+#include "FlattenControls.h"
 #include "HighlighterWriter.h"
 #include "LexerList.h"
 #include "UserPrompt.h"
@@ -33,7 +33,9 @@ template<typename W> W *placed(W *w, const char *name, int left, int top, int wi
 
 QLabel *label(QWidget *parent, const char *text, int left, int top, int width, int height)
 {
-    return placed(new QLabel(QString::fromUtf8(text), parent), "", left, top, width, height);
+    auto *l = placed(new QLabel(QString::fromUtf8(text), parent), "", left, top, width, height);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
 }
 
 void refuse(const QString &text)
@@ -95,7 +97,7 @@ frmNewLang::frmNewLang(QWidget *parent) : QDialog(parent)
     connect(m_cmdOK, &QPushButton::clicked, this, &frmNewLang::Create);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    // FLATTEN FlattenControls(this);
+    FlattenControls(this);
     m_cmbFont->addItems(QFontDatabase::families());
     m_cmbFont->setEditText(QStringLiteral("Courier New"));
     m_cmbLexer->setCurrentIndex(-1);

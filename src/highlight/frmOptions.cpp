@@ -5,7 +5,7 @@
 #include "ColourPrompt.h"
 #include "DialogLayout.h"
 #include "EnterConfirms.h"
-// FLATTEN #include "FlattenControls.h"
+#include "FlattenControls.h"
 #include "HighlighterWriter.h"
 #include "ProfileFile.h"
 #include "UserPrompt.h"
@@ -35,6 +35,7 @@ constexpr int LastStyle = HighlighterStyleCount - 1;
 QLabel *label(QWidget *parent, const char *text, int left, int top)
 {
     auto *l = new QLabel(QString::fromUtf8(text), parent);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->move(left / TwipsPerPixel, top / TwipsPerPixel);
     l->adjustSize();
     return l;
@@ -57,7 +58,9 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent)
     buildControls();
     connectEdits();
 
-    // FLATTEN FlattenControls(this);
+    FlattenControls(this);
+    FitButton(m_cmdFore, m_picFore);
+    FitButton(m_cmdBack, m_picBack);
     m_cmbFont->addItems(QFontDatabase::families());
     restorePosition();
     m_lstLang->setFocus();
@@ -343,6 +346,7 @@ void frmOptions::ShowStyle()
     m_txtStyleDesc->setText(h.StyleDesc[s]);
     m_txtComment->setText(h.SingleComment);
     m_txtFilter->setText(h.Filter);
+    m_txtFilter->home(false); // a long filter shows its description first
     m_txtSize->setText(QString::number(h.Size[s]));
     m_chkBold->setChecked(h.Bold[s] == 1);
     m_chkEOL->setChecked(h.EOLFilled[s] == 1);
