@@ -282,11 +282,13 @@ void frmOptions::ListLangs(const QString &strDir)
     const QSignalBlocker quiet(m_lstLang);
     m_lstLang->clear();
     m_dir = strDir;
-    m_slots = QVector<Slot>(HighlighterCount() + 1);
-    m_lang = -1;
-
     const QDir dir(strDir);
     const QStringList files = ListHighlighterFiles(strDir);
+    // A slot for every file: a file that could not be loaded has no entry, so there can be more
+    // files than entries, and the files after it are still to be edited.
+    m_slots = QVector<Slot>(std::max<int>(HighlighterCount() + 1, files.size()));
+    m_lang = -1;
+
     const QVector<Highlighter> &table = Highlighters();
     for (int k = 0; k < files.size(); ++k) {
         const QString path = dir.filePath(files.at(k));
@@ -299,6 +301,7 @@ void frmOptions::ListLangs(const QString &strDir)
             if (table.at(i).LangName.toUpper() == name.toUpper()) {
                 slot.h = table.at(i);
                 slot.defined = true;
+                slot.source = i;
                 break;
             }
         }
@@ -433,20 +436,22 @@ void frmOptions::AddLanguage()
 
 void frmOptions::Confirm()
 {
-    const int count = std::min<int>(HighlighterCount(), m_slots.size());
     QStringList unsaved;
-    for (int i = 0; i < count; ++i) {
-        if (m_slots.at(i).defined && !SaveHighlighter(m_slots.at(i).h))
-            unsaved << QDir::toNativeSeparators(m_slots.at(i).h.FilePath);
+    for (const Slot &slot : std::as_const(m_slots)) {
+        if (slot.defined && !SaveHighlighter(slot.h))
+            unsaved << QDir::toNativeSeparators(slot.h.FilePath);
     }
+    // Each definition goes back into the entry it came from: with a file left out at loading, the
+    // lines of the list and the entries of the table no longer pair up by position.
     QVector<Highlighter> &table = Highlighters();
-    for (int i = 0; i < count; ++i) {
-        if (!m_slots.at(i).defined)
+    for (const Slot &slot : std::as_const(m_slots)) {
+        if (!slot.defined || slot.source >= table.size())
             continue;
-        table[i] = m_slots.at(i).h;
+        Highlighter &entry = table[slot.source];
+        entry = slot.h;
         // The lexer compares the document's words lower-cased: a list typed with capitals would
         // colour nothing until the file is read again at the next start.
-        for (QString &words : table[i].Keywords)
+        for (QString &words : entry.Keywords)
             words = words.toLower();
     }
     if (!unsaved.isEmpty()) {

@@ -78,6 +78,7 @@ private slots:
     void colourButtonsShowChosenColour();
     void sameNameInTwoFiles();
     void fileLoadedAfterStartIsNotSaved();
+    void fileLeftOutAtLoading();
     void entryWithoutFileIsNotCopied();
     void cancelWritesNothing_data();
     void cancelWritesNothing();
@@ -423,8 +424,33 @@ void tst_frmOptions::sameNameInTwoFiles()
     QCOMPARE(data(path("ZOR_copy.chl"), QStringLiteral("LangName")), QStringLiteral("ZOR"));
     QCOMPARE(data(path("ZOR_copy.chl"), QStringLiteral("Style[3]")),
              QStringLiteral(":::V:C:::Courier New:10:10027161:16777215:Key:"));
-    QCOMPARE(Highlighters().at(1).Filter, QStringLiteral("Zor script|*.txt;*.ini|"));
-    QCOMPARE(Highlighters().at(1).FilePath, path("ZOR_copy.chl"));
+    QCOMPARE(HighlighterCount(), qint16(3));
+    QCOMPARE(Highlighters().at(0).Filter, QStringLiteral("Zor script|*.txt;*.ini|"));
+    QCOMPARE(Highlighters().at(2).LangName, QStringLiteral("Other"));
+}
+
+void tst_frmOptions::fileLeftOutAtLoading()
+{
+    // A file that cannot be loaded comes first: the lines and the entries no longer pair up.
+    QVERIFY(TestFiles::writeAll(path("Bad.chl"), "[data]\r\nLangName=Broken\r\nStyle[32]=:::V:C\r\n"));
+    const QByteArray badBefore = TestFiles::readAll(path("Bad.chl"));
+    reload();
+    QCOMPARE(HighlighterCount(), qint16(2));
+
+    const auto dialog = open();
+    auto *list = child<QListWidget>(*dialog, "lstLang");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Broken"));
+    QVERIFY(!child<QFrame>(*dialog, "picStyles")->isEnabled());
+    run(*dialog, {QStringLiteral("lstLang=2"), QStringLiteral("txtStyle=7"), QStringLiteral("chkBold=click")});
+    QTest::mouseClick(child<QPushButton>(*dialog, "cmdOK"), Qt::LeftButton);
+
+    QCOMPARE(TestFiles::readAll(path("Bad.chl")), badBefore);
+    QCOMPARE(data(path("Zz.chl"), QStringLiteral("Style[7]")), QStringLiteral("B:::V:C:::Arial:9::16777215:Default:"));
+    QCOMPARE(Highlighters().at(0).LangName, QStringLiteral("ZOR"));
+    QCOMPARE(Highlighters().at(0).Bold[7], 0);
+    QCOMPARE(Highlighters().at(1).LangName, QStringLiteral("Other"));
+    QCOMPARE(Highlighters().at(1).Bold[7], 1);
 }
 
 void tst_frmOptions::fileLoadedAfterStartIsNotSaved()
@@ -448,6 +474,7 @@ void tst_frmOptions::fileLoadedAfterStartIsNotSaved()
     QCOMPARE(HighlighterCount(), qint16(2));
     QCOMPARE(Highlighters().at(0).LangName, entryBefore.LangName);
     QCOMPARE(Highlighters().at(0).Keywords, entryBefore.Keywords);
+    QCOMPARE(Highlighters().at(1).LangName, QStringLiteral("Other"));
 }
 
 void tst_frmOptions::entryWithoutFileIsNotCopied()
