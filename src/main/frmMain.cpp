@@ -147,7 +147,12 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     m_navigation = new ScriptNavigation(this);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The document area announces "no active window" while it is torn down with this window; the
+    // navigation aids must not ask a half-destroyed main window about its documents then.
+    QObject::disconnect(m_mdiArea, nullptr, m_navigation, nullptr);
+}
 
 // ---- building the window ------------------------------------------------------------------
 
