@@ -56,6 +56,12 @@ fresh_home() {
     # Geany and SciTE are told the file is GBK, as ZorEditor always reads code page 936.
     printf '[geany]\npref_editor_default_open_encoding=GBK\n' > "$home/.config/geany/geany.conf"
     printf 'code.page=936\ncharacter.set=134\n' > "$home/.SciTEUser.properties"
+    # ZorEditor already holds the ".txt" association, as for anyone who answered its first-run
+    # question, so the launch is not held up by that question.
+    mkdir -p "$home/.local/share/applications"
+    printf '[Default Applications]\ntext/plain=zoreditor.desktop;\n' > "$home/.config/mimeapps.list"
+    printf '[Desktop Entry]\nType=Application\nName=ZorEditor\nExec="%s" %%f\n' "$zor" \
+        > "$home/.local/share/applications/zoreditor.desktop"
     echo "$home"
 }
 

@@ -19,7 +19,8 @@ using Sc = QsciScintillaBase;
 
 namespace {
 
-/// Bytes left free in the component's buffer after a load.
+/// Bytes left free in the component's buffer after a load, besides 1% for characters whose
+/// converted size the first pass undercounts.
 constexpr qint64 TypingRoom = 1 << 20;
 /// Bytes read from a file at a time; the message loop runs between pieces. A piece and its
 /// converted text are held beside the whole document at the end of a load, so they stay small.
@@ -108,27 +109,19 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
 {
     const qint64 size = file.size();
 
-    // First pass: the exact size of the converted text, so the component's buffer is allocated
-    // once instead of growing (each growth briefly holds the old and the new buffer).
+    // First pass: about the size of the converted text, so the component's buffer is allocated
+    // once instead of growing (each growth briefly holds the old and the new buffer). Counting is
+    // far cheaper than converting twice; where the count falls short the component still grows.
     QByteArray piece(int(qMin(size, ReadPiece)), Qt::Uninitialized);
-    QByteArray utf8;
     qint64 utf8Size = 0;
-    {
-        Cp936::Decoder measure;
-        for (qint64 done = 0; done < size;) {
-            const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));
-            if (got <= 0) {
-                m_lastError = describeRead(FileProblem::ReadFailed);
-                return LoadResult::ReadFailed;
-            }
-            done += got;
-            utf8.clear();
-            measure.decode(piece.constData(), got, utf8);
-            utf8Size += utf8.size();
+    for (qint64 done = 0; done < size;) {
+        const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));
+        if (got <= 0) {
+            m_lastError = describeRead(FileProblem::ReadFailed);
+            return LoadResult::ReadFailed;
         }
-        utf8.clear();
-        measure.finish(utf8);
-        utf8Size += utf8.size();
+        done += got;
+        utf8Size += Cp936::decodedSizeHint(piece.constData(), got);
     }
     if (!file.seek(0)) {
         m_lastError = describeRead(FileProblem::ReadFailed);
@@ -197,8 +190,9 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     SendEditor(Sc::SCI_CLEARALL);
     // Room to type in besides the text: without it the first character typed at the end has the
     // component copy the whole text and its colours into a larger buffer.
-    SendEditor(Sc::SCI_ALLOCATE, utf8Size + TypingRoom);
+    SendEditor(Sc::SCI_ALLOCATE, utf8Size + utf8Size / 100 + TypingRoom);
     Cp936::Decoder decoder;
+    QByteArray utf8;
     bool failed = false;
     for (qint64 done = 0; done < size;) {
         const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));

@@ -4,8 +4,10 @@
 #include "Cp936Codec.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace Cp936 {
@@ -13,10 +15,12 @@ namespace {
 
 constexpr int LeadFirst = 0x81, LeadLast = 0xFE;
 constexpr int TrailFirst = 0x40, TrailLast = 0xFE;
-constexpr int TrailCount = TrailLast - TrailFirst + 1;
 
-/// A character's UTF-8 form packed as up to three bytes and a length; 0 means "does not decode".
+/// A character's UTF-8 form packed as up to three bytes and a length (bits 24-25); 0 means "does
+/// not decode".
 using PackedUtf8 = quint32;
+
+inline int packedLength(quint32 p) { return int((p >> 24) & 3); }
 
 PackedUtf8 pack(char32_t c)
 {
@@ -29,11 +33,15 @@ PackedUtf8 pack(char32_t c)
 }
 
 struct Tables {
-    std::array<PackedUtf8, 256> single{};   // bytes that stand alone
-    std::vector<PackedUtf8> dbcs;           // [lead][trail] double-byte codes
+    // Bytes that stand alone; a byte that does not decode (a lead byte without its pair included)
+    // holds its escape, so the decoder never asks twice.
+    std::array<PackedUtf8, 256> single{};
+    // [lead - LeadFirst][trail] double-byte codes, 256 trails per lead so that no range check is
+    // needed; 0 where the pair does not decode.
+    std::vector<PackedUtf8> dbcs;
     std::vector<quint16> encode;            // BMP code point -> code (0: none); single bytes as 0x00XX
 
-    Tables() : dbcs((LeadLast - LeadFirst + 1) * TrailCount, 0), encode(0x10000, 0)
+    Tables() : dbcs((LeadLast - LeadFirst + 1) * 256, 0), encode(0x10000, 0)
     {
         QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
         const auto take = [this](const QString &s, quint16 code) -> PackedUtf8 {
@@ -51,17 +59,19 @@ struct Tables {
         for (int b = 0; b < 0x80; ++b)
             single[b] = pack(char32_t(b));
         for (int b = 0x80; b <= 0xFF; ++b) {
-            if (b >= LeadFirst && b <= LeadLast)
-                continue;
-            const char byte = char(b);
-            single[b] = take(gbk.decode(QByteArrayView(&byte, 1)), quint16(b));
+            PackedUtf8 code = 0;
+            if (b < LeadFirst || b > LeadLast) {
+                const char byte = char(b);
+                code = take(gbk.decode(QByteArrayView(&byte, 1)), quint16(b));
+            }
+            single[b] = code ? code : pack(EscapeBase + b);
         }
         for (int lead = LeadFirst; lead <= LeadLast; ++lead) {
             for (int trail = TrailFirst; trail <= TrailLast; ++trail) {
                 if (trail == 0x7F)
                     continue;
                 const char pair[2] = {char(lead), char(trail)};
-                dbcs[(lead - LeadFirst) * TrailCount + (trail - TrailFirst)] =
+                dbcs[(lead - LeadFirst) * 256 + trail] =
                     take(gbk.decode(QByteArrayView(pair, 2)), quint16((lead << 8) | trail));
             }
         }
@@ -74,47 +84,34 @@ const Tables &tables()
     return t;
 }
 
-inline char *put(char *o, PackedUtf8 p)
+/// Writes a packed character as four bytes at once and steps over its own length; the byte after
+/// it is scratch that the next character or the final resize takes back.
+inline char *put(char *o, quint32 p)
 {
-    const int n = int(p >> 24);
-    o[0] = char(p & 0xFF);
-    if (n > 1)
-        o[1] = char((p >> 8) & 0xFF);
-    if (n > 2)
-        o[2] = char((p >> 16) & 0xFF);
-    return o + n;
+    const quint32 bytes = qToLittleEndian(p);
+    std::memcpy(o, &bytes, 4);
+    return o + packedLength(p);
 }
-
-inline char *putEscape(char *o, unsigned char b) { return put(o, pack(EscapeBase + b)); }
 
 inline PackedUtf8 pairCode(const Tables &t, unsigned char lead, unsigned char trail)
 {
-    if (trail < TrailFirst || trail > TrailLast)
-        return 0;
-    return t.dbcs[(lead - LeadFirst) * TrailCount + (trail - TrailFirst)];
+    return t.dbcs[(lead - LeadFirst) * 256 + trail];
 }
 
 inline bool isLead(unsigned char b) { return b >= LeadFirst && b <= LeadLast; }
 
-} // namespace
-
-void Decoder::decode(const char *data, qsizetype length, QByteArray &utf8Out)
+/// Converts [p, end) to o, keeping back a lead byte that ends the piece; returns the end of the
+/// output. The branches follow the text's own runs, which the processor predicts well.
+char *decodeRange(const Tables &t, const unsigned char *p, const unsigned char *end, int &pendingLead, char *o)
 {
-    const Tables &t = tables();
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const auto *end = p + length;
-    const qsizetype base = utf8Out.size();
-    utf8Out.resize(base + 3 * (length + 1)); // an escape takes three bytes for one
-    char *o = utf8Out.data() + base;
-
-    if (m_pendingLead >= 0 && p < end) {
-        const auto lead = static_cast<unsigned char>(m_pendingLead);
-        m_pendingLead = -1;
+    if (pendingLead >= 0 && p < end) {
+        const auto lead = static_cast<unsigned char>(pendingLead);
+        pendingLead = -1;
         if (const PackedUtf8 code = pairCode(t, lead, *p)) {
             o = put(o, code);
             ++p;
         } else {
-            o = putEscape(o, lead);
+            o = put(o, t.single[lead]);
         }
     }
     while (p < end) {
@@ -123,20 +120,42 @@ void Decoder::decode(const char *data, qsizetype length, QByteArray &utf8Out)
             *o++ = char(b);
             ++p;
         } else if (!isLead(b)) {
-            o = t.single[b] ? put(o, t.single[b]) : putEscape(o, b);
+            o = put(o, t.single[b]);
             ++p;
         } else if (p + 1 == end) {
-            m_pendingLead = b;
+            pendingLead = b;
             ++p;
         } else if (const PackedUtf8 code = pairCode(t, b, p[1])) {
             o = put(o, code);
             p += 2;
         } else {
-            o = putEscape(o, b); // the next byte starts afresh
+            o = put(o, t.single[b]); // its escape; the next byte starts afresh
             ++p;
         }
     }
-    utf8Out.resize(o - utf8Out.constData());
+    return o;
+}
+
+} // namespace
+
+void Decoder::decode(const char *data, qsizetype length, QByteArray &utf8Out)
+{
+    const qsizetype base = utf8Out.size();
+    // An escape takes three bytes for one, and the last character written spills one scratch byte.
+    utf8Out.resize(base + 3 * (length + 1) + 1);
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const char *end = decodeRange(tables(), p, p + length, m_pendingLead, utf8Out.data() + base);
+    utf8Out.resize(end - utf8Out.constData());
+}
+
+qsizetype decodedSizeHint(const char *data, qsizetype length)
+{
+    // A plain count the compiler turns into vector code: far cheaper than decoding.
+    qsizetype high = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    for (qsizetype i = 0; i < length; ++i)
+        high += p[i] >> 7;
+    return length + high / 2;
 }
 
 int characterLength(const unsigned char *p, const unsigned char *end)
@@ -150,8 +169,8 @@ void Decoder::finish(QByteArray &utf8Out)
 {
     if (m_pendingLead < 0)
         return;
-    char buf[3];
-    const char *end = putEscape(buf, static_cast<unsigned char>(m_pendingLead));
+    char buf[4];
+    const char *end = put(buf, tables().single[m_pendingLead]);
     utf8Out.append(buf, end - buf);
     m_pendingLead = -1;
 }

@@ -32,6 +32,11 @@ private:
     int m_pendingLead = -1;
 };
 
+/// About the number of UTF-8 bytes these code page 936 bytes decode to, for reserving room: exact
+/// for text whose double-byte characters take three UTF-8 bytes each (Chinese text does), a little
+/// more for the few that take two, less where bytes do not decode (their escapes take three).
+qsizetype decodedSizeHint(const char *data, qsizetype length);
+
 /// UTF-8 to code page 936, piece by piece: a UTF-8 sequence split between pieces is kept back.
 /// Characters without a code become '?' and are counted.
 class Encoder

@@ -84,6 +84,15 @@ private slots:
         }
     }
 
+    void sizeHintFitsChineseText()
+    {
+        // Loading reserves this much room: exact for Chinese text with ASCII between.
+        const QByteArray chinese =
+            Cp936::encode(QString::fromUtf8("[@main]\r\n#SAY\r\n你好，<$USERNAME>！·\r\n"));
+        QCOMPARE(Cp936::decodedSizeHint(chinese.constData(), chinese.size()),
+                 Cp936::decode(chinese).toUtf8().size() + 1); // "·" takes two UTF-8 bytes, not three
+    }
+
     void charactersWithoutACodeAreReported_data()
     {
         QTest::addColumn<QString>("text");
