@@ -150,10 +150,17 @@ void Decoder::decode(const char *data, qsizetype length, QByteArray &utf8Out)
 
 qsizetype decodedSizeHint(const char *data, qsizetype length)
 {
-    // A plain count the compiler turns into vector code: far cheaper than decoding.
+    // Eight bytes at a time: the high bits moved to the bottom of each byte and summed by one
+    // multiplication. Far cheaper than decoding.
     qsizetype high = 0;
     const auto *p = reinterpret_cast<const unsigned char *>(data);
-    for (qsizetype i = 0; i < length; ++i)
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        high += qsizetype((((word >> 7) & 0x0101010101010101ull) * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < length; ++i)
         high += p[i] >> 7;
     return length + high / 2;
 }

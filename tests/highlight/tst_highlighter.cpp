@@ -358,7 +358,8 @@ void tst_Highlighter::languageAndFilter_data()
     QTest::newRow("two pairs") << QString() << QStringLiteral("A|*.a|B|*.b") << true << 0
                                << QStringLiteral("A|*.a|B|*.b|");
     QTest::newRow("absent") << QString() << QString() << true << 0 << QString();
-    QTest::newRow("lexer not a number") << QStringLiteral("blitz") << QStringLiteral("A|*.a|") << false << 0 << QString();
+    QTest::newRow("lexer not a number") << QStringLiteral("blitz") << QStringLiteral("A|*.a|") << false << 0
+                                        << QString();
 }
 
 void tst_Highlighter::languageAndFilter()
@@ -375,6 +376,10 @@ void tst_Highlighter::languageAndFilter()
     if (!filter.isEmpty())
         lines << QStringLiteral("Filter=") + filter;
     QCOMPARE(LoadHighlighter(writeChl(QStringLiteral("t.chl"), lines)), loads);
+    // A file that fails leaves nothing in the table.
+    QCOMPARE(Highlighters().size(), loads ? 1 : 0);
+    if (!loads)
+        return;
     QCOMPARE(Highlighters().at(0).Language, lexer);
     QCOMPARE(Highlighters().at(0).Filter, storedFilter);
 }
