@@ -1,13 +1,14 @@
 /** @file typing_aids_bench.cpp
  *  How much the typing aids add to a key press in a large script, and how fast printing goes.
  *  Prints figures and ratios; not a test. */
+#include "BenchHelpers.h"
+#include "EditorHost.h"
 #include "ScriptFileGenerator.h"
 #include "clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <limits>
 
 using Sc = QsciScintillaBase;
 
@@ -28,21 +28,9 @@ constexpr int Runs = 5;
 /// What the aids may add to a key press or caret move before it is felt.
 constexpr double AidsTarget = 0.020;
 
-double best(const std::function<double()> &run)
-{
-    double b = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < Runs; ++i)
-        b = std::min(b, run());
-    return b;
-}
+using BenchHelpers::timed;
 
-double timed(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
-}
+double best(const std::function<double()> &run) { return BenchHelpers::best(Runs, run); }
 
 [[noreturn]] void fail(const char *what)
 {
@@ -50,26 +38,17 @@ double timed(const std::function<void()> &work)
     std::exit(2);
 }
 
-/// An editor set up the way a document window sets up its own.
-struct DocumentEditor {
-    QWidget host;
-    clsScintilla sci;
+/// An editor set up the way a document window sets up its own, with call tips and the new line's
+/// indentation on.
+struct DocumentEditor : EditorHost {
     DocumentEditor()
+        : EditorHost({QSize(800, 600), true, [](clsScintilla &sci) {
+                          sci.ShowCallTips(true);
+                          sci.AutoIndent(true);
+                      }})
     {
-        sci.CodePage = 936;
-        sci.CharsetCode = 134;
-        sci.CreateScintilla(&host, false, nullptr);
-        sci.Attach(&host);
-        sci.ShowCallTips(true);
-        sci.AutoIndent(true);
-        host.resize(800, 600);
-        sci.SizeScintilla(0, 0, 800, 600);
-        host.show();
         QCoreApplication::processEvents();
     }
-    ~DocumentEditor() { sci.Detach(&host); }
-    DocumentEditor(const DocumentEditor &) = delete;
-    DocumentEditor &operator=(const DocumentEditor &) = delete;
 
     /// One key press through the component, its notifications and a repaint (which brings UpdateUI).
     double press(Qt::Key key, const QString &text = QString())
@@ -212,10 +191,9 @@ int main(int argc, char *argv[])
         fail("printing failed");
     int pages = 0;
     {
-        QFile pdf(dir.filePath("print.pdf"));
         static const QRegularExpression count(QStringLiteral("/Type\\s*/Pages\\b[^>]*?/Count\\s+(\\d+)"));
-        if (pdf.open(QIODevice::ReadOnly))
-            pages = count.match(QString::fromLatin1(pdf.readAll())).captured(1).toInt();
+        const QByteArray pdf = BenchHelpers::readFile(dir.filePath("print.pdf"));
+        pages = count.match(QString::fromLatin1(pdf)).captured(1).toInt();
         if (pages <= 0)
             fail("cannot count the printed pages");
     }

@@ -1,11 +1,13 @@
 /** @file zor_bench.cpp
  *  Loading and saving a large code page 936 script file, held against iconv and the component's
  *  own insertion: prints times, throughputs, peak memory and the ratios to their targets. */
+#include "BenchHelpers.h"
 #include "IconvConverter.h"
 #include "ProcessMemory.h"
 #include "ScriptFileGenerator.h"
 
 #include "Cp936Codec.h"
+#include "EditorHost.h"
 #include "clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -13,7 +15,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,30 +43,10 @@ constexpr int Width = 800, Height = 600;
 const char *const ChildLoad = "--child-load";
 const char *const ChildInsert = "--child-insert";
 
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+using BenchHelpers::readFile;
+using BenchHelpers::timed;
 
-/// Best of Runs; run() returns the seconds of the part it measures, leaving out its own setup.
-double best(const std::function<double()> &run)
-{
-    double b = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < Runs; ++i)
-        b = std::min(b, run());
-    return b;
-}
-
-double timed(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return seconds(t);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+double best(const std::function<double()> &run) { return BenchHelpers::best(Runs, run); }
 
 [[noreturn]] void fail(const QString &what)
 {
@@ -81,24 +62,9 @@ void settle(QWidget &window)
     QCoreApplication::processEvents();
 }
 
-/// An editor set up the way a document window sets up its own.
-struct DocumentEditor {
-    QWidget host;
-    clsScintilla sci;
-    DocumentEditor()
-    {
-        sci.CodePage = 936;
-        sci.CharsetCode = 134;
-        sci.CreateScintilla(&host, false, nullptr);
-        sci.Attach(&host);
-        host.resize(Width, Height);
-        sci.SizeScintilla(0, 0, Width, Height);
-        host.show();
-        settle(host);
-    }
-    ~DocumentEditor() { sci.Detach(&host); }
-    DocumentEditor(const DocumentEditor &) = delete;
-    DocumentEditor &operator=(const DocumentEditor &) = delete;
+/// An editor set up the way a document window sets up its own, shown and painted once.
+struct DocumentEditor : EditorHost {
+    DocumentEditor() : EditorHost({QSize(Width, Height), true, {}}) { settle(host); }
 };
 
 /// The bare component in the same window, in UTF-8 with undo collection off.

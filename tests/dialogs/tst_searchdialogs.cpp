@@ -11,6 +11,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +101,24 @@ void key(QWidget *dialog, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, k, m);
 }
 
+/// Leaves a modal dialog the way `how` names: "enter", a click on its action button, "alt" with the
+/// button's mnemonic letter, "esc", a click on its cancel button, or anything else for the close box.
+void leave(QDialog *d, const QString &how, QAbstractButton *action, Qt::Key mnemonic, QAbstractButton *cancel)
+{
+    if (how == "enter")
+        key(d, Qt::Key_Return);
+    else if (how == "button")
+        QTest::mouseClick(action, Qt::LeftButton);
+    else if (how == "alt")
+        key(d, mnemonic, Qt::AltModifier);
+    else if (how == "esc")
+        key(d, Qt::Key_Escape);
+    else if (how == "cancel")
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    else
+        d->close();
+}
+
 } // namespace
 
 class TestSearchDialogs : public QObject
@@ -123,7 +142,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("searched");
         QTest::newRow("Enter in the search box") << "enter" << true;
-        QTest::newRow("find button") << "find" << true;
+        QTest::newRow("find button") << "button" << true;
         QTest::newRow("Alt+F") << "alt" << true;
         QTest::newRow("Esc") << "esc" << false;
         QTest::newRow("cancel button") << "cancel" << false;
@@ -142,18 +161,7 @@ private slots:
                 QCOMPARE(d->windowTitle(), QStringLiteral("查找"));
                 QCOMPARE(d->cmbFind->currentText(), QStringLiteral("abc"));
                 QCOMPARE(focused(d), d->cmbFind);
-                if (how == "enter")
-                    key(d, Qt::Key_Return);
-                else if (how == "find")
-                    QTest::mouseClick(d->cmdFind, Qt::LeftButton);
-                else if (how == "alt")
-                    key(d, Qt::Key_F, Qt::AltModifier);
-                else if (how == "esc")
-                    key(d, Qt::Key_Escape);
-                else if (how == "cancel")
-                    QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
-                else
-                    d->close();
+                leave(d, how, d->cmdFind, Qt::Key_F, d->cmdCancel);
             },
             &ran);
         e.sci.DoFind();
@@ -275,7 +283,7 @@ private slots:
         // 第0 一1 行2 \n3 a4 b5 c6 \n7 末8 ; the caret starts at 5.
         QTest::newRow("empty boxes mean line 1, column 1") << "" << "" << "enter" << 0;
         QTest::newRow("line 1, column 1") << "1" << "1" << "enter" << 0;
-        QTest::newRow("line 2, column 3 by the button") << "2" << "3" << "go" << 6;
+        QTest::newRow("line 2, column 3 by the button") << "2" << "3" << "button" << 6;
         QTest::newRow("line only") << "3" << "" << "alt" << 8;
         QTest::newRow("column beyond the line") << "1" << "50" << "enter" << 3;
         QTest::newRow("zeros stay in the document") << "0" << "0" << "enter" << 0;
@@ -301,18 +309,7 @@ private slots:
                 // Typed where the filter lets it through, set as a paste would otherwise.
                 d->txtLine->setText(line);
                 d->txtColumn->setText(column);
-                if (how == "enter")
-                    key(d, Qt::Key_Return);
-                else if (how == "go")
-                    QTest::mouseClick(d->cmdGo, Qt::LeftButton);
-                else if (how == "alt")
-                    key(d, Qt::Key_G, Qt::AltModifier);
-                else if (how == "esc")
-                    key(d, Qt::Key_Escape);
-                else if (how == "cancel")
-                    QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
-                else
-                    d->close();
+                leave(d, how, d->cmdGo, Qt::Key_G, d->cmdCancel);
             },
             &ran);
         e.sci.DoGoto();

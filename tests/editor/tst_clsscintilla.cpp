@@ -1,5 +1,6 @@
 /** @file tst_clsscintilla.cpp
  *  The editor wrapper: the notification dispatch into events, plain members, text and files. */
+#include "EditorHost.h"
 #include "GSubclass.h"
 #include "NotificationRecord.h"
 #include "NumberedError.h"
@@ -38,21 +39,6 @@ rlim_t currentAddressSpace()
     return rlim_t(status.readAll().split(' ').value(0).toULongLong()) * rlim_t(::sysconf(_SC_PAGESIZE));
 }
 
-/// A host window with a wrapper set up the way a document window does it.
-struct Editor {
-    QWidget host;
-    clsScintilla sci;
-    Editor()
-    {
-        sci.CodePage = 936;
-        sci.CharsetCode = 134;
-        sci.CreateScintilla(&host, false, nullptr);
-        sci.Attach(&host);
-        host.resize(400, 300);
-        sci.SizeScintilla(0, 0, 400, 300);
-    }
-};
-
 } // namespace
 
 class TestClsScintilla : public QObject
@@ -80,7 +66,7 @@ private slots:
     {
         QFETCH(int, code);
         QFETCH(QByteArray, signal);
-        Editor e;
+        EditorHost e;
         QSignalSpy spy(&e.sci, signal.constData());
         NotificationRecord r;
         r.hwndFrom = e.sci.SCI;
@@ -170,7 +156,7 @@ private slots:
 
     void onlyAClickInMarginOneTogglesAFold()
     {
-        Editor e;
+        EditorHost e;
         e.sci.SetText("[@main]\r\n{\r\nx\r\n}\r\n");
         e.sci.SendEditor(Sc::SCI_SETFOLDLEVEL, 0, Sc::SC_FOLDLEVELBASE | Sc::SC_FOLDLEVELHEADERFLAG);
         for (int line = 1; line < 4; ++line)
@@ -191,7 +177,7 @@ private slots:
 
     void typingAndUndoMoveTheSavePointThroughTheHook()
     {
-        Editor e;
+        EditorHost e;
         e.host.show();
         QSignalSpy left(&e.sci, &clsScintilla::SavePointLeft);
         QSignalSpy reached(&e.sci, &clsScintilla::SavePointReached);
@@ -208,7 +194,7 @@ private slots:
 
     void theMenuShortcutsNoLongerReachTheComponent()
     {
-        Editor e;
+        EditorHost e;
         e.host.show();
         QTest::keyClicks(e.sci.SCI, "abc");
         QTest::keyClick(e.sci.SCI, Qt::Key_Z, Qt::ControlModifier);
@@ -220,7 +206,7 @@ private slots:
 
     void plainMembers()
     {
-        Editor e;
+        EditorHost e;
         e.sci.SetText("ab\r\ncd");
         QCOMPARE(e.sci.GetLineCount(), 2L);
         QCOMPARE(e.sci.GetLastLine(), 2L);
@@ -277,7 +263,7 @@ private slots:
 
     void textSelectionAndLines()
     {
-        Editor e;
+        EditorHost e;
         QCOMPARE(e.sci.Text(), QString());
         QCOMPARE(e.sci.SelText(), QString());
         e.sci.Text(QString::fromUtf8("你a\0b\r\n", 7));
@@ -318,7 +304,7 @@ private slots:
         QTemporaryDir dir;
         const QString in = dir.filePath("in.txt"), out = dir.filePath("out.txt");
         QVERIFY(TestFiles::writeAll(in, bytes));
-        Editor e;
+        EditorHost e;
         e.sci.Text("earlier text");
         QSignalSpy reached(&e.sci, &clsScintilla::SavePointReached);
         QCOMPARE(e.sci.LoadFile(in), clsScintilla::LoadResult::Loaded);
@@ -332,7 +318,7 @@ private slots:
     void aMissingFileLeavesTheDocumentAsItWas()
     {
         QTemporaryDir dir;
-        Editor e;
+        EditorHost e;
         e.sci.Text("keep me");
         QCOMPARE(e.sci.LoadFile(dir.filePath("missing.txt")), clsScintilla::LoadResult::NoFile);
         QCOMPARE(e.sci.LoadFile(dir.path()), clsScintilla::LoadResult::NoFile);
@@ -345,7 +331,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("a.txt");
         QVERIFY(TestFiles::writeAll(path, "old"));
-        Editor e;
+        EditorHost e;
         e.sci.Text(QString::fromUtf8("脚本😀"));
         QVERIFY(e.sci.HasUnencodableText());
         QCOMPARE(e.sci.SaveToFile(path), clsScintilla::SaveResult::Unencodable);
@@ -363,7 +349,7 @@ private slots:
     void unencodableCharactersBecomeQuestionMarksWhereTheyStand()
     {
         QTemporaryDir dir;
-        Editor e;
+        EditorHost e;
         e.sci.Text(QString::fromUtf8("😀a\r\n\u20ac\u0e01b\U0001F600\r\n\u0e02"));
         QCOMPARE(e.sci.SaveToFile(dir.filePath("a.txt"), clsScintilla::Unencodable::Replace),
                  clsScintilla::SaveResult::Saved);
@@ -389,7 +375,7 @@ private slots:
         QFETCH(QByteArray, saved);
         QTemporaryDir dir;
         const QString path = dir.filePath("npc.txt");
-        Editor e;
+        EditorHost e;
         if (!file.isNull()) {
             // The editor's mode is set beforehand to something the file does not use.
             e.sci.SetLineBreak(Sc::SC_EOL_LF);
@@ -420,7 +406,7 @@ private slots:
         QFETCH(QString, cause);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("folder"));
-        Editor e;
+        EditorHost e;
         e.sci.Text(QString(100000, QLatin1Char('x')));
         clsScintilla::SaveResult result;
         {
@@ -437,7 +423,7 @@ private slots:
         QTemporaryDir dir;
         const QString fifo = dir.filePath("pipe.txt");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
-        Editor e;
+        EditorHost e;
         e.sci.Text("keep me");
         QCOMPARE(e.sci.LoadFile(fifo), clsScintilla::LoadResult::ReadFailed); // at once, no hang
         QVERIFY(e.sci.LastError().contains(QStringLiteral("不是普通文件")));
@@ -458,7 +444,7 @@ private slots:
             for (int i = 0; i < 200; ++i)
                 QVERIFY(f.write(block) == block.size());
         }
-        Editor e;
+        EditorHost e;
         e.sci.Text("keep me");
         // In a child process whose address space the file cannot fit in.
         const pid_t child = ::fork();
@@ -483,7 +469,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("a.txt");
         QVERIFY(TestFiles::writeAll(path, "the old content"));
-        Editor e;
+        EditorHost e;
         e.sci.Text(QString(300000, QChar(u'字')));
 
         // A file size limit stands in for a full disk: writes beyond it come back short.

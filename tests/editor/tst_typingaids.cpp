@@ -4,6 +4,7 @@
  *  line and character readers they stand on. "|" in a text marks the caret. */
 #include "ApiList.h"
 #include "Cp936Codec.h"
+#include "EditorHost.h"
 #include "TestFiles.h"
 #include "clsScintilla.h"
 
@@ -20,22 +21,15 @@ using Sc = QsciScintillaBase;
 
 namespace {
 
-/// A host window with a wrapper set up the way a document window does it.
-struct Editor {
-    QWidget host;
-    clsScintilla sci;
+/// A shown document window's editor with call tips, the new line's indentation and CRLF lines.
+struct Editor : EditorHost {
     Editor()
+        : EditorHost({QSize(500, 200), true, [](clsScintilla &sci) {
+                          sci.ShowCallTips(true);
+                          sci.AutoIndent(true);
+                          sci.SendEditor(Sc::SCI_SETEOLMODE, Sc::SC_EOL_CRLF);
+                      }})
     {
-        sci.CodePage = 936;
-        sci.CharsetCode = 134;
-        sci.CreateScintilla(&host, false, nullptr);
-        sci.Attach(&host);
-        sci.ShowCallTips(true);
-        sci.AutoIndent(true);
-        sci.SendEditor(Sc::SCI_SETEOLMODE, Sc::SC_EOL_CRLF);
-        host.resize(500, 200);
-        sci.SizeScintilla(0, 0, 500, 200);
-        host.show();
     }
 
     /// Sets the text; the caret goes where "|" stands.

@@ -3,6 +3,7 @@
  *  cascade and tiles, Ctrl+W, minimised documents chosen again, the tab strip and status bar at
  *  the window's first size, Qt's own texts in Chinese, the two display sizes, the date stamp. */
 #include "GeneralDateTime.h"
+#include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "QtChineseTexts.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -31,22 +31,8 @@
 
 namespace {
 
-QAction *menuAction(frmMain &w, const QString &caption)
-{
-    for (QAction *menu : w.menuBar()->actions())
-        if (menu->menu())
-            for (QAction *item : menu->menu()->actions())
-                if (item->text() == caption)
-                    return item;
-    return nullptr;
-}
-
-void trigger(frmMain &w, const QString &caption)
-{
-    QAction *a = menuAction(w, caption);
-    QVERIFY2(a, qPrintable(caption));
-    a->trigger();
-}
+using MenuActions::menuAction;
+using MenuActions::trigger;
 
 QMdiSubWindow *subWindowOf(frmDoc *doc) { return qobject_cast<QMdiSubWindow *>(doc->parentWidget()); }
 

@@ -1,6 +1,7 @@
 /** @file tst_frmmain.cpp
  *  The main window and its document windows, driven as a person would: opening, typing, saving,
  *  tabs, the close questions, the commands of the menus and the toolbar. */
+#include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompt.h"
@@ -48,25 +49,8 @@ using TestFiles::readAll;
 
 void writeAll(const QString &path, const QByteArray &bytes) { QVERIFY(TestFiles::writeAll(path, bytes)); }
 
-QAction *menuAction(frmMain &w, const QString &caption)
-{
-    for (QAction *menu : w.menuBar()->actions()) {
-        if (menu->text() == caption)
-            return menu;
-        if (menu->menu())
-            for (QAction *item : menu->menu()->actions())
-                if (item->text() == caption)
-                    return item;
-    }
-    return nullptr;
-}
-
-void trigger(frmMain &w, const QString &caption)
-{
-    QAction *a = menuAction(w, caption);
-    QVERIFY2(a, qPrintable(caption));
-    a->trigger();
-}
+using MenuActions::menuAction;
+using MenuActions::trigger;
 
 QStringList tabTexts(frmMain &w)
 {

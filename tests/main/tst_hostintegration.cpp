@@ -2,6 +2,7 @@
  *  The main window's side of the host: the check marks and the two association items of the file
  *  menu, and a command line handed over by a later start. Runs on a temporary home. */
 #include "FreedesktopTxtAssociation.h"
+#include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompt.h"
@@ -10,7 +11,6 @@
 #include "frmDoc.h"
 #include "frmMain.h"
 
-#include <QMenuBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,10 +19,7 @@ namespace {
 
 QAction *fileMenuItem(frmMain &w, const QString &caption)
 {
-    for (QAction *item : w.menuBar()->actions().first()->menu()->actions())
-        if (item->text() == caption)
-            return item;
-    return nullptr;
+    return MenuActions::itemOf(MenuActions::menuOf(w, QStringLiteral("文件(&F)")), caption);
 }
 
 QStringList captions(frmMain &w)

@@ -6,6 +6,7 @@
 #include "FindResultsPane.h"
 #include "LabelOutline.h"
 #include "LabelOutlinePane.h"
+#include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -40,21 +40,8 @@ namespace {
 const QString Script = QStringLiteral("[@_Startup]\r\n#ACT\r\nGOTO [@main]\r\n\r\n[@main]\r\n#SAY\r\n"
                                       "你好 <领取奖励/@领取奖励> <迷路/@lost>\r\n\r\n[@领取奖励]\r\n#ACT\r\nGIVE 金创药 1\r\n");
 
-QAction *itemOf(QMenu *menu, const QString &text)
-{
-    for (QAction *a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
-QMenu *menuOf(frmMain &w, const QString &title)
-{
-    for (QAction *a : w.menuBar()->actions())
-        if (a->text() == title)
-            return a->menu();
-    return nullptr;
-}
+using MenuActions::itemOf;
+using MenuActions::menuOf;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 /** @file tst_scriptsettings.cpp
  *  The Edit menu's script settings: the options dialog opens on the program folder's definitions,
  *  and a confirmed change shows in the next new document. */
+#include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "ScriptedColourPrompt.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -53,12 +53,8 @@ private slots:
         w.show();
         w.Load(QString());
 
-        QAction *item = nullptr;
-        for (QAction *menu : w.menuBar()->actions())
-            if (menu->menu() && menu->text() == QStringLiteral("编辑(&E)"))
-                for (QAction *a : menu->menu()->actions())
-                    if (a->text() == QStringLiteral("脚本设置(&S)"))
-                        item = a;
+        QAction *item = MenuActions::itemOf(MenuActions::menuOf(w, QStringLiteral("编辑(&E)")),
+                                            QStringLiteral("脚本设置(&S)"));
         QVERIFY(item);
 
         QStringList listed;

@@ -3,6 +3,7 @@
  *  stylesheet and pictures, the selection rendered into "tt", edits re-rendered, writing back,
  *  leaving, and rendered text that tries to run script, navigate or reach files and the network. */
 #include "DButton.h"
+#include "EditorHost.h"
 #include "Module1.h"
 #include "PreviewRequestGuard.h"
 #include "PreviewScheme.h"
@@ -26,21 +27,6 @@
 #include <memory>
 
 namespace {
-
-/// A host window with an editor wrapper, as a document window sets it up.
-struct Editor {
-    QWidget host;
-    clsScintilla sci;
-    Editor()
-    {
-        sci.CodePage = 936;
-        sci.CharsetCode = 134;
-        sci.CreateScintilla(&host, false, nullptr);
-        sci.Attach(&host);
-        host.resize(400, 300);
-        sci.SizeScintilla(0, 0, 400, 300);
-    }
-};
 
 /// Runs script in the page's own world and waits for its value.
 QVariant evaluate(QWebEnginePage *page, const QString &script)
@@ -84,7 +70,7 @@ private slots:
     void schemeServesOnlyThePageFiles();
 
 private:
-    std::unique_ptr<ZorForm> openOn(Editor &editor, const QString &text, long start = -1, long end = -1,
+    std::unique_ptr<ZorForm> openOn(EditorHost &editor, const QString &text, long start = -1, long end = -1,
                                     const QString &folder = QString());
     QTemporaryDir m_program;
 };
@@ -98,7 +84,7 @@ void tst_ZorForm::initTestCase()
         QVERIFY2(QFileInfo(m_program.filePath(QStringLiteral("TEMP/") + name)).isFile(), name);
 }
 
-std::unique_ptr<ZorForm> tst_ZorForm::openOn(Editor &editor, const QString &text, long start, long end,
+std::unique_ptr<ZorForm> tst_ZorForm::openOn(EditorHost &editor, const QString &text, long start, long end,
                                              const QString &folder)
 {
     editor.sci.Text(text);
@@ -134,7 +120,7 @@ void tst_ZorForm::carriedPicturesHaveTheirSizes()
 
 void tst_ZorForm::windowLayout()
 {
-    Editor editor;
+    EditorHost editor;
     auto form = openOn(editor, Script);
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("#Say段脚本模拟显示"));
@@ -167,7 +153,7 @@ void tst_ZorForm::windowLayout()
 
 void tst_ZorForm::rendersTheSelectionWithItsStylesheet()
 {
-    Editor editor;
+    EditorHost editor;
     auto form = openOn(editor, Script);
     QVERIFY(form);
     QWebEnginePage *page = form->WebBrowser1()->page();
@@ -196,7 +182,7 @@ void tst_ZorForm::rendersTheSelectionWithItsStylesheet()
 
 void tst_ZorForm::editsRenderAndWriteBack()
 {
-    Editor editor;
+    EditorHost editor;
     const QString text = QStringLiteral("before\r\n#SAY\r\nHello\\\r\nend\r\n");
     auto form = openOn(editor, text, 8, 25); // "#SAY\r\nHello\\\r\nend"
     QVERIFY(form);
@@ -228,7 +214,7 @@ void tst_ZorForm::leavingKeepsTheDocument_data()
 void tst_ZorForm::leavingKeepsTheDocument()
 {
     QFETCH(bool, byEscape);
-    Editor editor;
+    EditorHost editor;
     auto form = openOn(editor, Script);
     QVERIFY(form);
     QTest::keyClicks(form->Text1(), "changed");
@@ -246,7 +232,7 @@ void tst_ZorForm::missingPageStillTakesTheSelection()
     // Without its page the view stays blank, but the selection reaches the script box, and the
     // write-back stays off until it has.
     QTemporaryDir empty;
-    Editor editor;
+    EditorHost editor;
     editor.sci.Text(Script);
     editor.sci.SelectAll();
     ZorForm form(&editor.sci, nullptr, empty.path());
@@ -300,7 +286,7 @@ void tst_ZorForm::renderedTextCannotRunOrReachAnything()
         "<base href=\"" + net + "\"><img src=\"based.gif\">",
     };
 
-    Editor editor;
+    EditorHost editor;
     const QString script = "#SAY\r\n" + payloads.join(QString());
     auto form = openOn(editor, script);
     QVERIFY(form);

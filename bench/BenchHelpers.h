@@ -1,0 +1,21 @@
+/** @file BenchHelpers.h
+ *  Small helpers the benchmarks share: timing a piece of work, the best of several runs, and
+ *  reading a whole file. */
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace BenchHelpers {
+
+/// Seconds that work takes.
+double timed(const std::function<void()> &work);
+/// The smallest of runs results of run, which returns the seconds of the part it measures and so
+/// leaves its own setup out.
+double best(int runs, const std::function<double()> &run);
+/// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+} // namespace BenchHelpers
