@@ -3,6 +3,7 @@
  *  buttons and keys: start values, Enter and Esc, tab order, mnemonics, what each button does to
  *  the document, and the replace dialog's binding to a wrapper. */
 #include "../main/ScriptedPrompt.h"
+#include "CharacterPositions.h"
 #include "DialogSearchHost.h"
 #include "clsScintilla.h"
 #include "frmFind.h"
@@ -49,14 +50,9 @@ struct Editor {
         other.setFocus();
     }
     bool editorFocused() { return host.focusWidget() == sci.SCI.data(); }
-    long pos(int index) { return long(sci.Text().left(index).toUtf8().size()); }
-    QPair<int, int> selection()
-    {
-        const QByteArray utf8 = sci.Text().toUtf8();
-        const auto chars = [&utf8](long byte) { return int(QString::fromUtf8(utf8.left(byte)).size()); };
-        return {chars(sci.GetSelStart()), chars(sci.GetSelEnd())};
-    }
-    void select(int from, int to) { sci.SetSel(pos(from), pos(to)); }
+    // Tables speak in characters.
+    QPair<int, int> selection() { return CharacterPositions::selection(sci); }
+    void select(int from, int to) { CharacterPositions::select(sci, from, to); }
 };
 
 /// Runs act on the modal dialog of type D as soon as it shows; the dialog must be gone once act

@@ -1,6 +1,7 @@
 /** @file tst_search.cpp
  *  The editor wrapper's search, replace and go-to members: flags, ranges, wrap-around, the
  *  last-search state, the replace loops and their bounds, multi-byte text, lines and columns. */
+#include "CharacterPositions.h"
 #include "clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -24,16 +25,10 @@ struct Editor {
         sci.Attach(&host);
         sci.SetText(text);
     }
-    /// Byte position of a character index, so tables can speak in characters.
-    long pos(int index) { return long(sci.Text().left(index).toUtf8().size()); }
-    /// The selection as character indexes.
-    QPair<int, int> selection()
-    {
-        const QByteArray utf8 = sci.Text().toUtf8();
-        const auto chars = [&utf8](long byte) { return int(QString::fromUtf8(utf8.left(byte)).size()); };
-        return {chars(sci.GetSelStart()), chars(sci.GetSelEnd())};
-    }
-    void select(int from, int to) { sci.SetSel(pos(from), pos(to)); }
+    // Tables speak in characters.
+    long pos(int index) { return CharacterPositions::bytePos(sci, index); }
+    QPair<int, int> selection() { return CharacterPositions::selection(sci); }
+    void select(int from, int to) { CharacterPositions::select(sci, from, to); }
 };
 
 // Search options of the tables, or-ed together.
