@@ -1,10 +1,15 @@
 /** @file zor_typing_bench.cpp
  *  Key-to-paint times in a large script opened in the real main window: Ctrl+End, Page Up, a wheel
  *  step and typed characters, at the top of the document and at its end. Prints the medians and
- *  their ratios to the targets (under 30 ms each; the end within 1.5x of the top). */
+ *  their ratios to the targets (under 30 ms each; the end within 1.5x of the top). Then the label
+ *  outline: how long its first list takes, and typing with it open against typing with it closed. */
+#include "LabelOutline.h"
+#include "LabelOutlinePane.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "ScriptFileGenerator.h"
+#include "ScriptNavigation.h"
+#include "SidePanel.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
 #include "frmMain.h"
@@ -17,6 +22,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBox>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -31,6 +39,8 @@ namespace {
 constexpr int Samples = 15;
 constexpr double TargetMs = 30;
 constexpr double TargetEndToTop = 1.5;
+constexpr double TargetFirstListSecs = 1.0;
+constexpr double TargetOutlineOpenToClosed = 1.2;
 
 /// Counts the paints of the editor's text area.
 class PaintCounter : public QObject
@@ -249,6 +259,87 @@ int main(int argc, char *argv[])
                 typedAtTopBusy, firstAtEnd);
     std::printf("\n  targets: each under %.0f ms, end within %.1fx of top: %s\n", TargetMs, TargetEndToTop,
                 met ? "PASS" : "MISS");
+
+    // The label outline, the side panel's label page. It reads the document in slices between
+    // events, and again each time typing pauses.
+    LabelOutlinePane *outlinePane = window.Navigation()->outlinePane();
+    auto *panes = window.Picture1()->findChild<QToolBox *>();
+    if (!panes)
+        fail("no side panel");
+    const auto waitForList = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (!outlinePane->outline()->isCurrent() || outlinePane->list()->model()->rowCount() == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (t.elapsed() > 60000)
+                fail("the label list did not fill within 60 s");
+        }
+        return double(t.nsecsElapsed()) / 1e9;
+    };
+    toEnd();
+    bench.settle();
+    const int panesBefore = panes->currentIndex();
+    QElapsedTimer listing;
+    listing.start();
+    panes->setCurrentWidget(outlinePane);
+    waitForList();
+    const double firstList = double(listing.nsecsElapsed()) / 1e9;
+    const qsizetype labelCount = outlinePane->outline()->labels().size();
+
+    // The longest the message loop is held while the labels are read again after a pause, that is
+    // the longest a key pressed then waits before it is handled.
+    const auto longestHold = [&] {
+        typeA();
+        double longest = 0;
+        QElapsedTimer gap;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+            gap.start();
+        });
+        gap.start();
+        tick.start();
+        QElapsedTimer t;
+        t.start();
+        // Past the pause, then until the list is current again.
+        while (t.elapsed() < LabelOutline::PauseMs + 50 || !outlinePane->outline()->isCurrent())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        tick.stop();
+        return std::make_pair(double(t.nsecsElapsed()) / 1e9 - LabelOutline::PauseMs / 1e3, longest);
+    };
+    const auto [reread, hold] = longestHold();
+
+    // Typing as a person does, with pauses long enough for the outline to start reading again:
+    // each character arrives while a read is under way (pane open) or while nothing runs (closed).
+    const auto pausedTyping = [&] {
+        toEnd();
+        bench.settle();
+        std::vector<double> ms;
+        for (int i = 0; i < Samples; ++i) {
+            QTest::qWait(LabelOutline::PauseMs + 50 + 100 * (i % 3));
+            ms.push_back(bench.keyToPaintNow(typeA));
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    const double typedOpen = pausedTyping();
+    panes->setCurrentIndex(panesBefore);
+    const double typedClosed = pausedTyping();
+    const double outlineRatio = typedOpen / typedClosed;
+    const bool firstListOk = firstList <= TargetFirstListSecs;
+    const bool outlineOk = outlineRatio <= TargetOutlineOpenToClosed;
+
+    std::printf("\n  label outline (%lld labels)\n", static_cast<long long>(labelCount));
+    std::printf("  %-62s %8.2f s  %s\n", "first list after the label page is opened", firstList,
+                firstListOk ? "PASS" : "MISS");
+    std::printf("  %-62s %8.2f s\n", "reading again after a typing pause, start to list", reread);
+    std::printf("  %-62s %8.1f ms\n", "longest the message loop is held meanwhile", hold);
+    std::printf("  %-62s %8.1f ms\n", "character typed at the end after a pause, label page open", typedOpen);
+    std::printf("  %-62s %8.1f ms\n", "the same with the label page closed", typedClosed);
+    std::printf("  %-62s %8.2f    %s\n", "open / closed", outlineRatio, outlineOk ? "PASS" : "MISS");
+    std::printf("\n  targets: first list within %.1f s, open within %.1fx of closed: %s\n", TargetFirstListSecs,
+                TargetOutlineOpenToClosed, firstListOk && outlineOk ? "PASS" : "MISS");
     doc->sciMain->SetSavePoint(); // the window closes without asking
     return 0;
 }

@@ -5,10 +5,9 @@
 
 #include <QWidget>
 
+class LabelListModel;
 class LabelOutline;
 class QLineEdit;
-class QSortFilterProxyModel;
-class QStandardItemModel;
 class QTreeView;
 class QsciScintillaBase;
 
@@ -42,7 +41,6 @@ private:
 
     LabelOutline *m_outline;
     QLineEdit *m_filter;
-    QStandardItemModel *m_model;
-    QSortFilterProxyModel *m_proxy;
+    LabelListModel *m_model;
     QTreeView *m_view;
 };
