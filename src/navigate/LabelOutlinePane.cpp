@@ -36,7 +36,8 @@ LabelOutlinePane::LabelOutlinePane(QWidget *parent)
     layout->addWidget(m_filter);
     layout->addWidget(m_view, 1);
 
-    connect(m_filter, &QLineEdit::textChanged, m_model, &LabelListModel::setFilter);
+    connect(m_filter, &QLineEdit::textChanged, this,
+            [this](const QString &text) { keepingSelection([this, &text] { m_model->setFilter(text); }); });
     connect(m_outline, &LabelOutline::labelsChanged, this, &LabelOutlinePane::refill);
     connect(m_view, &QTreeView::clicked, this, &LabelOutlinePane::choose);
     connect(m_view, &QTreeView::activated, this, &LabelOutlinePane::choose);
@@ -59,10 +60,14 @@ void LabelOutlinePane::hideEvent(QHideEvent *event)
 
 void LabelOutlinePane::refill()
 {
-    // The row of the label under the selection is kept.
+    keepingSelection([this] { m_model->setLabels(m_outline->labels()); });
+}
+
+void LabelOutlinePane::keepingSelection(const std::function<void()> &change)
+{
     const QModelIndex current = m_view->currentIndex();
     const QString selected = current.isValid() ? current.data(LabelListModel::NameRole).toString() : QString();
-    m_model->setLabels(m_outline->labels());
+    change();
     if (!selected.isEmpty() && !m_view->currentIndex().isValid()) {
         const int row = m_model->rowOf(selected);
         if (row >= 0)

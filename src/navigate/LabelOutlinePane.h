@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class LabelListModel;
 class LabelOutline;
 class QLineEdit;
@@ -37,6 +39,8 @@ protected:
 
 private:
     void refill();
+    /// Runs a change of the rows and puts the selection back on the label it was on, if shown.
+    void keepingSelection(const std::function<void()> &change);
     void choose(const QModelIndex &index);
 
     LabelOutline *m_outline;

@@ -159,8 +159,22 @@ void tst_NavigateWidgets::outlineClickAndFilter()
     const long onScreen = sci.SendScintilla(Sc::SCI_LINESONSCREEN);
     QVERIFY2(250 - first >= 0 && 250 - first <= onScreen / 3 + 1, qPrintable(QString::number(first)));
 
+    // The selection stays on its label through a new list and through the filter; a list read
+    // again unchanged leaves the rows alone.
+    QSignalSpy resets(pane.list()->model(), &QAbstractItemModel::modelReset);
+    sci.SendScintilla(Sc::SCI_INSERTTEXT, 0UL, "x");
+    QTRY_VERIFY(pane.outline()->isCurrent());
+    QTest::qWait(50);
+    QCOMPARE(resets.size(), 0);
+    sci.SendScintilla(Sc::SCI_INSERTTEXT, 0UL, "[@新]\r\n");
+    QTRY_COMPARE(pane.list()->model()->rowCount(), 2);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(pane.list()->currentIndex().row(), 1);
+    QCOMPARE(pane.list()->currentIndex().data(), QVariant(QStringLiteral("[@领取奖励]")));
+
     pane.filterBox()->setText(QStringLiteral("奖励"));
     QCOMPARE(pane.list()->model()->rowCount(), 1);
+    QCOMPARE(pane.list()->currentIndex().data(), QVariant(QStringLiteral("[@领取奖励]")));
     QTest::keyClicks(pane.filterBox(), "X");
     QCOMPARE(pane.list()->model()->rowCount(), 0);
 }
