@@ -9,6 +9,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QPair>
@@ -22,9 +23,12 @@ namespace {
 /// Bytes left free in the component's buffer after a load, besides 1% for characters whose
 /// converted size the first pass undercounts.
 constexpr qint64 TypingRoom = 1 << 20;
-/// Bytes read from a file at a time; the message loop runs between pieces. A piece and its
-/// converted text are held beside the whole document at the end of a load, so they stay small.
+/// Bytes read from a file at a time. A piece and its converted text are held beside the whole
+/// document at the end of a load, so they stay small.
 constexpr qint64 ReadPiece = 1 << 18;
+/// The message loop runs between pieces this often, so the other windows keep painting; running
+/// it after every piece cost more than the conversion when the editor was on screen.
+constexpr qint64 EventsEveryMs = 40;
 
 QString describeRead(FileProblem problem) { return DescribeFileProblem(problem, false); }
 
@@ -193,6 +197,8 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     SendEditor(Sc::SCI_ALLOCATE, utf8Size + utf8Size / 100 + TypingRoom);
     Cp936::Decoder decoder;
     QByteArray utf8;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     bool failed = false;
     for (qint64 done = 0; done < size;) {
         const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));
@@ -204,7 +210,10 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
         utf8.clear();
         decoder.decode(piece.constData(), got, utf8);
         append(utf8);
+        if (sinceEvents.elapsed() < EventsEveryMs)
+            continue;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceEvents.restart();
         if (!SCI) {
             rollback.armed = false;
             return LoadResult::ReadFailed; // the window went away while we read
