@@ -75,6 +75,9 @@ class TestFrmMain : public QObject
         w->show();
         w->Load(commandLine);
         w->activateWindow();
+        // Menu shortcuts reach only an active window.
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("the main window did not become active");
         return w;
     }
 

@@ -58,6 +58,9 @@ class tst_Navigation : public QObject
         w->show();
         w->Load(QString());
         w->activateWindow();
+        // Menu shortcuts reach only an active window.
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("the main window did not become active");
         return w;
     }
 
