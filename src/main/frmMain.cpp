@@ -606,7 +606,10 @@ void frmMain::EditCommand(void (clsScintilla::*command)(), bool thenFocus)
     frmDoc *doc = ActiveForm();
     if (!doc)
         return;
-    (doc->sciMain->*command)();
+    // Called through a local: GCC's undefined-behaviour checker mistakes the member call on
+    // doc->sciMain for an access at address 1.
+    clsScintilla *editor = doc->sciMain;
+    (editor->*command)();
     if (thenFocus)
         doc->sciMain->SetFocus();
 }

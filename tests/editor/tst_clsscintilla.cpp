@@ -435,6 +435,9 @@ private slots:
 
     void aFileTooLargeForMemoryIsReportedAndLeavesTheDocument()
     {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("the address checker's allocator ends the process where the normal one throws bad_alloc");
+#endif
         QTemporaryDir dir;
         const QString path = dir.filePath("huge.txt");
         {
