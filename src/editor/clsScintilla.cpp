@@ -8,6 +8,7 @@
 #include "MutedModifications.h"
 #include "NotificationRecord.h"
 #include "NumberedError.h"
+#include "VisibleColouring.h"
 #include "WindowMessage.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -51,8 +52,10 @@ void clsScintilla::CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent
     SendEditor(Sc::SCI_SETCARETLINEVISIBLE, 1);
     // A new document ends its lines with CR LF, as the scripts do, whatever the platform's habit.
     SetLineBreak(Sc::SC_EOL_CRLF);
-    // What is on screen is coloured when painted, the rest of the document while idle.
+    // What is on screen is coloured when painted, the rest of the document while idle; a jump far
+    // ahead of the idle colouring has its view coloured at once.
     SendEditor(Sc::SCI_SETIDLESTYLING, Sc::SC_IDLESTYLING_ALL);
+    new VisibleColouring(SCI);
 
     AccessibilityGate &gate = AccessibilityGate::instance();
     gate.watch(SCI);

@@ -42,6 +42,7 @@ private slots:
     void carriedDefaultApplied();
     void aLongScriptIsColouredToItsEnd_data();
     void aLongScriptIsColouredToItsEnd();
+    void aJumpToTheEndIsColouredAtOnce();
     void onlyStyle32FillsEveryStyle();
     void styleString_data();
     void styleString();
@@ -217,6 +218,30 @@ void tst_Highlighter::aLongScriptIsColouredToItsEnd_data()
     QTest::addColumn<bool>("waitForIdle");
     QTest::newRow("asked at once") << false;
     QTest::newRow("after the idle colouring") << true;
+}
+
+void tst_Highlighter::aJumpToTheEndIsColouredAtOnce()
+{
+    // Far more than the idle colouring does between two events.
+    QVERIFY(LoadHighlighter(CarriedDefault));
+    QByteArray text;
+    for (int i = 0; i < 300000; ++i)
+        text += "[@label" + QByteArray::number(i) + "]\r\n#SAY\r\n\xe4\xbd\xa0\xe5\xa5\xbd\r\n";
+    text += "GIVE x 1\r\n";
+    m_sci->SCI->SendScintilla(Sc::SCI_SETTEXT, 0ul, text.constData());
+    m_sci->SizeScintilla(0, 0, 400, 300);
+    m_host->resize(400, 300);
+    m_host->show();
+    ApplyHighlighter(*m_sci, QStringLiteral("ZOR"));
+    const long give = m_sci->GetLen() - 10;
+    m_sci->SCI->SendScintilla(Sc::SCI_DOCUMENTEND);
+    QCoreApplication::processEvents();
+    QVERIFY2(send(Sc::SCI_GETENDSTYLED) < give / 2, "the idle colouring is not what coloured the end");
+    QCOMPARE(send(Sc::SCI_GETSTYLEAT, give), 3L); // keyword
+    QCOMPARE(send(Sc::SCI_GETSTYLEAT, give - 30), send(Sc::SCI_GETSTYLEAT, 0)); // a label's bracket
+    // The idle colouring still goes over the whole document in order.
+    QTRY_COMPARE_WITH_TIMEOUT(send(Sc::SCI_GETENDSTYLED), m_sci->GetLen(), 30000);
+    QCOMPARE(send(Sc::SCI_GETSTYLEAT, give), 3L);
 }
 
 void tst_Highlighter::aLongScriptIsColouredToItsEnd()
