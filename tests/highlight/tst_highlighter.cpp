@@ -63,6 +63,9 @@ private slots:
     void styleBitsFollowNameAsked();
 
 private:
+    /// Loads a script of this many labels ending in a GIVE line, coloured as a document window
+    /// colours it; returns the position of that GIVE.
+    long colourLongScript(int labels);
     long send(unsigned int msg, unsigned long wParam = 0, long lParam = 0)
     {
         return m_sci->SendEditor(msg, wParam, lParam);
@@ -213,6 +216,21 @@ void tst_Highlighter::carriedDefaultApplied()
     QCOMPARE(send(Sc::SCI_STYLEGETCHARACTERSET, 36), 134L);
 }
 
+long tst_Highlighter::colourLongScript(int labels)
+{
+    if (!LoadHighlighter(CarriedDefault))
+        return -1;
+    QByteArray text;
+    for (int i = 0; i < labels; ++i)
+        text += "[@label" + QByteArray::number(i) + "]\r\n#SAY\r\n\xe4\xbd\xa0\xe5\xa5\xbd\r\n";
+    text += "GIVE x 1\r\n";
+    m_sci->SCI->SendScintilla(Sc::SCI_SETTEXT, 0ul, text.constData());
+    m_sci->SizeScintilla(0, 0, 400, 300);
+    m_host->resize(400, 300);
+    ApplyHighlighter(*m_sci, QStringLiteral("ZOR"));
+    return m_sci->GetLen() - 10;
+}
+
 void tst_Highlighter::aLongScriptIsColouredToItsEnd_data()
 {
     QTest::addColumn<bool>("waitForIdle");
@@ -223,17 +241,8 @@ void tst_Highlighter::aLongScriptIsColouredToItsEnd_data()
 void tst_Highlighter::aJumpToTheEndIsColouredAtOnce()
 {
     // Far more than the idle colouring does between two events.
-    QVERIFY(LoadHighlighter(CarriedDefault));
-    QByteArray text;
-    for (int i = 0; i < 300000; ++i)
-        text += "[@label" + QByteArray::number(i) + "]\r\n#SAY\r\n\xe4\xbd\xa0\xe5\xa5\xbd\r\n";
-    text += "GIVE x 1\r\n";
-    m_sci->SCI->SendScintilla(Sc::SCI_SETTEXT, 0ul, text.constData());
-    m_sci->SizeScintilla(0, 0, 400, 300);
-    m_host->resize(400, 300);
+    const long give = colourLongScript(300000);
     m_host->show();
-    ApplyHighlighter(*m_sci, QStringLiteral("ZOR"));
-    const long give = m_sci->GetLen() - 10;
     m_sci->SCI->SendScintilla(Sc::SCI_DOCUMENTEND);
     QCoreApplication::processEvents();
     QVERIFY2(send(Sc::SCI_GETENDSTYLED) < give / 2, "the idle colouring is not what coloured the end");
@@ -247,16 +256,7 @@ void tst_Highlighter::aJumpToTheEndIsColouredAtOnce()
 void tst_Highlighter::aLongScriptIsColouredToItsEnd()
 {
     QFETCH(bool, waitForIdle);
-    QVERIFY(LoadHighlighter(CarriedDefault));
-    QByteArray text;
-    for (int i = 0; i < 20000; ++i)
-        text += "[@label" + QByteArray::number(i) + "]\r\n#SAY\r\n\xe4\xbd\xa0\xe5\xa5\xbd\r\n";
-    text += "GIVE x 1\r\n";
-    m_sci->SCI->SendScintilla(Sc::SCI_SETTEXT, 0ul, text.constData());
-    m_sci->SizeScintilla(0, 0, 400, 300);
-    m_host->resize(400, 300);
-    ApplyHighlighter(*m_sci, QStringLiteral("ZOR"));
-    const long give = m_sci->GetLen() - 10;
+    const long give = colourLongScript(20000);
     // The window did not wait for the whole script to be coloured.
     QVERIFY(send(Sc::SCI_GETENDSTYLED) < give);
 
