@@ -572,6 +572,13 @@ QString ucFolderView::path() const
     return pathOf(m_tree->currentIndex());
 }
 
+QString ucFolderView::chosenFolder() const
+{
+    if (!m_tree || !m_tree->currentItem() || m_tree->currentItem() == m_top)
+        return QString();
+    return path();
+}
+
 void ucFolderView::path(const QString &Value)
 {
     if (!m_tree)

@@ -46,6 +46,9 @@ public:
     void HideSelection(bool Value);
     QString path() const;
     void path(const QString &Value);
+    /// The folder the caret is on, or an empty text while it is on the computer item (which path()
+    /// reads as the first drive).
+    QString chosenFolder() const;
     bool PathIsRoot() const;
     bool PathParentIsRoot() const;
     bool PathIsValid(const QString &Path) const;

@@ -151,7 +151,7 @@ void ScriptNavigation::FindInFiles()
     if (doc)
         query.text = doc->sciMain->SelText().section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
     // The folder chosen in the file browser, else the active document's folder.
-    const QString browsed = m_main->Picture1()->folderView()->path();
+    const QString browsed = m_main->Picture1()->folderView()->chosenFolder();
     if (browsed.endsWith(QLatin1Char('/')) && QFileInfo(browsed).isDir())
         query.folder = browsed;
     else if (doc && !doc->strFile.isEmpty())

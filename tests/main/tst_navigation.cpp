@@ -18,6 +18,7 @@
 #include "frmDoc.h"
 #include "frmMain.h"
 #include "modHighlighter.h"
+#include "ucFolderView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -172,6 +173,29 @@ private slots:
         QCOMPARE(doc->sciMain->SelText(), QStringLiteral("奖励"));
         QCOMPARE(doc->sciMain->GetCurLine(), 2L);
         QCOMPARE(RecentFiles::list().first(), target);
+    }
+
+    void findInFilesStartsInTheChosenFolder()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        w->OpenDoc(writeScript("here.txt", QStringLiteral("[@a]\r\n")));
+        QTemporaryDir browsed;
+        QString offered;
+        const auto offeredFolder = [&] {
+            QTimer::singleShot(0, this, [&] {
+                auto *dialog = qobject_cast<FindInFilesDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                offered = dialog->folderBox()->text();
+                dialog->reject();
+            });
+            w->Navigation()->FindInFiles();
+            return offered;
+        };
+        // The browser's computer item is no folder choice: the document's folder is offered.
+        QCOMPARE(offeredFolder(), m_files.path());
+        w->Picture1()->folderView()->path(browsed.path());
+        QCOMPARE(offeredFolder(), browsed.path() + QLatin1Char('/'));
     }
 
     void recentFilesMenu()
