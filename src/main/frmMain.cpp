@@ -50,7 +50,8 @@ const QString ProductTitle = QStringLiteral("ZorEditor 脚本编辑器 V1.1");
 const QString DesignCaption = QStringLiteral("Zorland3daruzi V1.1");
 const QString MakerPageAddress = QStringLiteral("https://zoreditor.example.org/");
 
-Q_LOGGING_CATEGORY(lcLinkExecute, "zor.instance")
+// Debug output only when asked for (QT_LOGGING_RULES="zor.instance.debug=true").
+Q_LOGGING_CATEGORY(lcLinkExecute, "zor.instance", QtWarningMsg)
 
 namespace {
 

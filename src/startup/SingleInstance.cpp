@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcInstance, "zor.instance")
+// Debug output only when asked for (QT_LOGGING_RULES="zor.instance.debug=true").
+Q_LOGGING_CATEGORY(lcInstance, "zor.instance", QtWarningMsg)
 
 SingleInstance::SingleInstance(const QString &productTitle, QObject *parent)
     : QObject(parent), m_channel(new InstanceChannel(productTitle, this))
