@@ -2,6 +2,8 @@
  *  The folder tree control: the path table, the lazy listing with its attribute filter, and the caret events. */
 #include "ucFolderView.h"
 
+#include "FolderListing.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -65,15 +67,14 @@ bool isBrowsableVolume(const QStorageInfo &volume)
 // The "*." test of a folder: is there a subfolder whose name has no extension? Stops at the first.
 bool hasPlainSubfolder(const QString &folder)
 {
-    QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (!info.fileName().contains(QLatin1Char('.'))
-            && ucFolderView::isFolderAttribute(ucFolderView::attributeValue(info)))
-            return true;
-    }
-    return false;
+    bool found = false;
+    ForEachFolderEntry(folder, true, [&found](const FolderEntry &entry) {
+        found = !entry.name.contains(QLatin1Char('.'))
+                && ucFolderView::isFolderAttribute(
+                    ucFolderView::attributeValue(entry.name, entry.isDir, entry.isFile, entry.isWritable));
+        return !found;
+    });
+    return found;
 }
 
 } // namespace
@@ -349,21 +350,21 @@ void ucFolderView::fillFolder(QTreeWidgetItem *item)
     const WaitCursor wait;
     // A folder stored without its "/" (a hidden read-only one, say) still lists its own entries.
     const QString folder = asFolder(m_paths.value(item->data(0, RecordRole).toInt()).path);
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // Names the file system holds as bytes that are not UTF-8 keep them, so such a file still opens.
+    const QVector<FolderEntry> entries = ListFolder(folder);
 
     QFileIconProvider icons;
     const QIcon folderIcon = icons.icon(QAbstractFileIconProvider::Folder);
     const QIcon fileIcon = icons.icon(QAbstractFileIconProvider::File);
     QList<QTreeWidgetItem *> children;
-    for (const QFileInfo &entry : entries) {
-        const int attributes = attributeValue(entry);
+    for (const FolderEntry &entry : entries) {
+        const int attributes = attributeValue(entry.name, entry.isDir, entry.isFile, entry.isWritable);
         if (!isListedAttribute(attributes))
             continue;
-        const QString name = entry.fileName();
-        auto *child = new QTreeWidgetItem(QStringList{name});
-        child->setIcon(0, entry.isDir() ? folderIcon : fileIcon);
-        child->setChildIndicatorPolicy(entry.isDir() && hasPlainSubfolder(folder + name)
+        const QString &name = entry.name;
+        auto *child = new QTreeWidgetItem(QStringList{entry.displayName});
+        child->setIcon(0, entry.isDir ? folderIcon : fileIcon);
+        child->setChildIndicatorPolicy(entry.isDir && hasPlainSubfolder(folder + name)
                                            ? QTreeWidgetItem::ShowIndicator
                                            : QTreeWidgetItem::DontShowIndicator);
         const QString entryPath = isFolderAttribute(attributes) ? folder + name + QLatin1Char('/') : folder + name;
@@ -376,6 +377,9 @@ void ucFolderView::fillFolder(QTreeWidgetItem *item)
         return;
     }
     item->addChildren(children);
+    // A folder listed without an expand button (it has no subfolder) would keep its entries out
+    // of the view: the tree shows no children under an item that says it has none.
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     m_tree->scrollToItem(item);
 }
 
@@ -630,7 +634,7 @@ bool ucFolderView::eventFilter(QObject *watched, QEvent *event)
         QTreeWidgetItem *item = m_tree->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (item && item != m_top && !item->data(0, FilledRole).toBool()
             && item->childIndicatorPolicy() == QTreeWidgetItem::DontShowIndicator
-            && QFileInfo(m_paths.value(item->data(0, RecordRole).toInt()).path).isDir()) {
+            && IsFolder(m_paths.value(item->data(0, RecordRole).toInt()).path)) {
             fillFolder(item);
             if (item->childCount() > 0)
                 m_tree->expandItem(item);

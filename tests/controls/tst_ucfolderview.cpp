@@ -2,6 +2,8 @@
  *  Tests of the folder tree control: attribute filter, lazy listing, path lookup, caret events and keys. */
 #include "ucFolderView.h"
 
+#include "FileName.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,10 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +98,7 @@ private slots:
     void listing_data();
     void listing();
     void listingOrder();
+    void namesThatAreNotUtf8KeepTheirBytes();
     void hiddenReadOnlyFolderIsListedAsEntry();
     void folderWithoutEntriesLosesButton_data();
     void folderWithoutEntriesLosesButton();
@@ -483,6 +490,41 @@ void tst_ucFolderView::listingOrder()
     QCOMPARE(names, expected);
 }
 
+void tst_ucFolderView::namesThatAreNotUtf8KeepTheirBytes()
+{
+    // "脚本.txt" and "新" in code page 936, as a Windows archive leaves them; the folder holds a
+    // folder of its own, so it gets an expand button.
+    const QByteArray folder = QFile::encodeName(m_root) + "/gbk";
+    const QByteArray fileBytes = folder + "/\xbd\xc5\xb1\xbe.txt";
+    const QByteArray subBytes = folder + "/\xd0\xc2";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    QVERIFY(::mkdir(subBytes.constData(), 0700) == 0);
+    QVERIFY(::mkdir((subBytes + "/x").constData(), 0700) == 0);
+    const int fd = ::open(fileBytes.constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+
+    auto view = makeView();
+    QVERIFY(view);
+    QTreeWidget *tree = treeOf(*view);
+    view->path(m_root + QStringLiteral("/gbk"));
+    QTreeWidgetItem *gbk = tree->currentItem();
+    QVERIFY(gbk);
+    tree->expandItem(gbk);
+    QCOMPARE(gbk->childCount(), 2);
+    QCOMPARE(gbk->child(0)->text(0), QStringLiteral("脚本.txt"));
+    QCOMPARE(gbk->child(1)->text(0), QStringLiteral("新"));
+    QCOMPARE(gbk->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    // The path the tree gives names the very file, byte for byte.
+    tree->setCurrentItem(gbk->child(0));
+    QCOMPARE(FileNameBytes(view->path()), fileBytes);
+    tree->setCurrentItem(gbk->child(1));
+    QCOMPARE(FileNameBytes(view->path()), subBytes + "/");
+    tree->expandItem(gbk->child(1));
+    QCOMPARE(gbk->child(1)->childCount(), 1);
+}
+
 void tst_ucFolderView::hiddenReadOnlyFolderIsListedAsEntry()
 {
     const QString folder = m_root + QStringLiteral("/special/.roHidden");
@@ -789,6 +831,9 @@ void tst_ucFolderView::doubleClick()
     QCOMPARE(log.doubleClicks, 1);
     QCOMPARE(view->path(), at(expected));
     QCOMPARE(item->isExpanded(), expands);
+    // What the folder holds is on screen, not merely read.
+    if (expands)
+        QVERIFY(!tree->visualItemRect(item->child(0)).isEmpty());
 }
 
 void tst_ucFolderView::navigationKeysReachTheTree_data()

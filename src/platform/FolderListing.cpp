@@ -1,0 +1,106 @@
+/** @file FolderListing.cpp
+ *  Listing a folder by the bytes of its names. */
+#include "FolderListing.h"
+
+#include "Cp936Codec.h"
+#include "FileName.h"
+
+#include <QPair>
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <QDir>
+#include <QFileInfo>
+#else
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString displayNameOf(const QByteArray &bytes, const QString &name)
+{
+    return name.toUtf8() == bytes ? name : Cp936::decode(bytes);
+}
+
+} // namespace
+
+#ifdef _WIN32
+
+void ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit)
+{
+    const QDir::Filters filter = (foldersOnly ? QDir::Dirs : QDir::AllEntries) | QDir::Hidden | QDir::System
+                                 | QDir::NoDotAndDotDot;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(filter, QDir::Unsorted)) {
+        const FolderEntry entry{info.fileName(), info.fileName(), info.isDir(), info.isFile(), info.isWritable()};
+        if (!visit(entry))
+            return;
+    }
+}
+
+bool IsFolder(const QString &path) { return QFileInfo(path).isDir(); }
+
+#else
+
+void ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit)
+{
+    QByteArray base = FileNameBytes(folder);
+    DIR *dir = ::opendir(base.constData());
+    if (!dir)
+        return;
+    if (!base.endsWith('/'))
+        base += '/';
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray bytes(d->d_name);
+        if (bytes == "." || bytes == "..")
+            continue;
+        // The entry's own type spares a question to the file system where it settles the matter.
+        if (foldersOnly && d->d_type != DT_DIR && d->d_type != DT_LNK && d->d_type != DT_UNKNOWN)
+            continue;
+        const QByteArray full = base + bytes;
+        struct stat st;
+        const bool known = ::stat(full.constData(), &st) == 0;
+        FolderEntry entry;
+        entry.isDir = known && S_ISDIR(st.st_mode);
+        if (foldersOnly && !entry.isDir)
+            continue;
+        entry.name = FileNameFromBytes(bytes);
+        entry.displayName = displayNameOf(bytes, entry.name);
+        entry.isFile = known && S_ISREG(st.st_mode);
+        entry.isWritable = ::access(full.constData(), W_OK) == 0;
+        if (!visit(entry))
+            break;
+    }
+    ::closedir(dir);
+}
+
+bool IsFolder(const QString &path)
+{
+    struct stat st;
+    return ::stat(FileNameBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+#endif
+
+QVector<FolderEntry> ListFolder(const QString &folder)
+{
+    QVector<FolderEntry> entries;
+    ForEachFolderEntry(folder, false, [&entries](const FolderEntry &entry) {
+        entries.append(entry);
+        return true;
+    });
+    // In name order whatever the letter case, each name lowered once.
+    QVector<QPair<QString, int>> order;
+    order.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        order.append({entries[i].name.toLower(), i});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const QPair<QString, int> &a, const QPair<QString, int> &b) { return a.first < b.first; });
+    QVector<FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto &key : order)
+        sorted.append(entries[key.second]);
+    return sorted;
+}

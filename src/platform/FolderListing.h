@@ -1,0 +1,26 @@
+/** @file FolderListing.h
+ *  The entries of a folder, named as the file system holds them (see FileName.h): a name that is not
+ *  UTF-8 (a GBK name from a Windows archive) still names its own file, and reads as code page 936
+ *  text where it is shown. */
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+struct FolderEntry {
+    QString name;        ///< the name for building paths; every byte survives
+    QString displayName; ///< the name to show: its bytes read as code page 936 when they are not UTF-8
+    bool isDir = false;  ///< a folder, also through a symbolic link
+    bool isFile = false; ///< a regular file, also through a symbolic link
+    bool isWritable = false;
+};
+
+/// Calls visit for each entry but "." and ".." in the file system's order, until it returns false.
+/// With foldersOnly, other entries are passed over without asking the file system about them.
+void ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit);
+/// Every entry but "." and "..", in name order whatever the letter case; empty when unreadable.
+QVector<FolderEntry> ListFolder(const QString &folder);
+/// Whether path names a folder, also through a symbolic link.
+bool IsFolder(const QString &path);
