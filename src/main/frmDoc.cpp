@@ -2,6 +2,7 @@
  *  The document window. */
 #include "frmDoc.h"
 
+#include "FileName.h"
 #include "UserPrompt.h"
 #include "clsScintilla.h"
 #include "frmMain.h"
@@ -57,6 +58,12 @@ void frmDoc::resizeEvent(QResizeEvent *event)
     sciMain->SizeScintilla(0, 0, width(), height());
 }
 
+void frmDoc::Caption(const QString &caption)
+{
+    m_caption = caption;
+    setWindowTitle(FileNameForDisplay(caption));
+}
+
 void frmDoc::closeEvent(QCloseEvent *event)
 {
     if (!QueryUnload()) {
@@ -72,7 +79,7 @@ bool frmDoc::QueryUnload()
     if (!sciMain->Modified())
         return true;
     const auto answer = UserPrompt::current().message(
-        QStringLiteral("文件 ") + Caption() + QStringLiteral("\r\n已经发生修改.  请问是否保存?"),
+        QStringLiteral("文件 ") + FileNameForDisplay(Caption()) + QStringLiteral("\r\n已经发生修改.  请问是否保存?"),
         QStringLiteral("已修改"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoIcon);
     if (answer == QMessageBox::Yes)
         return m_owner->SaveDoc(this); // a cancelled or failed save keeps the window and its text

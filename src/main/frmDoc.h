@@ -24,8 +24,10 @@ public:
     QString strFile; ///< the file's full path; "" while untitled
     QString Tag;     ///< key of the document's tab: "A" and the document number
 
-    QString Caption() const { return windowTitle(); }
-    void Caption(const QString &caption) { setWindowTitle(caption); }
+    /// The document's name as the program knows it (the file's path, bytes kept); the window
+    /// shows it as a person reads it.
+    QString Caption() const { return m_caption; }
+    void Caption(const QString &caption);
 
     /// The window became the active document: focus, caret position, its tab selected.
     void Activate();
@@ -41,4 +43,5 @@ private:
     void showCaretPosition();
 
     frmMain *m_owner;
+    QString m_caption;
 };

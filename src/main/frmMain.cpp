@@ -402,7 +402,7 @@ frmDoc *frmMain::LoadDoc(const QString &name)
         doc->Caption(name);
         doc->strFile = name;
         ApplyHighlighter(*doc->sciMain, GetHighlighterForFile(name));
-        tabCaption = QFileInfo(name).fileName();
+        tabCaption = FileNameForDisplay(QFileInfo(name).fileName());
     } else {
         doc->Caption(name + QLatin1Char(' ') + QString::number(m_docCount));
         tabCaption = doc->Caption();
@@ -756,7 +756,7 @@ void frmMain::FillWindowList()
 {
     m_windowList->clear();
     for (frmDoc *doc : Documents()) {
-        QAction *entry = m_windowList->addAction(doc->Caption());
+        QAction *entry = m_windowList->addAction(FileNameForDisplay(doc->Caption()));
         entry->setCheckable(true);
         entry->setChecked(doc == ActiveForm());
         connect(entry, &QAction::triggered, this, [this, doc] { focusDocument(doc); });

@@ -2,7 +2,12 @@
  *  File names by their exact bytes. */
 #include "FileName.h"
 
+#include "Cp936Codec.h"
+
 #include <QFile>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,3 +87,22 @@ QString FileNameFromBytes(const QByteArray &bytes)
 }
 
 bool FileNameLostBytes(const QString &path) { return path.contains(QChar(QChar::ReplacementCharacter)); }
+
+QString FileNameForDisplay(const QString &path)
+{
+    const auto isEscape = [](QChar c) { return c.unicode() >= EscapeBase + 0x80 && c.unicode() <= EscapeBase + 0xFF; };
+    if (std::none_of(path.cbegin(), path.cend(), isEscape))
+        return path;
+    QStringList parts = path.split(QLatin1Char('/'));
+    for (QString &part : parts) {
+        if (std::none_of(part.cbegin(), part.cend(), isEscape))
+            continue;
+        // The whole part is read again from its bytes: some of a GBK name's byte pairs happen to
+        // be valid UTF-8 and came out as other characters.
+        part = Cp936::decode(FileNameBytes(part));
+        for (QChar &c : part)
+            if (c.unicode() >= Cp936::EscapeBase + 0x80 && c.unicode() <= Cp936::EscapeBase + 0xFF)
+                c = QChar(QChar::ReplacementCharacter);
+    }
+    return parts.join(QLatin1Char('/'));
+}

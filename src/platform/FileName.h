@@ -14,3 +14,6 @@ QString FileNameFromBytes(const QByteArray &bytes);
 /// Whether path carries U+FFFD, the mark a decoder leaves where it dropped a name's bytes: such a
 /// path names some other file than the one it came from.
 bool FileNameLostBytes(const QString &path);
+/// The name as a person reads it: each part between "/" that is not UTF-8 shown as code page 936
+/// text (a GBK name from a Windows archive), with U+FFFD where even that has no character.
+QString FileNameForDisplay(const QString &path);

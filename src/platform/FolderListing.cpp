@@ -2,7 +2,6 @@
  *  Listing a folder by the bytes of its names. */
 #include "FolderListing.h"
 
-#include "Cp936Codec.h"
 #include "FileName.h"
 
 #include <QPair>
@@ -17,15 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-
-namespace {
-
-QString displayNameOf(const QByteArray &bytes, const QString &name)
-{
-    return name.toUtf8() == bytes ? name : Cp936::decode(bytes);
-}
-
-} // namespace
 
 #ifdef _WIN32
 
@@ -67,7 +57,7 @@ void ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::func
         if (foldersOnly && !entry.isDir)
             continue;
         entry.name = FileNameFromBytes(bytes);
-        entry.displayName = displayNameOf(bytes, entry.name);
+        entry.displayName = FileNameForDisplay(entry.name);
         entry.isFile = known && S_ISREG(st.st_mode);
         entry.isWritable = ::access(full.constData(), W_OK) == 0;
         if (!visit(entry))

@@ -394,6 +394,10 @@ private slots:
         auto w = newMainWindow(path);
         QCOMPARE(w->Documents().size(), 1);
         QCOMPARE(w->ActiveForm()->sciMain->Text(), QStringLiteral("old"));
+        // Known by its bytes, shown as it reads.
+        QCOMPARE(w->ActiveForm()->Caption(), path);
+        QCOMPARE(w->ActiveForm()->windowTitle(), dir.path() + QStringLiteral("/脚本.txt"));
+        QCOMPARE(tabTexts(*w), QStringList({QStringLiteral("脚本.txt")}));
         w->ActiveForm()->sciMain->Text("new");
         trigger(*w, "保存文档(&S)");
         QVERIFY(prompt.shown.isEmpty());

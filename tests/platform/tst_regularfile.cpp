@@ -80,6 +80,24 @@ private slots:
             QCOMPARE(FileNameFromBytes(bytes), QFile::decodeName(bytes));
     }
 
+    void namesAreShownReadable_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("utf-8 as it is") << QByteArray("/tmp/\xe8\x84\x9a\xe6\x9c\xac.txt") << QStringLiteral("/tmp/脚本.txt");
+        // "\xc5\xb1" inside the GBK name is also valid UTF-8 ("ű"): the whole part is read again.
+        QTest::newRow("gbk part") << QByteArray("/tmp/\xbd\xc5\xb1\xbe.txt") << QStringLiteral("/tmp/脚本.txt");
+        QTest::newRow("gbk and utf-8 parts") << QByteArray("/\xe8\x84\x9a/\xbd\xc5\xb1\xbe") << QStringLiteral("/脚/脚本");
+        QTest::newRow("no character either way") << QByteArray("/a\x81") << QStringLiteral("/a\uFFFD");
+    }
+
+    void namesAreShownReadable()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(FileNameForDisplay(FileNameFromBytes(bytes)), shown);
+    }
+
     void aFileWithAGbkNameIsReadAndWrittenUnderThatName()
     {
         QTemporaryDir dir;
