@@ -81,8 +81,7 @@ void targetRow(const char *label, double secs)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHelpers::headlessUnlessSet();
     QApplication app(argc, argv);
     qint64 megabytes = 20;
     const QStringList args = app.arguments();

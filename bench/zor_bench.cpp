@@ -221,8 +221,7 @@ void usage()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHelpers::headlessUnlessSet();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
 

@@ -2,7 +2,8 @@
  *  Benchmark of the dialogue preview: converting a 10 KB and a 1 MB "#SAY" block to the page's
  *  HTML, and the whole re-render of one keystroke (conversion plus setting the page element) in
  *  the real preview window. Prints times and their ratios to the targets; not a test. */
-#include "PreviewScheme.h"
+#include "BenchHelpers.h"
+#include "PreviewEngineStart.h"
 #include "SayConversion.h"
 #include "ZorForm.h"
 #include "Module1.h"
@@ -88,15 +89,13 @@ double keystrokeRender(ZorForm &form)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHelpers::headlessUnlessSet();
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    RegisterPreviewScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    BenchHelpers::isolateHome(home.path());
+    // The engine starts as the program starts it.
+    PreviewEngineStart previewEngine;
     QApplication app(argc, argv);
+    previewEngine.applicationCreated();
 
     std::printf("zor_preview_bench: the \"#SAY\" conversion, best of %d runs\n", Runs);
     struct Case {

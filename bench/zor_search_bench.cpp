@@ -1,6 +1,7 @@
 /** @file zor_search_bench.cpp
  *  Replace-all and a search that finds nothing, through the editor wrapper, against the editing
  *  component's own target loop on the same text. Prints figures and ratios; CTest does not run it. */
+#include "BenchHelpers.h"
 #include "clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -136,8 +137,7 @@ void target(const char *label, double ratio)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHelpers::headlessUnlessSet();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     double sizeMb = 50;

@@ -3,6 +3,7 @@
  *  step and typed characters, at the top of the document and at its end. Prints the medians and
  *  their ratios to the targets (under 30 ms each; the end within 1.5x of the top). Then the label
  *  outline: how long its first list takes, and typing with it open against typing with it closed. */
+#include "BenchHelpers.h"
 #include "LabelOutline.h"
 #include "LabelOutlinePane.h"
 #include "Module1.h"
@@ -143,16 +144,10 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHelpers::headlessUnlessSet();
+    // A runtime folder of its own, so no instance running elsewhere takes the script over.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    // A runtime folder of its own (QTemporaryDir makes it private), so no instance running
-    // elsewhere takes the script over.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    BenchHelpers::isolateHome(home.path());
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 

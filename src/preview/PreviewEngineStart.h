@@ -1,0 +1,17 @@
+/** @file PreviewEngineStart.h
+ *  What the preview's web engine needs settled around the creation of the application object:
+ *  its page scheme, and drawing in software without a GL context. Shared by the program and the
+ *  preview's benchmark, so both start the engine the same way. */
+#pragma once
+
+class PreviewEngineStart
+{
+public:
+    /// Runs before the application object exists.
+    PreviewEngineStart();
+    /// Runs once the application object exists.
+    void applicationCreated();
+
+private:
+    bool m_glOffHere = false;
+};
