@@ -132,15 +132,12 @@ int findLabelLine(QsciScintillaBase *sci, const QString &name)
                                            wanted.constData());
         if (at < 0)
             break;
-        // Only a label line counts: nothing but blanks before the bracket.
+        // Only a line that defines the label counts, by the rule the outline lists labels with.
         const long line = sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
         const long lineStart = sci->SendScintilla(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-        bool blanksOnly = true;
-        for (long p = lineStart; p < at && blanksOnly; ++p) {
-            const int c = int(sci->SendScintilla(Sc::SCI_GETCHARAT, static_cast<unsigned long>(p)));
-            blanksOnly = c == ' ' || c == '\t';
-        }
-        if (blanksOnly) {
+        QByteArray head(int(at - lineStart) + wanted.size(), Qt::Uninitialized);
+        sci->SendScintilla(Sc::SCI_GETTEXTRANGE, lineStart, at + long(wanted.size()), head.data());
+        if (labelDefinedBy(QString::fromUtf8(head)) == name) {
             found = int(line);
             break;
         }
