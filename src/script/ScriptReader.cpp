@@ -1,0 +1,230 @@
+/** @file ScriptReader.cpp
+ *  Splitting the text into lines and reading each line's section, references, call or comment. */
+#include "ScriptReader.h"
+
+#include <cstring>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+/// Characters after which an "@" starts a reference: a choice's "/", a blank after a command, a
+/// bracket around an argument. An "@" inside a word ("a@b") is text.
+bool startsReferenceAfter(char c)
+{
+    switch (c) {
+    case ' ': case '\t': case '/': case '[': case '<': case '(': case ',': case '{': case '}': case '>':
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// Characters where the text that may still be a label name surely ends.
+bool endsTail(char c) { return c == '>' || c == '<' || c == ']'; }
+
+qsizetype skipBlanks(const char *p, qsizetype from, qsizetype length)
+{
+    while (from < length && isBlank(p[from]))
+        ++from;
+    return from;
+}
+
+/// The tail of a reference whose "@"s end before from: up to ">", "<", "]" or the line's end.
+QString tailFrom(const char *p, qsizetype from, qsizetype length, qsizetype *tailEnd = nullptr)
+{
+    qsizetype end = from;
+    while (end < length && !endsTail(p[end]))
+        ++end;
+    if (tailEnd)
+        *tailEnd = end;
+    // Four bytes hold any character, so the cut falls after TailLimit characters; a character cut
+    // in half there comes out as one replacement character past the limit and is dropped.
+    const qsizetype cut = qMin<qsizetype>(end - from, ScriptReference::TailLimit * 4);
+    QString tail = QString::fromUtf8(p + from, cut);
+    if (tail.size() > ScriptReference::TailLimit)
+        tail.truncate(ScriptReference::TailLimit);
+    return tail;
+}
+
+void readCall(const char *p, qsizetype at, qsizetype length, int line, ScriptReading &reading)
+{
+    ScriptCall call;
+    call.line = line;
+    at = skipBlanks(p, at, length);
+    if (at < length && p[at] == '[') {
+        const char *close = static_cast<const char *>(std::memchr(p + at + 1, ']', size_t(length - at - 1)));
+        const qsizetype closeAt = close ? close - p : length;
+        call.pathColumn = int(at + 1);
+        call.path = QString::fromUtf8(p + at + 1, closeAt - at - 1).trimmed();
+        at = qMin(closeAt + 1, length);
+    }
+    at = skipBlanks(p, at, length);
+    if (at < length && p[at] == '@') {
+        call.labelColumn = int(at);
+        call.labelTail = tailFrom(p, at + 1, length);
+    }
+    reading.calls.append(call);
+}
+
+void readReferences(const char *p, qsizetype from, qsizetype length, int line, ScriptReading &reading)
+{
+    while (from < length) {
+        const char *found = static_cast<const char *>(std::memchr(p + from, '@', size_t(length - from)));
+        if (!found)
+            return;
+        const qsizetype at = found - p;
+        qsizetype after = at;
+        while (after < length && p[after] == '@')
+            ++after;
+        from = after;
+        const int ats = int(after - at);
+        if ((at > 0 && !startsReferenceAfter(p[at - 1])) || ats > 2 || after >= length || isBlank(p[after])
+            || p[after] == '(' || endsTail(p[after]))
+            continue;
+        ScriptReference reference;
+        reference.line = line;
+        reference.column = int(at);
+        reference.input = ats == 2;
+        reference.tail = tailFrom(p, after, length);
+        reading.references.append(reference);
+    }
+}
+
+} // namespace
+
+QString ScriptReference::plainName() const
+{
+    qsizetype end = 0;
+    while (end < tail.size() && tail[end] != u' ' && tail[end] != u'\t' && tail[end] != u'(' && tail[end] != u'&')
+        ++end;
+    return tail.left(end);
+}
+
+int ScriptReading::sectionAt(int line) const
+{
+    // Sections come in line order: the last one starting at or before the line.
+    auto it = std::upper_bound(sections.cbegin(), sections.cend(), line,
+                               [](int l, const ScriptSection &s) { return l < s.line; });
+    return int(it - sections.cbegin()) - 1;
+}
+
+int ScriptReading::sectionEnd(int i) const
+{
+    return i + 1 < sections.size() ? sections.at(i + 1).line : lineCount;
+}
+
+ScriptLineKind classifyScriptLine(const char *utf8, qsizetype length, QByteArray *directive)
+{
+    qsizetype at = skipBlanks(utf8, 0, length);
+    if (at >= length)
+        return ScriptLineKind::Blank;
+    switch (utf8[at]) {
+    case ';':
+        return ScriptLineKind::Comment;
+    case '[':
+        return ScriptLineKind::Section;
+    case '{': case '}':
+        return ScriptLineKind::Brace;
+    case '#':
+        if (directive) {
+            qsizetype end = at + 1;
+            while (end < length && !isBlank(utf8[end]) && utf8[end] != ';')
+                ++end;
+            *directive = QByteArray(utf8 + at + 1, end - at - 1).toUpper();
+        }
+        return ScriptLineKind::Directive;
+    default:
+        return ScriptLineKind::Text;
+    }
+}
+
+void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptReading &reading)
+{
+    qsizetype at = 0;
+    if (line == 0 && length >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        at = 3; // a byte-order mark is no part of the first line's text
+    at = skipBlanks(p, at, length);
+    if (at >= length)
+        return;
+    switch (p[at]) {
+    case ';':
+        reading.commentLines.append(line);
+        return;
+    case '[': {
+        // The name runs to the first "]"; what follows it (a comment, say) is not read.
+        const char *close = static_cast<const char *>(std::memchr(p + at + 1, ']', size_t(length - at - 1)));
+        if (close && close > p + at + 1)
+            reading.sections.append({QString::fromUtf8(p + at + 1, close - p - at - 1), line, int(at)});
+        return;
+    }
+    case '#': {
+        qsizetype end = at + 1;
+        while (end < length && !isBlank(p[end]) && p[end] != '[')
+            ++end;
+        if (end - at == 5 && qstrnicmp(p + at + 1, "CALL", 4) == 0) {
+            readCall(p, end, length, line, reading);
+            return;
+        }
+        readReferences(p, end, length, line, reading);
+        return;
+    }
+    default:
+        readReferences(p, at, length, line, reading);
+    }
+}
+
+void ScriptReader::feed(const char *utf8, qsizetype length)
+{
+    const char *p = utf8;
+    const char *const end = utf8 + length;
+    while (p < end) {
+        if (m_afterCR) {
+            m_afterCR = false;
+            if (*p == '\n') {
+                ++p;
+                continue;
+            }
+        }
+        const char *e = p;
+        while (e < end && *e != '\n' && *e != '\r')
+            ++e;
+        if (e == end) {
+            const qsizetype room = LineLimit - m_partial.size();
+            if (room > 0)
+                m_partial.append(p, qMin<qsizetype>(room, e - p));
+            return;
+        }
+        endLine(p, e - p);
+        m_afterCR = *e == '\r';
+        p = e + 1;
+    }
+}
+
+void ScriptReader::endLine(const char *tail, qsizetype length)
+{
+    const int line = m_reading.lineCount++;
+    if (m_partial.isEmpty()) {
+        readLine(tail, qMin(length, LineLimit), line, m_reading);
+        return;
+    }
+    m_partial.append(tail, qMin(length, qMax<qsizetype>(0, LineLimit - m_partial.size())));
+    readLine(m_partial.constData(), m_partial.size(), line, m_reading);
+    m_partial.clear();
+}
+
+void ScriptReader::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    endLine(nullptr, 0);
+}
+
+ScriptReading readScript(const QByteArray &utf8)
+{
+    ScriptReader reader;
+    reader.feed(utf8.constData(), utf8.size());
+    reader.finish();
+    return reader.takeReading();
+}

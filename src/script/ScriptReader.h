@@ -1,0 +1,38 @@
+/** @file ScriptReader.h
+ *  Reads a script's UTF-8 text, fed in pieces of any size, into a ScriptReading: the outline reads
+ *  a large document slice by slice between events of the message loop this way. */
+#pragma once
+
+#include "ScriptReading.h"
+
+#include <QByteArray>
+
+class ScriptReader
+{
+public:
+    /// Longest line looked at; the rest of a longer line is passed over (no script writes one).
+    static constexpr qsizetype LineLimit = 64 * 1024;
+
+    /// A line end is LF, CR LF or a lone CR, as the editor counts them; a CR LF split between two
+    /// pieces counts once, and so does a character split between two pieces.
+    void feed(const char *utf8, qsizetype length);
+    /// Ends the text: a last line without a line end is read too.
+    void finish();
+
+    const ScriptReading &reading() const { return m_reading; }
+    ScriptReading takeReading() { return std::move(m_reading); }
+
+    /// Reads one whole line (line number for the positions) into reading.
+    static void readLine(const char *utf8, qsizetype length, int line, ScriptReading &reading);
+
+private:
+    void endLine(const char *tail, qsizetype length);
+
+    ScriptReading m_reading;
+    QByteArray m_partial; ///< the start of a line that continues in the next piece
+    bool m_afterCR = false;
+    bool m_finished = false;
+};
+
+/// Reads a whole UTF-8 text.
+ScriptReading readScript(const QByteArray &utf8);

@@ -1,0 +1,366 @@
+/** @file tst_scriptreading.cpp
+ *  The reading of scripts: what each kind of line holds, which label a reference names, the labels
+ *  a #CALL brings in, the script folder and the files #CALL paths name. Each case carries the form
+ *  real server scripts write. */
+#include "FileName.h"
+#include "LabelIndex.h"
+#include "ScriptFileText.h"
+#include "ScriptFolder.h"
+#include "ScriptLabelTable.h"
+#include "ScriptReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Envir = QStringLiteral(TEST_DATA_DIR "/script/Envir");
+
+/// A reading in one line of text, for comparing with a table's expectation.
+QString describe(const ScriptReading &reading)
+{
+    QStringList parts;
+    for (const ScriptSection &s : reading.sections)
+        parts << QStringLiteral("%1[%2]@%3").arg(s.isLabel() ? QStringLiteral("label") : QStringLiteral("section"),
+                                                   s.name).arg(s.column);
+    for (const ScriptReference &r : reading.references)
+        parts << QStringLiteral("ref%1 %2@%3").arg(r.input ? QStringLiteral("@@") : QString(), r.tail).arg(r.column);
+    for (const ScriptCall &c : reading.calls)
+        parts << QStringLiteral("call %1@%2 %3@%4").arg(c.path).arg(c.pathColumn).arg(c.labelTail).arg(c.labelColumn);
+    for (int line : reading.commentLines)
+        parts << QStringLiteral("comment %1").arg(line);
+    return parts.join(QLatin1String(" | "));
+}
+
+ScriptReading readLines(const QStringList &lines) { return readScript(lines.join(QLatin1String("\r\n")).toUtf8()); }
+
+} // namespace
+
+class tst_ScriptReading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lines_data();
+    void lines();
+    void piecesAndLineEnds_data();
+    void piecesAndLineEnds();
+    void sectionsSpanLines();
+    void directives_data();
+    void directives();
+    void resolution_data();
+    void resolution();
+    void callsBringTheirLabelIn();
+    void fixtureResolvesAsTheServer();
+    void scriptFolder_data();
+    void scriptFolder();
+    void callPaths_data();
+    void callPaths();
+    void callPathsThroughGbkNames();
+    void closedFileReadAsOpeningDoes();
+};
+
+void tst_ScriptReading::lines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("label") << "[@main]" << "label[@main]@0";
+    QTest::newRow("label after blanks, comment after") << " \t[@main] ;入口" << "label[@main]@2";
+    QTest::newRow("input label") << "[@@名字]" << "label[@@名字]@0";
+    QTest::newRow("label with a blank") << "[@进入 地藏王殿]" << "label[@进入 地藏王殿]@0";
+    QTest::newRow("label with parentheses") << "[@钢盔甲(男)]" << "label[@钢盔甲(男)]@0";
+    QTest::newRow("goods list") << "[goods]" << "section[goods]@0";
+    QTest::newRow("tilde section") << "[~Initialize]" << "section[~Initialize]@0";
+    QTest::newRow("tilde label") << "[~@repair]" << "section[~@repair]@0";
+    QTest::newRow("quests") << "[QUESTS]" << "section[QUESTS]@0";
+    QTest::newRow("quest number") << "[Q421]" << "section[Q421]@0";
+    QTest::newRow("empty brackets") << "[]" << "";
+    QTest::newRow("unclosed") << "[@main" << "";
+    QTest::newRow("comment") << "; [@old] goto @old" << "comment 0";
+    QTest::newRow("comment after blanks") << "  ;goto @old" << "comment 0";
+    QTest::newRow("choice") << "<离开/@exit>" << "ref exit@8";
+    QTest::newRow("two choices") << "<是/@yes> <否/@no>" << "ref yes@5 | ref no@16";
+    QTest::newRow("input choice") << "<输入/@@名字>" << "ref@@ 名字@8";
+    QTest::newRow("other letter case") << "<Next/@quest1_1_1>" << "ref quest1_1_1@6";
+    QTest::newRow("blank in the name") << "<进入/@进入 地藏王殿>" << "ref 进入 地藏王殿@8";
+    QTest::newRow("parentheses") << "<买/@钢盔甲(男)>" << "ref 钢盔甲(男)@5";
+    QTest::newRow("arguments") << "<存/@存仓(基本剑术,0)>" << "ref 存仓(基本剑术,0)@5";
+    QTest::newRow("ampersand arguments") << "<奖/@viewPrize&2>" << "ref viewPrize&2@5";
+    QTest::newRow("goto") << "goto @Main" << "ref Main@5";
+    QTest::newRow("goto with a comment") << "GOTO @main ;回去" << "ref main ;回去@5";
+    QTest::newRow("delaygoto") << "DELAYGOTO 5 @next" << "ref next@12";
+    QTest::newRow("bracketed argument") << "GOTO [@main]" << "ref main@6";
+    QTest::newRow("directive and command on one line") << "#ACT goto @main" << "ref main@10";
+    QTest::newRow("at inside a word") << "a@b.com" << "";
+    QTest::newRow("bare at") << "价格 @ 100" << "";
+    QTest::newRow("three ats") << "<x/@@@y>" << "";
+    QTest::newRow("call") << "#CALL [\\封号系统\\群英封号.txt] @战士群英封号"
+                          << "call \\封号系统\\群英封号.txt@7 战士群英封号@39";
+    QTest::newRow("call, lower case, doubled backslashes") << "#call [\\\\sub\\\\called.txt] @Called"
+                                                           << "call \\\\sub\\\\called.txt@7 Called@26";
+    QTest::newRow("call without a label") << "#CALL [a.txt]" << "call a.txt@7 @-1";
+    QTest::newRow("braces") << "{" << "";
+}
+
+void tst_ScriptReading::lines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QCOMPARE(describe(readScript(line.toUtf8())), expected);
+}
+
+void tst_ScriptReading::piecesAndLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void tst_ScriptReading::piecesAndLineEnds()
+{
+    QFETCH(QByteArray, lineEnd);
+    const QList<QByteArray> lines = {"[@_Startup]", "#IF", "", "#SAY", "欢迎 <离开/@exit>", ";[@old]",
+                                     "#CALL [\\a.txt] @甲", "[goods]"};
+    const QByteArray text = lines.join(lineEnd);
+    const ScriptReading whole = readScript(text);
+    QCOMPARE(whole.lineCount, 8);
+    QCOMPARE(describe(whole), QStringLiteral("label[@_Startup]@0 | section[goods]@0 | ref exit@15 | "
+                                             "call \\a.txt@7 甲@15 | comment 5"));
+    QCOMPARE(whole.references.first().line, 4);
+    QCOMPARE(whole.calls.first().line, 6);
+    QCOMPARE(whole.sections.last().line, 7);
+    // Pieces of every small size split line ends, names and characters at every place.
+    for (int piece = 1; piece <= 7; ++piece) {
+        ScriptReader reader;
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            reader.feed(text.constData() + at, qMin<qsizetype>(piece, text.size() - at));
+        reader.finish();
+        QCOMPARE(reader.reading().sections, whole.sections);
+        QCOMPARE(reader.reading().references, whole.references);
+        QCOMPARE(reader.reading().calls, whole.calls);
+        QCOMPARE(reader.reading().commentLines, whole.commentLines);
+        QCOMPARE(reader.reading().lineCount, whole.lineCount);
+    }
+}
+
+void tst_ScriptReading::sectionsSpanLines()
+{
+    const ScriptReading reading = readLines({"; 开头", "[@main]", "#SAY", "[goods]", "木剑", ""});
+    QCOMPARE(reading.lineCount, 6);
+    QCOMPARE(reading.sectionAt(0), -1);
+    QCOMPARE(reading.sectionAt(2), 0);
+    QCOMPARE(reading.sectionAt(5), 1);
+    QCOMPARE(reading.sectionEnd(0), 3);
+    QCOMPARE(reading.sectionEnd(1), 6);
+    // A byte-order mark is no part of the first line.
+    QCOMPARE(describe(readScript("\xEF\xBB\xBF[@main]\n")), QStringLiteral("label[@main]@3"));
+}
+
+void tst_ScriptReading::directives_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("directive");
+    QTest::newRow("if") << "#if" << int(ScriptLineKind::Directive) << QByteArray("IF");
+    QTest::newRow("act") << "  #Act" << int(ScriptLineKind::Directive) << QByteArray("ACT");
+    QTest::newRow("elseact") << "#elseact ;否则" << int(ScriptLineKind::Directive) << QByteArray("ELSEACT");
+    QTest::newRow("or") << "#OR" << int(ScriptLineKind::Directive) << QByteArray("OR");
+    QTest::newRow("include") << "#include [x.txt]" << int(ScriptLineKind::Directive) << QByteArray("INCLUDE");
+    QTest::newRow("brace") << "{" << int(ScriptLineKind::Brace) << QByteArray();
+    QTest::newRow("comment") << ";#IF" << int(ScriptLineKind::Comment) << QByteArray();
+    QTest::newRow("section") << "[@main]" << int(ScriptLineKind::Section) << QByteArray();
+    QTest::newRow("blank") << " \t" << int(ScriptLineKind::Blank) << QByteArray();
+    QTest::newRow("text") << "checklevel 10" << int(ScriptLineKind::Text) << QByteArray();
+}
+
+void tst_ScriptReading::directives()
+{
+    QFETCH(QString, line);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, directive);
+    const QByteArray utf8 = line.toUtf8();
+    QByteArray word;
+    QCOMPARE(int(classifyScriptLine(utf8.constData(), utf8.size(), &word)), kind);
+    QCOMPARE(word, directive);
+}
+
+void tst_ScriptReading::resolution_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("found"); // the label's name, empty for none
+    QTest::addColumn<QString>("taken"); // the part of the tail the name takes
+    const QStringList armour{"钢盔甲", "钢盔甲(男)"};
+    QTest::newRow("label in upper case") << QStringList{"QUEST1_1_1"} << "<Next/@quest1_1_1>" << "QUEST1_1_1" << "quest1_1_1";
+    QTest::newRow("goto in other case") << QStringList{"main"} << "goto @Main" << "main" << "Main";
+    QTest::newRow("blank in the name") << QStringList{"进入", "进入 地藏王殿"} << "<进/@进入 地藏王殿>" << "进入 地藏王殿" << "进入 地藏王殿";
+    QTest::newRow("shorter name before a blank") << QStringList{"进入"} << "<进/@进入 地藏王殿>" << "进入" << "进入";
+    QTest::newRow("parentheses, longer exists") << armour << "<买/@钢盔甲(男)>" << "钢盔甲(男)" << "钢盔甲(男)";
+    QTest::newRow("parentheses, only shorter") << QStringList{"钢盔甲"} << "<买/@钢盔甲(男)>" << "钢盔甲" << "钢盔甲";
+    QTest::newRow("arguments") << QStringList{"存仓"} << "<存/@存仓(基本剑术,0)>" << "存仓" << "存仓";
+    QTest::newRow("ampersand arguments") << QStringList{"viewPrize"} << "<看/@viewPrize&2>" << "viewPrize" << "viewPrize";
+    QTest::newRow("goto with a comment") << QStringList{"main"} << "goto @main ;回去" << "main" << "main";
+    QTest::newRow("prefix without an end") << QStringList{"main"} << "goto @mainly" << "" << "";
+    QTest::newRow("bracketed") << QStringList{"main"} << "GOTO [@MAIN]" << "main" << "MAIN";
+    QTest::newRow("input label") << QStringList{"@名字", "名字"} << "<输/@@名字>" << "@名字" << "名字";
+    QTest::newRow("input label, only plain") << QStringList{"名字"} << "<输/@@名字>" << "名字" << "名字";
+    QTest::newRow("non-ASCII case kept") << QStringList{"Ä"} << "goto @ä" << "" << "";
+    QTest::newRow("unknown") << QStringList{"main"} << "<x/@exit>" << "" << "";
+}
+
+void tst_ScriptReading::resolution()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(QString, line);
+    QFETCH(QString, found);
+    QFETCH(QString, taken);
+    QStringList lines;
+    for (const QString &label : labels)
+        lines << QStringLiteral("[@%1]").arg(label);
+    lines << line;
+    const ScriptReading reading = readLines(lines);
+    QCOMPARE(reading.references.size(), 1);
+    const ScriptReference &reference = reading.references.first();
+    const ScriptLabelTable table(reading);
+    const ScriptLabelTable::Target target = table.resolve(reference);
+    QCOMPARE(target.isValid() ? reading.sections.at(target.index).label() : QString(), found);
+    QCOMPARE(reference.tail.left(target.nameLength), taken);
+}
+
+void tst_ScriptReading::callsBringTheirLabelIn()
+{
+    const ScriptReading reading = readLines({"[@main]", "#ACT", "#CALL [\\封号系统\\群英封号.txt] @战士群英封号 ;封号",
+                                             "goto @战士群英封号", "goto @MAIN"});
+    const ScriptLabelTable table(reading);
+    QCOMPARE(ScriptLabelTable::calledLabel(reading.calls.first()), QStringLiteral("战士群英封号"));
+    const ScriptLabelTable::Target called = table.resolve(reading.references.at(0));
+    QCOMPARE(called.kind, ScriptLabelTable::Target::Call);
+    QCOMPARE(called.index, 0);
+    QCOMPARE(table.resolve(reading.references.at(1)).kind, ScriptLabelTable::Target::Section);
+    QCOMPARE(table.find(u"Main").index, 0);
+    QVERIFY(!table.find(u"法师群英封号").isValid());
+}
+
+void tst_ScriptReading::fixtureResolvesAsTheServer()
+{
+    // A merchant's script written as real servers' scripts are: every form at once.
+    QByteArray utf8;
+    QCOMPARE(readScriptFile(Envir + QStringLiteral("/Market_def/商人.txt"), utf8), FileProblem::None);
+    const ScriptReading reading = readScript(utf8);
+    const ScriptLabelTable table(reading);
+    QStringList found;
+    for (const ScriptReference &reference : reading.references) {
+        const ScriptLabelTable::Target target = table.resolve(reference);
+        const QString label = target.kind == ScriptLabelTable::Target::Section
+                                  ? reading.sections.at(target.index).name
+                              : target.kind == ScriptLabelTable::Target::Call
+                                  ? QStringLiteral("call:") + ScriptLabelTable::calledLabel(reading.calls.at(target.index))
+                                  : QStringLiteral("none");
+        found << QStringLiteral("%1:%2").arg(reference.line + 1).arg(label);
+    }
+    const QStringList expected{"6:@quest1_1_1", "10:@进入 地藏王殿", "10:@钢盔甲(男)", "10:@钢盔甲", "11:@存仓",
+                               "11:@viewPrize", "11:@@名字", "11:@exit", "19:@main", "20:call:战士群英封号", "24:@main"};
+    QCOMPARE(found, expected);
+    QStringList sections;
+    for (const ScriptSection &section : reading.sections)
+        if (!section.isLabel())
+            sections << section.name;
+    QCOMPARE(sections, (QStringList{"goods", "~Initialize", "~@repair", "QUESTS", "Q421"}));
+    QCOMPARE(reading.calls.size(), 2);
+    QCOMPARE(ScriptFolderFiles(ScriptFolder::of(Envir + QStringLiteral("/Market_def/商人.txt")))
+                 .resolve(reading.calls.at(1).path),
+             Envir + QStringLiteral("/QuestDiary/Sub/Called.TXT"));
+    QCOMPARE(reading.commentLines, QVector<int>{0});
+}
+
+void tst_ScriptReading::scriptFolder_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("folder");
+    const QString diary = Envir + QStringLiteral("/QuestDiary");
+    QTest::newRow("beside it") << Envir + "/Market_def/商人.txt" << diary;
+    QTest::newRow("inside it") << diary + "/封号系统/群英封号.txt" << diary;
+    QTest::newRow("directly in it") << diary + "/x.txt" << diary;
+    QTest::newRow("none above") << QStringLiteral(TEST_DATA_DIR "/script/x.txt") << QString();
+}
+
+void tst_ScriptReading::scriptFolder()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, folder);
+    QCOMPARE(ScriptFolder::of(document), folder);
+}
+
+void tst_ScriptReading::callPaths_data()
+{
+    QTest::addColumn<QString>("callPath");
+    QTest::addColumn<QString>("file"); // relative to the script folder; empty for none
+    QTest::newRow("backslashes") << "\\封号系统\\群英封号.txt" << "封号系统/群英封号.txt";
+    QTest::newRow("doubled backslashes, other case") << "\\\\sub\\\\called.txt" << "Sub/Called.TXT";
+    QTest::newRow("no leading separator") << "SUB\\CALLED.txt" << "Sub/Called.TXT";
+    QTest::newRow("slashes") << "/Sub/Called.TXT" << "Sub/Called.TXT";
+    QTest::newRow("blanks around") << " \\Sub\\Called.TXT " << "Sub/Called.TXT";
+    QTest::newRow("missing") << "\\Sub\\none.txt" << "";
+    QTest::newRow("a folder, not a file") << "\\Sub" << "";
+    QTest::newRow("leaving the folder") << "\\..\\Market_def\\商人.txt" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_ScriptReading::callPaths()
+{
+    QFETCH(QString, callPath);
+    QFETCH(QString, file);
+    const QString root = Envir + QStringLiteral("/QuestDiary");
+    const QString expected = file.isEmpty() ? QString() : root + QLatin1Char('/') + file;
+    QCOMPARE(ScriptFolder(root).resolve(callPath), expected);
+    QCOMPARE(ScriptFolderFiles(root).resolve(callPath), expected);
+}
+
+void tst_ScriptReading::callPathsThroughGbkNames()
+{
+    // A folder and a file named by GBK bytes, as a Windows archive unpacks them.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path()) + "/questdiary";
+    QVERIFY(::mkdir(root.constData(), 0700) == 0);
+    const QByteArray folder = root + "/\xB7\xE2\xBA\xC5"; // 封号
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    // 群英: these GBK bytes happen to be valid UTF-8 too ("ȺӢ"), which is how the browser shows them.
+    const QByteArray file = folder + "/\xC8\xBA\xD3\xA2.TXT";
+    const int fd = ::open(file.constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString document = FileNameFromBytes(root + "/a.txt");
+    const QString scriptRoot = ScriptFolder::of(document);
+    QCOMPARE(FileNameBytes(scriptRoot), root);
+    QCOMPARE(FileNameBytes(ScriptFolder(scriptRoot).resolve(QStringLiteral("\\封号\\群英.txt"))), file);
+    const ScriptFolderFiles files(scriptRoot);
+    QCOMPARE(FileNameBytes(files.resolve(QStringLiteral("\\\\封号\\\\群英.Txt"))), file);
+    QCOMPARE(files.files().size(), 1);
+    QCOMPARE(files.files().first().callPath, QStringLiteral("\\封号\\ȺӢ.TXT"));
+    // The temporary folder cannot remove names that are not UTF-8 itself.
+    ::unlink(file.constData());
+    ::rmdir(folder.constData());
+}
+
+void tst_ScriptReading::closedFileReadAsOpeningDoes()
+{
+    QByteArray utf8;
+    QCOMPARE(readScriptFile(Envir + QStringLiteral("/QuestDiary/封号系统/群英封号.txt"), utf8), FileProblem::None);
+    const ScriptReading reading = readScript(utf8);
+    QCOMPARE(reading.sections.size(), 3);
+    QCOMPARE(reading.sections.first().name, QStringLiteral("@战士群英封号"));
+    // The called section refers back to its caller's "[@main]".
+    QCOMPARE(reading.references.first().tail, QStringLiteral("Main"));
+    QCOMPARE(readScriptFile(Envir + QStringLiteral("/none.txt"), utf8), FileProblem::Missing);
+}
+
+QTEST_GUILESS_MAIN(tst_ScriptReading)
+#include "tst_scriptreading.moc"
