@@ -5,6 +5,7 @@
  *  page 936. */
 #pragma once
 
+#include "EncodingDetector.h"
 #include "ISubclass.h"
 #include "StyleFontMapper.h"
 
@@ -227,6 +228,14 @@ public:
     SaveResult SaveToFile(const QString &strFile, Unencodable policy = Unencodable::Refuse);
     /// Why the last LoadFile, SaveToFile, LoadAPIFile or print failed, in the user's language.
     QString LastError() const { return m_lastError; }
+    /// What the last LoadFile found the file's bytes to be: code page 936 unless they are UTF-8 or
+    /// UTF-16 (see EncodingDetector.h). The text is loaded as code page 936 all the same.
+    FileEncoding LoadedEncoding() const { return m_loadedEncoding; }
+    /// Replaces the text that LoadFile gave, byte for byte as code page 936, by the text of
+    /// strFile read in encoding, as one step that Undo takes back; the document is then modified
+    /// and saves in code page 936. False (and nothing changes) when the file no longer reads as
+    /// that encoding.
+    bool ConvertLoadedText(const QString &strFile, FileEncoding encoding);
     /// Whether the document holds characters that code page 936 cannot store.
     bool HasUnencodableText();
 
@@ -298,5 +307,6 @@ private:
     std::unique_ptr<ApiList> m_apiEntries;
     int m_currentApiEntry = 0;
     QString m_lastError;
+    FileEncoding m_loadedEncoding = FileEncoding::Cp936;
     StyleFontMapper m_fonts; ///< the face each style is drawn with, by its character set
 };

@@ -4,6 +4,7 @@
 #include "clsScintilla.h"
 
 #include "Cp936Codec.h"
+#include "EncodingDetector.h"
 #include "RegularFile.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -116,8 +117,13 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     // First pass: about the size of the converted text, so the component's buffer is allocated
     // once instead of growing (each growth briefly holds the old and the new buffer). Counting is
     // far cheaper than converting twice; where the count falls short the component still grows.
+    // The same pass tells a file saved as UTF-8 or UTF-16 by another editor; a code page 936
+    // script settles that on its first Chinese character.
     QByteArray piece(int(qMin(size, ReadPiece)), Qt::Uninitialized);
     qint64 utf8Size = 0;
+    FileEncodingDetector detector;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (qint64 done = 0; done < size;) {
         const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));
         if (got <= 0) {
@@ -126,6 +132,13 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
         }
         done += got;
         utf8Size += Cp936::decodedSizeHint(piece.constData(), got);
+        detector.feed(QByteArrayView(piece.constData(), got));
+        if (sinceEvents.elapsed() < EventsEveryMs)
+            continue;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceEvents.restart();
+        if (!SCI)
+            return LoadResult::ReadFailed; // the window went away while we read
     }
     if (!file.seek(0)) {
         m_lastError = describeRead(FileProblem::ReadFailed);
@@ -197,8 +210,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     SendEditor(Sc::SCI_ALLOCATE, utf8Size + utf8Size / 100 + TypingRoom);
     Cp936::Decoder decoder;
     QByteArray utf8;
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
+    sinceEvents.restart();
     bool failed = false;
     for (qint64 done = 0; done < size;) {
         const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));
@@ -237,7 +249,43 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     SendEditor(Sc::SCI_GOTOPOS, 0);
     SetSavePoint();
     ClearUndoBuffer();
+    m_loadedEncoding = detector.result();
     return LoadResult::Loaded;
+}
+
+bool clsScintilla::ConvertLoadedText(const QString &strFile, FileEncoding encoding)
+{
+    m_lastError.clear();
+    if (!SCI || encoding == FileEncoding::Cp936)
+        return false;
+    QByteArray utf8;
+    try {
+        QFile file;
+        const FileProblem problem = OpenRegularFile(strFile, file);
+        if (problem != FileProblem::None) {
+            m_lastError = describeRead(problem);
+            return false;
+        }
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != file.size() || detectFileEncoding(bytes) != encoding) {
+            m_lastError = describeRead(FileProblem::ReadFailed);
+            return false;
+        }
+        utf8 = decodeFileText(bytes, encoding).toUtf8();
+    } catch (const std::bad_alloc &) {
+        m_lastError = describeRead(FileProblem::OutOfMemory);
+        return false;
+    }
+    // One undoable step: Undo gives back the file's bytes as they were loaded, at the save point.
+    SendEditor(Sc::SCI_BEGINUNDOACTION);
+    SendEditor(Sc::SCI_CLEARALL);
+    if (!utf8.isEmpty())
+        SCI->SendScintilla(Sc::SCI_APPENDTEXT, utf8.size(), utf8.constData());
+    SendEditor(Sc::SCI_ENDUNDOACTION);
+    SetLineBreak(firstLineEndMode());
+    SendEditor(Sc::SCI_GOTOPOS, 0);
+    m_loadedEncoding = FileEncoding::Cp936;
+    return true;
 }
 
 int clsScintilla::firstLineEndMode()

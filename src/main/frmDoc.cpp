@@ -44,10 +44,23 @@ void frmDoc::showCaretPosition()
                                       .arg(sciMain->GetLineCount()));
 }
 
+void frmDoc::ShowEncoding()
+{
+    QLabel *panel = m_owner->stbEncoding();
+    if (KeptEncoding == FileEncoding::Cp936) {
+        panel->setText(QStringLiteral("GBK"));
+        panel->setToolTip(QStringLiteral("保存为简体中文 GBK 编码"));
+    } else {
+        panel->setText(QStringLiteral("原字节 (%1)").arg(fileEncodingName(KeptEncoding)));
+        panel->setToolTip(QStringLiteral("文件的字节按打开时原样保存 (未转换); 新输入的字符按 GBK 编码保存"));
+    }
+}
+
 void frmDoc::Activate()
 {
     sciMain->SetFocus();
     showCaretPosition();
+    ShowEncoding();
     if (!Tag.isEmpty())
         m_owner->SelectTab(Tag);
 }

@@ -4,6 +4,8 @@
  *  document is closed. */
 #pragma once
 
+#include "EncodingDetector.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -29,8 +31,15 @@ public:
     QString Caption() const { return m_caption; }
     void Caption(const QString &caption);
 
-    /// The window became the active document: focus, caret position, its tab selected.
+    /// The window became the active document: focus, caret position, encoding, its tab selected.
     void Activate();
+
+    /// The file's own encoding when the person chose to keep its bytes as they are rather than
+    /// convert them (the text then shows and saves them as code page 936, unchanged); Cp936 for
+    /// every other document.
+    FileEncoding KeptEncoding = FileEncoding::Cp936;
+    /// Shows in the status bar which encoding the document is saved in.
+    void ShowEncoding();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -134,6 +134,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (auto *doc = sub ? qobject_cast<frmDoc *>(sub->widget()) : nullptr)
             doc->Activate();
+        else if (m_mdiArea->subWindowList().isEmpty())
+            m_encodingPanel->clear();
     });
     connect(m_tabStrip, &QTabBar::currentChanged, this, &frmMain::TabClicked);
     // A click on the tab of a minimised document shows it, even when that tab is already selected.
@@ -291,6 +293,11 @@ void frmMain::buildStatusBar()
         stb->addWidget(panel);
         m_panels << panel;
     }
+    m_encodingPanel = new QLabel;
+    m_encodingPanel->setObjectName(QStringLiteral("stbEncoding"));
+    m_encodingPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_encodingPanel->setMargin(2);
+    stb->addPermanentWidget(m_encodingPanel);
 }
 
 QLabel *frmMain::stbPanel(int index) const { return m_panels.value(index - 1); }
@@ -425,7 +432,35 @@ frmDoc *frmMain::LoadDoc(const QString &name)
     m_tabStrip->setCurrentIndex(index);
     if (!doc->strFile.isEmpty())
         m_navigation->FileUsed(doc->strFile);
+    if (!doc->strFile.isEmpty() && doc->sciMain->LoadedEncoding() != FileEncoding::Cp936)
+        offerConversion(doc);
+    doc->ShowEncoding();
     return doc;
+}
+
+void frmMain::offerConversion(frmDoc *doc)
+{
+    // Asked with the window open, so the person sees what keeping the bytes would show.
+    const FileEncoding encoding = doc->sciMain->LoadedEncoding();
+    const QString name = FileNameForDisplay(doc->strFile);
+    const auto answer = UserPrompt::current().question(
+        QStringLiteral("文件 %1\r\n是 %2 编码的文本, 不是简体中文 (GBK) 编码.\r\n\r\n"
+                       "是否转换为 GBK 编码?\r\n"
+                       "是: 转换 (文档成为已编辑, 保存时按 GBK 写入).\r\n"
+                       "否: 保持文件原来的字节 (文字可能显示为乱码, 保存时原样写回).")
+            .arg(name, fileEncodingName(encoding)),
+        QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::Yes,
+        QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        if (doc->sciMain->ConvertLoadedText(doc->strFile, encoding)) {
+            doc->KeptEncoding = FileEncoding::Cp936;
+            return;
+        }
+        UserPrompt::current().message(QStringLiteral("无法转换文件 %1, 文件的字节保持原样.\r\n%2")
+                                          .arg(name, doc->sciMain->LastError()),
+                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+    }
+    doc->KeptEncoding = encoding;
 }
 
 void frmMain::OpenDoc(QString path)

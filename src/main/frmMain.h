@@ -59,6 +59,8 @@ public:
 
     // What the document windows reach.
     QLabel *stbPanel(int index) const;
+    /// The panel beside the design's five that names the active document's encoding.
+    QLabel *stbEncoding() const { return m_encodingPanel; }
     void SelectTab(const QString &key);
     void RemoveTab(const QString &key);
 
@@ -86,6 +88,7 @@ private:
     QMdiSubWindow *subWindowOf(frmDoc *doc) const;
     void focusDocument(frmDoc *doc);
     bool saveTo(frmDoc *doc, const QString &path);
+    void offerConversion(frmDoc *doc);
     QString filterFromTable(const QString &allFiles) const;
 
     // Commands.
@@ -121,6 +124,7 @@ private:
     QSplitter *m_documentColumn;
     ScriptNavigation *m_navigation = nullptr;
     QList<QLabel *> m_panels;
+    QLabel *m_encodingPanel = nullptr;
     QAction *m_smallChars = nullptr;
     QAction *m_largeChars = nullptr;
     QAction *m_associate = nullptr;

@@ -1,0 +1,210 @@
+/** @file tst_otherencodings.cpp
+ *  Files saved as UTF-8 or UTF-16 by another editor: opened after a question, converted to code
+ *  page 936 on Enter, kept byte for byte on Esc; code page 936 scripts open without a question. */
+#include "Cp936Codec.h"
+#include "MenuActions.h"
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompt.h"
+#include "TestFiles.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+#include "modHighlighter.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using MenuActions::trigger;
+
+namespace {
+
+const QString Script = QString::fromUtf8("[@main]\r\n#SAY\r\n勇士, 欢迎来到比奇城.\r\n<离开/@exit>\r\n");
+
+QByteArray utf16(const QString &text, bool little)
+{
+    QByteArray out(little ? "\xff\xfe" : "\xfe\xff");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        out += little ? low : high;
+        out += little ? high : low;
+    }
+    return out;
+}
+
+/// Presses key on the next message box once it is shown, noting its text.
+void pressOnNextBox(Qt::Key key, QString *text, int triesLeft = 3000)
+{
+    QTimer::singleShot(10, qApp, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                pressOnNextBox(key, text, triesLeft - 1);
+            return;
+        }
+        *text = box->text();
+        QTest::keyClick(box, key);
+    });
+}
+
+} // namespace
+
+class tst_OtherEncodings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_program;
+    QTemporaryDir m_files;
+
+    QString file(const char *name, const QByteArray &bytes)
+    {
+        const QString path = m_files.filePath(QString::fromUtf8(name));
+        [&] { QVERIFY(TestFiles::writeAll(path, bytes)); }();
+        return path;
+    }
+    static QLabel *encodingPanel(frmMain &w) { return w.stbEncoding(); }
+    static void save(frmMain &w)
+    {
+        // Ctrl+S on the document, as a person saves, once the question has given the focus back.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(w.ActiveForm()->sciMain->SCI, Qt::Key_S, Qt::ControlModifier);
+    }
+    std::unique_ptr<frmMain> mainWindow()
+    {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        w->Load(QString());
+        w->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        SetProgramFolder(m_program.path());
+        DeployCarriedFiles(CarriedFiles(), m_program.path());
+    }
+    void init() { ResetHighlighters(); }
+
+    void enterConverts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("utf-8") << Script.toUtf8() << "UTF-8";
+        QTest::newRow("utf-8 with a byte-order mark") << "\xef\xbb\xbf" + Script.toUtf8() << "UTF-8 BOM";
+        QTest::newRow("utf-16 le") << utf16(Script, true) << "UTF-16 LE";
+        QTest::newRow("utf-16 be") << utf16(Script, false) << "UTF-16 BE";
+    }
+
+    // The real message box: Enter converts, the document is modified, Ctrl+S writes code page 936;
+    // Undo goes back to the file's bytes at the save point.
+    void enterConverts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, named);
+        const QString path = file("converted.txt", bytes);
+        const auto w = mainWindow();
+        QString asked;
+        pressOnNextBox(Qt::Key_Return, &asked);
+        w->OpenDoc(path);
+        QVERIFY2(asked.contains(named + QStringLiteral(" 编码")), qPrintable(asked));
+        frmDoc *doc = w->ActiveForm();
+        QVERIFY(doc);
+        QCOMPARE(doc->sciMain->GetText(), Script);
+        QVERIFY(doc->sciMain->Modified());
+        QCOMPARE(encodingPanel(*w)->text(), QStringLiteral("GBK"));
+        QCOMPARE(w->stbPanel(2)->text(), QStringLiteral("已编辑"));
+
+        doc->sciMain->Undo();
+        QVERIFY(!doc->sciMain->Modified());
+        QCOMPARE(Cp936::encode(doc->sciMain->GetText()), bytes);
+        doc->sciMain->Redo();
+        save(*w);
+        QVERIFY(!doc->sciMain->Modified());
+        QCOMPARE(TestFiles::readAll(path), Cp936::encode(Script));
+    }
+
+    // Esc keeps the bytes: nothing modified, and a save writes them back unchanged.
+    void escapeKeepsTheBytes()
+    {
+        const QByteArray bytes = "\xef\xbb\xbf" + Script.toUtf8();
+        const QString path = file("kept.txt", bytes);
+        const auto w = mainWindow();
+        QString asked;
+        pressOnNextBox(Qt::Key_Escape, &asked);
+        w->OpenDoc(path);
+        QVERIFY(!asked.isEmpty());
+        frmDoc *doc = w->ActiveForm();
+        QVERIFY(!doc->sciMain->Modified());
+        QCOMPARE(encodingPanel(*w)->text(), QStringLiteral("原字节 (UTF-8 BOM)"));
+        QTest::keyClicks(doc->sciMain->SCI, QStringLiteral(";"));
+        save(*w);
+        QCOMPARE(TestFiles::readAll(path), ";" + bytes);
+
+        // Another document shows its own encoding, and coming back shows this one's again.
+        trigger(*w, "新建文档(&N)");
+        QCOMPARE(encodingPanel(*w)->text(), QStringLiteral("GBK"));
+        w->OpenDoc(path);
+        QCOMPARE(encodingPanel(*w)->text(), QStringLiteral("原字节 (UTF-8 BOM)"));
+    }
+
+    void noQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("code page 936") << Cp936::encode(Script);
+        QTest::newRow("ascii") << QByteArray("[@main]\r\n#ACT\r\ngoto @exit\r\n");
+        // "山" is C9 BD in code page 936, which is also a UTF-8 sequence: valid up to "勇".
+        QTest::newRow("code page 936, valid utf-8 in part") << Cp936::encode(QString::fromUtf8("山") + Script);
+        QTest::newRow("utf-8 cut inside a character") << (Script + QString::fromUtf8("城")).toUtf8().chopped(1);
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void noQuestion()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = file("plain.txt", bytes);
+        ScriptedPrompt prompt;
+        const auto w = mainWindow();
+        w->OpenDoc(path);
+        QVERIFY(prompt.shown.isEmpty());
+        frmDoc *doc = w->ActiveForm();
+        QCOMPARE(doc->sciMain->GetText(), Cp936::decode(bytes));
+        QVERIFY(!doc->sciMain->Modified());
+        QCOMPARE(encodingPanel(*w)->text(), QStringLiteral("GBK"));
+    }
+
+    // A converted character that code page 936 cannot hold meets the save's own question, and
+    // declining it leaves the file as it was.
+    void convertedTextStillAskedOnSave()
+    {
+        const QByteArray bytes = (Script + QString::fromUtf8("😀")).toUtf8();
+        const QString path = file("emoji.txt", bytes);
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::Yes, QMessageBox::No};
+        const auto w = mainWindow();
+        w->OpenDoc(path);
+        QCOMPARE(prompt.shown.size(), 1);
+        save(*w);
+        QCOMPARE(prompt.shown.size(), 2);
+        QVERIFY(prompt.shown.at(1).text.contains(QStringLiteral("无法用简体中文编码")));
+        QCOMPARE(TestFiles::readAll(path), bytes);
+        QVERIFY(w->ActiveForm()->sciMain->Modified());
+    }
+};
+
+QTEST_MAIN(tst_OtherEncodings)
+#include "tst_otherencodings.moc"
