@@ -37,21 +37,26 @@ bool StyleMatchesDefault(const Highlighter &h, int n)
         && h.Underline[n] == h.Underline[d] && h.Visible[n] == h.Visible[d] && h.Font[n] == h.Font[d];
 }
 
-bool SaveHighlighter(const Highlighter &h)
+bool SaveHighlighterChanges(const Highlighter &original, const Highlighter &edited)
 {
-    const QString &file = h.FilePath;
-    bool ok = write(file, QStringLiteral("filter"), h.Filter);
-    ok = write(file, QStringLiteral("LangName"), h.LangName) && ok;
+    const QString &file = edited.FilePath;
+    bool ok = true;
+    const auto writeChanged = [&](const QString &key, const QString &before, const QString &after) {
+        if (after != before)
+            ok = write(file, key, after) && ok;
+    };
+    writeChanged(QStringLiteral("filter"), original.Filter, edited.Filter);
+    writeChanged(QStringLiteral("LangName"), original.LangName, edited.LangName);
     for (int j = 0; j < HighlighterStyleCount; ++j) {
-        if (j == 32 || !StyleMatchesDefault(h, j))
-            ok = write(file, QStringLiteral("Style[%1]").arg(j), StyleString(h, j)) && ok;
+        if (j == 32 || !StyleMatchesDefault(edited, j))
+            writeChanged(QStringLiteral("Style[%1]").arg(j), StyleString(original, j), StyleString(edited, j));
     }
     // A list typed over several lines of the keyword box is still one list of blank-separated
     // words; a line break would not survive as one line of the file.
     static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
     for (int k = 0; k < HighlighterKeywordSets; ++k) {
-        if (!h.Keywords[k].isEmpty()) {
-            QString words = h.Keywords[k];
+        if (!edited.Keywords[k].isEmpty() && edited.Keywords[k] != original.Keywords[k]) {
+            QString words = edited.Keywords[k];
             words.replace(lineBreaks, QStringLiteral(" "));
             ok = write(file, QStringLiteral("Keywords[%1]").arg(k), words) && ok;
         }

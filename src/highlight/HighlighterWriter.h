@@ -14,11 +14,13 @@ QString StyleString(const Highlighter &h, int n);
 /// Whether style n looks like style 32 of the same definition; the description does not count.
 bool StyleMatchesDefault(const Highlighter &h, int n);
 
-/// Writes h into the file named by its FilePath, section "data": the filter, the name, style 32
-/// and every style that differs from it, and every keyword list that is not empty. A style equal
-/// to style 32 keeps whatever line the file has. The lexer number and the comment marker are not
-/// written. False when any line could not be written.
-bool SaveHighlighter(const Highlighter &h);
+/// Writes the edits of a definition into the file named by edited.FilePath, section "data": of the
+/// filter, the name, style 32 and every style that differs from it, and every keyword list that is
+/// not empty, only those whose value differs from original. Every other line of the file keeps its
+/// bytes (a value read cut short, or a keyword list lower-cased at loading, is not written back),
+/// and with nothing changed the file is not touched. The lexer number and the comment marker are
+/// never written. False when any line could not be written.
+bool SaveHighlighterChanges(const Highlighter &original, const Highlighter &edited);
 
 /// The "Style[32]" line of a new language.
 QString NewLanguageStyle(const QString &font, const QString &size, qint32 fore, qint32 back);

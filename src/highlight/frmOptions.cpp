@@ -297,8 +297,11 @@ void frmOptions::ListLangs(const QString &strDir)
         if (k >= m_slots.size())
             continue;
         Slot &slot = m_slots[k];
+        // The entry read from this very file: a file that failed to load, or came after the
+        // table was loaded, has none and is never written, whatever name it carries.
+        const QString key = HighlighterFileKey(path);
         for (int i = 0; i < HighlighterCount(); ++i) {
-            if (table.at(i).LangName.toUpper() == name.toUpper()) {
+            if (table.at(i).LoadedFrom == key) {
                 slot.h = table.at(i);
                 slot.defined = true;
                 slot.source = i;
@@ -306,6 +309,7 @@ void frmOptions::ListLangs(const QString &strDir)
             }
         }
         slot.h.FilePath = path;
+        slot.original = slot.h;
     }
     m_lstLang->setCurrentRow(m_lstLang->count() > 0 ? 0 : -1);
     ShowLanguage(m_lstLang->currentRow());
@@ -438,7 +442,7 @@ void frmOptions::Confirm()
 {
     QStringList unsaved;
     for (const Slot &slot : std::as_const(m_slots)) {
-        if (slot.defined && !SaveHighlighter(slot.h))
+        if (slot.defined && !SaveHighlighterChanges(slot.original, slot.h))
             unsaved << QDir::toNativeSeparators(slot.h.FilePath);
     }
     // Each definition goes back into the entry it came from: with a file left out at loading, the

@@ -43,12 +43,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    /// One line of the language list: a copy of the table entry its file's name matched. A slot
-    /// without a definition (no entry matched) is shown, but neither saved nor copied.
+    /// One line of the language list: a copy of the table entry read from its file. A slot
+    /// without a definition (the file was not loaded) is shown, but neither saved nor copied.
     struct Slot {
         bool defined = false;
         int source = -1; ///< the table entry it was copied from, and is copied back into
         Highlighter h;
+        Highlighter original; ///< h as it was copied: only what differs from it is written
     };
 
     void buildControls();

@@ -6,6 +6,7 @@
 #include "clsScintilla.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -137,6 +138,8 @@ void LoadHighlighters(const QString &strDir)
     }
 }
 
+QString HighlighterFileKey(const QString &strFile) { return QDir::cleanPath(QFileInfo(strFile).absoluteFilePath()); }
+
 bool LoadHighlighter(const QString &strFile)
 {
     if (g_count >= HighlighterCapacity)
@@ -197,6 +200,7 @@ bool LoadHighlighter(const QString &strFile)
     if (!singleComment.isEmpty())
         h.SingleComment = singleComment;
 
+    h.LoadedFrom = HighlighterFileKey(strFile);
     g_table.resize(g_count);
     g_table.append(std::move(h));
     ++g_count;

@@ -36,6 +36,7 @@ struct Highlighter
     QString LangName;
     qint32 Language = 0;   ///< lexer number
     QString FilePath;      ///< empty after loading; carried by the options dialog
+    QString LoadedFrom;    ///< the file the entry was read from (absolute, cleaned)
 };
 
 /// The most entries the table holds: its count is a 16-bit number.
@@ -57,6 +58,8 @@ void LoadHighlighters(const QString &strDir);
 /// Reads one .chl file into a new entry at the end of the table; false when it fails or the table
 /// is full, the table then being as it was.
 bool LoadHighlighter(const QString &strFile);
+/// How LoadedFrom names strFile, so that two spellings of one path compare equal.
+QString HighlighterFileKey(const QString &strFile);
 /// Index of the first entry named strName without regard to case; 0 when none is.
 qint16 FindHighlighter(const QString &strName);
 /// LangName of the last loaded entry whose filter holds the file's extension; "" when none.

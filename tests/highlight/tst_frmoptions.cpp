@@ -77,6 +77,7 @@ private slots:
     void scrollBarStepsStyleNumber();
     void colourButtonsShowChosenColour();
     void sameNameInTwoFiles();
+    void confirmWritesOnlyWhatChanged();
     void fileLoadedAfterStartIsNotSaved();
     void fileLeftOutAtLoading();
     void entryWithoutFileIsNotCopied();
@@ -409,24 +410,65 @@ void tst_frmOptions::colourButtonsShowChosenColour()
 
 void tst_frmOptions::sameNameInTwoFiles()
 {
-    // A second file named ZOR: both lines show the first ZOR entry, and confirming writes it into both.
+    // A second file named ZOR shows and keeps its own definition; confirming with nothing changed
+    // writes neither file.
     QVERIFY(TestFiles::writeAll(path("ZOR_copy.chl"), "[data]\r\nLangName=zor\r\nFilter=Copy|*.cp|\r\n"
                                                       "Style[32]=:::V:C:::Arial:9::16777215:Default:\r\n"));
+    const QByteArray copyBefore = TestFiles::readAll(path("ZOR_copy.chl"));
     reload();
     QCOMPARE(HighlighterCount(), qint16(3));
     const auto dialog = open();
     run(*dialog, {QStringLiteral("lstLang=1")});
     QCOMPARE(child<QListWidget>(*dialog, "lstLang")->item(1)->text(), QStringLiteral("zor"));
-    QCOMPARE(child<QLineEdit>(*dialog, "txtFilter")->text(), QStringLiteral("Zor script|*.txt;*.ini|"));
+    QCOMPARE(child<QLineEdit>(*dialog, "txtFilter")->text(), QStringLiteral("Copy|*.cp|"));
     QTest::mouseClick(child<QPushButton>(*dialog, "cmdOK"), Qt::LeftButton);
 
-    QCOMPARE(data(path("ZOR_copy.chl"), QStringLiteral("filter")), QStringLiteral("Zor script|*.txt;*.ini|"));
-    QCOMPARE(data(path("ZOR_copy.chl"), QStringLiteral("LangName")), QStringLiteral("ZOR"));
-    QCOMPARE(data(path("ZOR_copy.chl"), QStringLiteral("Style[3]")),
-             QStringLiteral(":::V:C:::Courier New:10:10027161:16777215:Key:"));
+    QCOMPARE(TestFiles::readAll(path("ZOR_copy.chl")), copyBefore);
     QCOMPARE(HighlighterCount(), qint16(3));
     QCOMPARE(Highlighters().at(0).Filter, QStringLiteral("Zor script|*.txt;*.ini|"));
+    QCOMPARE(Highlighters().at(1).Filter, QStringLiteral("Copy|*.cp|"));
     QCOMPARE(Highlighters().at(2).LangName, QStringLiteral("Other"));
+}
+
+void tst_frmOptions::confirmWritesOnlyWhatChanged()
+{
+    // A file that failed to load but names itself ZOR, and a definition whose file holds what
+    // loading changes: keyword lists in capitals, and one longer than a value read can be.
+    QVERIFY(TestFiles::writeAll(path("Bad.chl"), "[data]\r\nLangName=ZOR\r\nStyle[32]=:::V:C\r\n"));
+    QByteArray zor = TestFiles::readAll(path("ZOR.chl"));
+    const QByteArray longList = "Keywords[3]=" + QByteArray("GiveItem TakeItem ").repeated(80).trimmed();
+    QVERIFY(longList.size() > 1100);
+    zor.replace("Keywords[3]=", longList);
+    QVERIFY(TestFiles::writeAll(path("ZOR.chl"), zor));
+    reload();
+    QCOMPARE(HighlighterCount(), qint16(2));
+    const QByteArray bad = TestFiles::readAll(path("Bad.chl"));
+    const QByteArray other = TestFiles::readAll(path("Zz.chl"));
+
+    // Nothing changed: nothing written.
+    {
+        const auto dialog = open();
+        QTest::mouseClick(child<QPushButton>(*dialog, "cmdOK"), Qt::LeftButton);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(TestFiles::readAll(path("Bad.chl")), bad);
+    QCOMPARE(TestFiles::readAll(path("ZOR.chl")), zor);
+    QCOMPARE(TestFiles::readAll(path("Zz.chl")), other);
+
+    // One style changed: its line alone, every other byte as it was.
+    {
+        const auto dialog = open();
+        run(*dialog, {QStringLiteral("lstLang=1"), QStringLiteral("txtStyle=3"), QStringLiteral("chkBold=click")});
+        QTest::mouseClick(child<QPushButton>(*dialog, "cmdOK"), Qt::LeftButton);
+    }
+    QByteArray expected = zor;
+    expected.replace("Style[3]=:::V:C:::Courier New:10:10027161:16777215:Key:",
+                     "Style[3]=B:::V:C:::Courier New:10:10027161:16777215:Key:");
+    QVERIFY(expected != zor);
+    QCOMPARE(TestFiles::readAll(path("ZOR.chl")), expected);
+    QCOMPARE(TestFiles::readAll(path("Bad.chl")), bad);
+    QCOMPARE(TestFiles::readAll(path("Zz.chl")), other);
+    QVERIFY(m_prompt->shown.isEmpty());
 }
 
 void tst_frmOptions::fileLeftOutAtLoading()
@@ -533,7 +575,8 @@ void tst_frmOptions::unwritableFileIsReported()
     QCOMPARE(m_prompt->shown.size(), 1);
     QCOMPARE(m_prompt->shown.at(0).title, QStringLiteral("错误"));
     QVERIFY(m_prompt->shown.at(0).text.contains(QDir::toNativeSeparators(path("ZOR.chl"))));
-    QVERIFY(m_prompt->shown.at(0).text.contains(QDir::toNativeSeparators(path("Zz.chl"))));
+    // The other file was not changed, so nothing was written to it.
+    QVERIFY(!m_prompt->shown.at(0).text.contains(QDir::toNativeSeparators(path("Zz.chl"))));
     QCOMPARE(TestFiles::readAll(path("ZOR.chl")), before);
     // The change still holds for this run.
     QCOMPARE(Highlighters().at(0).Bold[3], 1);
