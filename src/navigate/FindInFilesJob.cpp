@@ -3,8 +3,9 @@
  *  counter, read each whole and search it. */
 #include "FindInFilesJob.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include "FileName.h"
+#include "FolderListing.h"
+
 #include <QMetaObject>
 #include <QRegularExpression>
 
@@ -23,7 +24,7 @@ enum class ReadOutcome { Read, Binary, Large, Unreadable };
 /// Reads a regular file whole; FIFOs and devices count as unreadable (a read could block).
 ReadOutcome readFile(const QString &path, QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameBytes(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return ReadOutcome::Unreadable;
@@ -76,19 +77,45 @@ void FindInFilesJob::join()
         m_thread.join();
 }
 
-QStringList FindInFilesJob::filesOf(const FindInFilesQuery &query)
+QStringList FindInFilesJob::filesOf(const FindInFilesQuery &query, int *unreadableFolders)
 {
-    QStringList patterns;
+    QVector<QRegularExpression> patterns;
     for (const QString &p : query.patterns)
         for (const QString &piece : p.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts))
-            patterns.append(piece);
-    if (patterns.isEmpty())
-        patterns.append(QStringLiteral("*"));
+            patterns.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(piece),
+                                               QRegularExpression::CaseInsensitiveOption));
+    const auto matches = [&patterns](const QString &name) {
+        if (patterns.isEmpty())
+            return true;
+        return std::any_of(patterns.cbegin(), patterns.cend(),
+                           [&name](const QRegularExpression &p) { return p.match(name).hasMatch(); });
+    };
+    // Listed by the names' bytes, as the file browser lists them: a name that is not UTF-8 (a
+    // GBK name from a Windows archive) still reaches its file.
     QStringList files;
-    QDirIterator it(query.folder, patterns, QDir::Files | QDir::Hidden | QDir::System,
-                    query.subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext())
-        files.append(it.next());
+    int unreadable = 0;
+    QStringList folders{query.folder};
+    while (!folders.isEmpty()) {
+        QString folder = folders.takeLast();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        const bool listed = ForEachFolderEntry(folder, false, [&](const FolderEntry &entry) {
+            const QString path = folder + entry.name;
+            if (entry.isDir) {
+                if (query.subfolders && !entry.isLink)
+                    folders.append(path);
+            } else if (matches(entry.displayName)) {
+                // Matched as the name shows (a pattern is what a person sees); the escapes of a
+                // name that is not UTF-8 would make no valid text to match against.
+                files.append(path);
+            }
+            return true;
+        });
+        if (!listed)
+            ++unreadable;
+    }
+    if (unreadableFolders)
+        *unreadableFolders = unreadable;
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -113,8 +140,8 @@ void FindInFilesJob::stop() { m_stop = true; }
 
 void FindInFilesJob::run(FindInFilesQuery query, std::shared_ptr<const TextSearch> search)
 {
-    const QStringList files = filesOf(query);
     FindInFilesSummary summary;
+    const QStringList files = filesOf(query, &summary.unreadableFolders);
     std::mutex summaryLock;
     std::atomic<int> next{0};
     std::atomic<int> done{0};
@@ -127,7 +154,7 @@ void FindInFilesJob::run(FindInFilesQuery query, std::shared_ptr<const TextSearc
             result.path = files.at(i);
             const ReadOutcome outcome = readFile(result.path, bytes);
             if (outcome == ReadOutcome::Read)
-                result.hits = search->find(bytes, HitsKeptPerFile, &result.count);
+                result.hits = search->find(bytes, HitsKeptPerFile, &result.count, &m_stop);
             {
                 const std::lock_guard<std::mutex> lock(summaryLock);
                 switch (outcome) {

@@ -34,6 +34,7 @@ struct FindInFilesSummary {
     int skippedBinary = 0;   ///< a zero byte in the first 8 KB
     int skippedLarge = 0;    ///< over the size limit
     int unreadable = 0;
+    int unreadableFolders = 0; ///< folders whose entries could not be listed
     bool stopped = false;
 };
 
@@ -58,8 +59,9 @@ public:
     bool isRunning() const { return m_running; }
 
     /// The files a query covers, in name order: the patterns ("*.txt;*.ini") match names in any
-    /// letter case; links to folders are not followed.
-    static QStringList filesOf(const FindInFilesQuery &query);
+    /// letter case; links to folders are not followed. Names keep their bytes (see FileName.h).
+    /// unreadableFolders (when given) counts the folders that could not be listed.
+    static QStringList filesOf(const FindInFilesQuery &query, int *unreadableFolders = nullptr);
 
 signals:
     void fileSearched(const FileHits &result);

@@ -2,6 +2,8 @@
  *  Streaming results into the tree, and drawing a hit marked inside its line. */
 #include "FindResultsPane.h"
 
+#include "FileName.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -137,7 +139,7 @@ void FindResultsPane::addFile(const FileHits &result)
     if (m_rows >= RowLimit)
         return;
     auto *file = new QTreeWidgetItem(m_tree);
-    file->setText(0, QStringLiteral("%1  (%2 处)").arg(QDir::toNativeSeparators(result.path)).arg(result.count));
+    file->setText(0, QStringLiteral("%1  (%2 处)").arg(QDir::toNativeSeparators(FileNameForDisplay(result.path))).arg(result.count));
     file->setData(0, PathRole, result.path);
     for (const TextHit &hit : result.hits) {
         if (m_rows >= RowLimit)
@@ -172,6 +174,8 @@ void FindResultsPane::searchFinished(const FindInFilesSummary &summary)
         text += QStringLiteral("，跳过超过 512 MB 的文件 %1 个").arg(summary.skippedLarge);
     if (summary.unreadable > 0)
         text += QStringLiteral("，无法读取 %1 个").arg(summary.unreadable);
+    if (summary.unreadableFolders > 0)
+        text += QStringLiteral("，无法读取的文件夹 %1 个").arg(summary.unreadableFolders);
     if (m_rows >= RowLimit)
         text += QStringLiteral("（只列出前 %1 处）").arg(RowLimit);
     if (summary.stopped)

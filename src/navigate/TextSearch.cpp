@@ -110,15 +110,17 @@ TextSearch::TextSearch(const QString &text, const TextSearchOptions &options) : 
         m_error = m_expression.errorString();
 }
 
-QVector<TextHit> TextSearch::find(const QByteArray &cp936, int limit, qsizetype *count) const
+QVector<TextHit> TextSearch::find(const QByteArray &cp936, int limit, qsizetype *count,
+                                  const std::atomic<bool> *stop) const
 {
     *count = 0;
     if (!m_valid)
         return {};
-    return m_byteWise ? findBytes(cp936, limit, count) : findDecoded(cp936, limit, count);
+    return m_byteWise ? findBytes(cp936, limit, count, stop) : findDecoded(cp936, limit, count, stop);
 }
 
-QVector<TextHit> TextSearch::findBytes(const QByteArray &cp936, int limit, qsizetype *count) const
+QVector<TextHit> TextSearch::findBytes(const QByteArray &cp936, int limit, qsizetype *count,
+                                       const std::atomic<bool> *stop) const
 {
     QVector<TextHit> hits;
     if (m_needle.isEmpty() || m_needle.size() > cp936.size())
@@ -128,14 +130,28 @@ QVector<TextHit> TextSearch::findBytes(const QByteArray &cp936, int limit, qsize
     const char *const haystack = m_options.matchCase ? text : lowered.constData();
     const auto *const uText = reinterpret_cast<const unsigned char *>(text);
     const qsizetype size = cp936.size();
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
 
     qsizetype countedTo = 0;   // line ends are counted up to here
     int line = 0;
     qsizetype lineStart = 0;   // start of the line holding countedTo
     qsizetype walked = 0;      // a character boundary in the current line, walked up to
     qsizetype previousChar = -1;
+    // The starts of the last characters walked in the line, so that a kept hit finds where its
+    // shown text begins without walking the line again.
+    constexpr qsizetype Before = ShownLimit / 4;
+    constexpr qsizetype Remembered = 128;
+    static_assert(Remembered > Before, "the shown text's start must still be remembered");
+    qsizetype starts[Remembered];
+    qsizetype charsInLine = 0; // characters walked in the line
+    // The hit's column in UTF-8 bytes, counted on from the previous kept hit in the same line.
+    qsizetype columnFrom = 0, column = 0;
+    QByteArray scratch;
     qsizetype from = 0;
+    qsizetype rounds = 0;
     while (from + m_needle.size() <= size) {
+        if ((++rounds & 1023) == 0 && stopped())
+            break;
         const void *found = memmem(haystack + from, size_t(size - from), m_needle.constData(), size_t(m_needle.size()));
         if (!found)
             break;
@@ -151,12 +167,19 @@ QVector<TextHit> TextSearch::findBytes(const QByteArray &cp936, int limit, qsize
                 lineStart = back;
                 walked = lineStart;
                 previousChar = -1;
+                charsInLine = 0;
+                columnFrom = lineStart;
+                column = 0;
             }
             countedTo = at;
         }
         // Keep to character boundaries: walk from the last boundary known in this line.
         while (walked < at) {
+            if ((charsInLine & 0xFFFFF) == 0xFFFFF && stopped())
+                return hits;
             previousChar = walked;
+            starts[charsInLine % Remembered] = walked;
+            ++charsInLine;
             walked += Cp936::characterLength(uText + walked, uText + size);
         }
         const qsizetype end = at + m_needle.size();
@@ -178,22 +201,54 @@ QVector<TextHit> TextSearch::findBytes(const QByteArray &cp936, int limit, qsize
         }
         ++*count;
         if (hits.size() < limit) {
-            const char *lineEnd = text + end;
-            while (lineEnd < text + size && !isLineEnd(*lineEnd))
-                ++lineEnd;
-            // One decode of the line in two pieces: the hit starts on a boundary, so they decode alone.
-            QByteArray utf8;
-            Cp936::Decoder prefix, rest;
-            prefix.decode(text + lineStart, at - lineStart, utf8);
-            prefix.finish(utf8);
-            const qsizetype column = utf8.size();
-            rest.decode(text + at, lineEnd - (text + at), utf8);
-            rest.finish(utf8);
+            // The column: the UTF-8 size of the line up to the hit, decoded once in all.
+            const auto decodeInto = [&](qsizetype a, qsizetype b) {
+                Cp936::Decoder decoder;
+                decoder.decode(text + a, b - a, scratch);
+                decoder.finish(scratch);
+            };
+            scratch.clear();
+            decodeInto(columnFrom, at);
+            column += scratch.size();
+            columnFrom = at;
             TextHit hit;
             hit.line = line;
             hit.utf8Column = int(column);
             hit.utf8Length = m_needleUtf8Length;
-            showHit(hit, QString::fromUtf8(utf8), utf16Length(utf8.constData(), column), m_needleUtf16Length);
+            // The shown text: a short line whole (at most ShownLimit characters: each takes one or
+            // two bytes), else the characters around the hit, as showHit cuts a long line.
+            const qsizetype shortLine = 2 * ShownLimit;
+            const char *lineEnd = text + end;
+            const char *const lookLimit = text + qMin(size, qMax(end, lineStart + shortLine + 1));
+            while (lineEnd < lookLimit && !isLineEnd(*lineEnd))
+                ++lineEnd;
+            const bool lineEnds = lineEnd < text + size && lineEnd < lookLimit;
+            if (lineEnds || lineEnd == text + size) {
+                if (lineEnd - (text + lineStart) <= shortLine) {
+                    scratch.clear();
+                    decodeInto(lineStart, lineEnd - text);
+                    const QString shown = QString::fromUtf8(scratch);
+                    scratch.clear();
+                    decodeInto(lineStart, at);
+                    showHit(hit, shown, utf16Length(scratch.constData(), scratch.size()), m_needleUtf16Length);
+                    hits.append(hit);
+                    from = end;
+                    continue;
+                }
+            }
+            // A long line: Before characters ahead of the hit (fewer at the line's start), then
+            // as many after it as showHit keeps, stopping at the line's end.
+            const qsizetype before = qMin(Before, charsInLine);
+            const qsizetype shownFrom = before == 0 ? at : starts[(charsInLine - before) % Remembered];
+            const qsizetype after = qMax<qsizetype>(ShownLimit, m_needleUtf16Length + Before) - before;
+            qsizetype shownTo = at;
+            for (qsizetype n = 0; n < after && shownTo < size && !isLineEnd(text[shownTo]); ++n)
+                shownTo += Cp936::characterLength(uText + shownTo, uText + size);
+            scratch.clear();
+            decodeInto(shownFrom, shownTo);
+            hit.shown = QString::fromUtf8(scratch);
+            hit.shownStart = int(before);
+            hit.shownLength = int(qMin<qsizetype>(m_needleUtf16Length, hit.shown.size() - hit.shownStart));
             hits.append(hit);
         }
         from = end; // hits do not overlap, as in the editor's find-next
@@ -201,9 +256,11 @@ QVector<TextHit> TextSearch::findBytes(const QByteArray &cp936, int limit, qsize
     return hits;
 }
 
-QVector<TextHit> TextSearch::findDecoded(const QByteArray &cp936, int limit, qsizetype *count) const
+QVector<TextHit> TextSearch::findDecoded(const QByteArray &cp936, int limit, qsizetype *count,
+                                         const std::atomic<bool> *stop) const
 {
     QVector<TextHit> hits;
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const QString text = Cp936::decode(cp936);
     qsizetype lineStart = 0;
     int line = 0;
@@ -211,9 +268,16 @@ QVector<TextHit> TextSearch::findDecoded(const QByteArray &cp936, int limit, qsi
         qsizetype lineEnd = lineStart;
         while (lineEnd < text.size() && text[lineEnd] != u'\n' && text[lineEnd] != u'\r')
             ++lineEnd;
+        if (stopped())
+            break;
         const QString lineText = text.mid(lineStart, lineEnd - lineStart);
         auto it = m_expression.globalMatch(lineText);
+        // The column in UTF-8 bytes, counted on from the previous kept hit of the line.
+        qsizetype columnFrom = 0, column = 0;
+        qsizetype rounds = 0;
         while (it.hasNext()) {
+            if ((++rounds & 1023) == 0 && stopped())
+                return hits;
             const QRegularExpressionMatch match = it.next();
             if (match.capturedLength() == 0)
                 continue; // an empty match finds nothing to show or select
@@ -221,7 +285,9 @@ QVector<TextHit> TextSearch::findDecoded(const QByteArray &cp936, int limit, qsi
             if (hits.size() < limit) {
                 TextHit hit;
                 hit.line = line;
-                hit.utf8Column = int(QStringView(lineText).left(match.capturedStart()).toUtf8().size());
+                column += QStringView(lineText).mid(columnFrom, match.capturedStart() - columnFrom).toUtf8().size();
+                columnFrom = match.capturedStart();
+                hit.utf8Column = int(column);
                 hit.utf8Length = int(match.capturedView().toUtf8().size());
                 showHit(hit, lineText, match.capturedStart(), match.capturedLength());
                 hits.append(hit);

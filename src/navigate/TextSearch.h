@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+
 struct TextSearchOptions {
     bool matchCase = false;
     bool wholeWord = false;
@@ -34,12 +36,15 @@ public:
     bool isValid() const { return m_valid; }
     QString errorString() const { return m_error; }
 
-    /// Every hit in a file's bytes, in order. limit caps the hits kept (all are still counted).
-    QVector<TextHit> find(const QByteArray &cp936, int limit, qsizetype *count) const;
+    /// Every hit in a file's bytes, in order. limit caps the hits kept (all are still counted);
+    /// a kept hit costs about its shown text, however long its line. When stop (if given) turns
+    /// true, the search ends soon after, inside the file too, with the hits found so far.
+    QVector<TextHit> find(const QByteArray &cp936, int limit, qsizetype *count,
+                          const std::atomic<bool> *stop = nullptr) const;
 
 private:
-    QVector<TextHit> findBytes(const QByteArray &cp936, int limit, qsizetype *count) const;
-    QVector<TextHit> findDecoded(const QByteArray &cp936, int limit, qsizetype *count) const;
+    QVector<TextHit> findBytes(const QByteArray &cp936, int limit, qsizetype *count, const std::atomic<bool> *stop) const;
+    QVector<TextHit> findDecoded(const QByteArray &cp936, int limit, qsizetype *count, const std::atomic<bool> *stop) const;
 
     TextSearchOptions m_options;
     bool m_valid = false;

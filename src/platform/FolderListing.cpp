@@ -19,27 +19,31 @@
 
 #ifdef _WIN32
 
-void ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit)
+bool ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit)
 {
+    if (!QFileInfo(folder).isReadable())
+        return false;
     const QDir::Filters filter = (foldersOnly ? QDir::Dirs : QDir::AllEntries) | QDir::Hidden | QDir::System
                                  | QDir::NoDotAndDotDot;
     for (const QFileInfo &info : QDir(folder).entryInfoList(filter, QDir::Unsorted)) {
-        const FolderEntry entry{info.fileName(), info.fileName(), info.isDir(), info.isFile(), info.isWritable()};
+        const FolderEntry entry{info.fileName(), info.fileName(), info.isDir(), info.isFile(), info.isWritable(),
+                                info.isSymLink()};
         if (!visit(entry))
-            return;
+            break;
     }
+    return true;
 }
 
 bool IsFolder(const QString &path) { return QFileInfo(path).isDir(); }
 
 #else
 
-void ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit)
+bool ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit)
 {
     QByteArray base = FileNameBytes(folder);
     DIR *dir = ::opendir(base.constData());
     if (!dir)
-        return;
+        return false;
     if (!base.endsWith('/'))
         base += '/';
     while (const dirent *d = ::readdir(dir)) {
@@ -60,10 +64,14 @@ void ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::func
         entry.displayName = FileNameForDisplay(entry.name);
         entry.isFile = known && S_ISREG(st.st_mode);
         entry.isWritable = ::access(full.constData(), W_OK) == 0;
+        struct stat own;
+        entry.isLink = d->d_type == DT_LNK
+                       || (d->d_type == DT_UNKNOWN && ::lstat(full.constData(), &own) == 0 && S_ISLNK(own.st_mode));
         if (!visit(entry))
             break;
     }
     ::closedir(dir);
+    return true;
 }
 
 bool IsFolder(const QString &path)

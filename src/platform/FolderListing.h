@@ -15,11 +15,13 @@ struct FolderEntry {
     bool isDir = false;  ///< a folder, also through a symbolic link
     bool isFile = false; ///< a regular file, also through a symbolic link
     bool isWritable = false;
+    bool isLink = false; ///< a symbolic link itself
 };
 
 /// Calls visit for each entry but "." and ".." in the file system's order, until it returns false.
 /// With foldersOnly, other entries are passed over without asking the file system about them.
-void ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit);
+/// False when the folder could not be read.
+bool ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit);
 /// Every entry but "." and "..", in name order whatever the letter case; empty when unreadable.
 QVector<FolderEntry> ListFolder(const QString &folder);
 /// Whether path names a folder, also through a symbolic link.

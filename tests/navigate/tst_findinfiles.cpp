@@ -2,14 +2,17 @@
  *  Searching code page 936 files: hits on character boundaries only, line counting, the options,
  *  and a whole folder searched off the user-interface thread. */
 #include "Cp936Codec.h"
+#include "FileName.h"
 #include "FindInFilesJob.h"
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -38,6 +41,10 @@ private slots:
     void invalidSearches();
     void folderSearch();
     void stopEndsTheSearch();
+    void longLinesShowTheSameAsShortOnes_data();
+    void longLinesShowTheSameAsShortOnes();
+    void stopActsInsideAFile();
+    void namesThatAreNotUtf8();
 };
 
 void tst_FindInFiles::hits_data()
@@ -194,6 +201,131 @@ void tst_FindInFiles::stopEndsTheSearch()
     QVERIFY(finished.wait(20000));
     const auto summary = finished.at(0).at(0).value<FindInFilesSummary>();
     QVERIFY(summary.stopped || summary.filesSearched == 300);
+}
+
+void tst_FindInFiles::longLinesShowTheSameAsShortOnes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    const QByteArray chinese = gbk("领取奖励离开");
+    QTest::newRow("short line") << gbk("领取奖励 <离开/@exit>\r\n") << "奖励";
+    QTest::newRow("500 ascii bytes") << QByteArray(300, 'x') + "GIVE" + QByteArray(196, 'y') << "GIVE";
+    QTest::newRow("800 bytes") << chinese.repeated(50) + QByteArray(200, 'x') + "GIVE" << "GIVE";
+    QTest::newRow("801 bytes") << chinese.repeated(50) + QByteArray(201, 'x') + "GIVE" << "GIVE";
+    QTest::newRow("hit near the start of a long line") << gbk("离开GIVE") + chinese.repeated(300) << "GIVE";
+    QTest::newRow("hit near the end of a long line") << chinese.repeated(300) + gbk("GIVE离开\r\nnext") << "GIVE";
+    QTest::newRow("many hits in a long line")
+        << (chinese + "GIVE" + QByteArray(37, 'z')).repeated(400) + "\n" + chinese.repeated(3) + "GIVE" << "GIVE";
+    QTest::newRow("long hit text") << chinese.repeated(200) + gbk("奖励").repeated(300) + chinese.repeated(200)
+                                   << QString::fromUtf8("奖励").repeated(300);
+    QTest::newRow("lone lead bytes") << (QByteArray("\x81 x\xff@y") + chinese).repeated(200) << "@y";
+}
+
+// The byte search decodes only around a kept hit; the search over decoded lines shows the whole
+// line's view of it, so both must agree hit by hit.
+void tst_FindInFiles::longLinesShowTheSameAsShortOnes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    TextSearchOptions asExpression;
+    asExpression.regularExpression = true;
+    const TextSearch bytes(text, {});
+    const TextSearch decoded(QRegularExpression::escape(text), asExpression);
+    qsizetype bytesCount = 0, decodedCount = 0;
+    const QVector<TextHit> got = bytes.find(file, 1000, &bytesCount);
+    const QVector<TextHit> expected = decoded.find(file, 1000, &decodedCount);
+    QCOMPARE(bytesCount, decodedCount);
+    QCOMPARE(got.size(), expected.size());
+    QVERIFY(!got.isEmpty());
+    for (int i = 0; i < got.size(); ++i) {
+        QCOMPARE(got[i].line, expected[i].line);
+        QCOMPARE(got[i].utf8Column, expected[i].utf8Column);
+        QCOMPARE(got[i].utf8Length, expected[i].utf8Length);
+        QCOMPARE(got[i].shown, expected[i].shown);
+        QCOMPARE(got[i].shownStart, expected[i].shownStart);
+        QCOMPARE(got[i].shownLength, expected[i].shownLength);
+    }
+}
+
+// One line of 36 MB with 3 million hits: the search ends at once when asked to stop, inside the
+// file too, and the whole file takes about its reading (it used to decode the whole line again for
+// each kept hit: minutes, during which neither "停止" nor quitting ended it). Dropping the job, as
+// quitting does, ends its search.
+void tst_FindInFiles::stopActsInsideAFile()
+{
+    const QByteArray line = gbk("奖励GIVE").repeated(3000000);
+    for (const bool regularExpression : {false, true}) {
+        TextSearchOptions options;
+        options.regularExpression = regularExpression;
+        const TextSearch search(QStringLiteral("GIVE"), options);
+        const std::atomic<bool> stop{true};
+        qsizetype count = 0;
+        search.find(line, 1000, &count, &stop);
+        QVERIFY(count < 3000000);
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(TestFiles::writeAll(dir.path() + "/one line.txt", line));
+    FindInFilesQuery query;
+    query.text = QStringLiteral("GIVE");
+    query.folder = dir.path();
+    {
+        FindInFilesJob job;
+        QSignalSpy finished(&job, &FindInFilesJob::finished);
+        QElapsedTimer searching;
+        searching.start();
+        QVERIFY(job.start(query));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 60000);
+        qInfo() << "searched in" << searching.elapsed() << "ms";
+        const auto summary = finished.at(0).at(0).value<FindInFilesSummary>();
+        QCOMPARE(summary.hits, qsizetype(3000000));
+    }
+    query.options.regularExpression = true;
+    auto job = std::make_unique<FindInFilesJob>();
+    QVERIFY(job->start(query));
+    QTest::qWait(50);
+    QElapsedTimer dropping;
+    dropping.start();
+    job.reset();
+    qInfo() << "dropped in" << dropping.elapsed() << "ms";
+}
+
+// A GBK name from a Windows archive is searched by its bytes, as the file browser opens it; a
+// folder that cannot be listed is counted.
+void tst_FindInFiles::namesThatAreNotUtf8()
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const auto writeNamed = [](const QByteArray &name, const QByteArray &bytes) {
+        FILE *f = std::fopen(name.constData(), "wb");
+        return f && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size())
+               && std::fclose(f) == 0;
+    };
+    const QByteArray gbkName = root + "/\xc9\xcc\xc8\xcb.txt"; // "商人.txt" in code page 936
+    QVERIFY(writeNamed(gbkName, gbk("[@main]\r\n#SAY\r\n只在这里\r\n")));
+    QCOMPARE(::mkdir(root + "/\xb9\xd6\xce\xef", 0700), 0); // "怪物", a folder
+    QVERIFY(writeNamed(root + "/\xb9\xd6\xce\xef/a.txt", gbk("只在这里")));
+    QCOMPARE(::mkdir(root + "/closed", 0), 0);
+    const auto reopen = qScopeGuard([&] { ::chmod(root + "/closed", 0700); });
+    QVERIFY(QFile::link(dir.path() + "/closed", dir.path() + "/link to a folder.txt")); // not followed
+
+    FindInFilesJob job;
+    QSignalSpy files(&job, &FindInFilesJob::fileSearched);
+    QSignalSpy finished(&job, &FindInFilesJob::finished);
+    FindInFilesQuery query;
+    query.text = QStringLiteral("只在这里");
+    query.folder = dir.path();
+    QVERIFY(job.start(query));
+    QVERIFY(finished.wait(20000));
+    QList<QByteArray> found;
+    for (const QList<QVariant> &signal : files)
+        found << FileNameBytes(signal.at(0).value<FileHits>().path);
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found, (QList<QByteArray>{root + "/\xb9\xd6\xce\xef/a.txt", gbkName}));
+    const auto summary = finished.at(0).at(0).value<FindInFilesSummary>();
+    QCOMPARE(summary.filesWithHits, 2);
+    // Root reads every folder; anyone else cannot list "closed".
+    QCOMPARE(summary.unreadableFolders, geteuid() == 0 ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(tst_FindInFiles)
