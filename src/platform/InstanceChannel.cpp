@@ -7,9 +7,11 @@
 
 #include "FileName.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -22,8 +24,13 @@
 #ifdef _WIN32
 #include <QProcessEnvironment>
 #else
+#include <cerrno>
+#include <ctime>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -71,7 +78,68 @@ bool peerIsSameUser(QLocalSocket *socket)
 #endif
 }
 
+#ifndef _WIN32
+
+/// Whether path is a folder of this user's that nobody else may enter: not a link, owned by the
+/// user, no rights for group or others.
+bool isPrivateFolder(const QByteArray &path)
+{
+    struct stat st {};
+    return !path.isEmpty() && path.startsWith('/') && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+/// path made (mode 0700) where it is missing, and checked to be private.
+bool makePrivateFolder(const QByteArray &path)
+{
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolder(path);
+}
+
+/// The executable's file name of process pid, "" when it cannot be read (gone, or another user's).
+QByteArray executableName(const QByteArray &pid)
+{
+    char target[4096];
+    const ssize_t n = ::readlink(("/proc/" + pid + "/exe").constData(), target, sizeof target - 1);
+    if (n <= 0)
+        return QByteArray();
+    QByteArray path(target, n);
+    // A program replaced on disk while it runs (an update, a rebuild) still is the same program.
+    if (path.endsWith(" (deleted)"))
+        path.chop(10);
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+#endif
+
 } // namespace
+
+QString InstanceChannel::RuntimeFolder()
+{
+#ifdef _WIN32
+    return QDir::tempPath();
+#else
+    // A socket's path must fit sockaddr_un, with room for "/", the socket's own name and a NUL.
+    const qsizetype Longest = qsizetype(sizeof(sockaddr_un::sun_path)) - 2 - baseName(QString()).size();
+    const auto fits = [Longest](const QByteArray &folder) { return folder.size() <= Longest; };
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime) && fits(runtime))
+        return QFile::decodeName(runtime);
+    // Without one (a session started by su or cron, a container), a private folder of the user's
+    // own: under the cache folder, else under /tmp made and checked like the runtime folder.
+    QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    if (!cache.startsWith('/'))
+        cache = QFile::encodeName(QDir::homePath()) + "/.cache";
+    const QByteArray own = cache + "/zoreditor-runtime";
+    if (fits(own) && QDir().mkpath(QFile::decodeName(cache)) && makePrivateFolder(own))
+        return QFile::decodeName(own);
+    const QByteArray temporary = "/tmp/zoreditor-runtime-" + QByteArray::number(geteuid());
+    if (makePrivateFolder(temporary))
+        return QFile::decodeName(temporary);
+    return QString();
+#endif
+}
 
 InstanceChannel::InstanceChannel(const QString &productTitle, QObject *parent) : QObject(parent)
 {
@@ -81,10 +149,13 @@ InstanceChannel::InstanceChannel(const QString &productTitle, QObject *parent) :
     m_lockPath = QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".lock");
 #else
     // The runtime folder belongs to the user alone (mode 0700), so nobody else reaches the socket
-    // or can plant a lock file in its place.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    m_serverName = folder + QLatin1Char('/') + name;
-    m_lockPath = m_serverName + QStringLiteral(".lock");
+    // or can plant a lock file in its place. Without one there is no channel: never a socket in
+    // "/" or in a folder that others may write.
+    const QString folder = RuntimeFolder();
+    if (!folder.isEmpty()) {
+        m_serverName = folder + QLatin1Char('/') + name;
+        m_lockPath = m_serverName + QStringLiteral(".lock");
+    }
 #endif
 }
 
@@ -92,37 +163,88 @@ InstanceChannel::~InstanceChannel() = default;
 
 InstanceChannel::Role InstanceChannel::Claim()
 {
+    m_role = Role::Unavailable;
+    if (m_lockPath.isEmpty())
+        return m_role;
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // The first instance may run for days: its lock goes stale only when its process is gone.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    bool locked = m_lock->tryLock(0);
+    // A lock that names no live copy of this program, or a link or a file that names nobody, would
+    // otherwise keep every later start waiting for an instance that does not exist.
+    if (!locked && m_lock->error() == QLockFile::LockFailedError && lockIsLeftBehind()) {
+        ::unlink(QFile::encodeName(m_lockPath).constData());
+        locked = m_lock->tryLock(0);
+    }
+    if (!locked) {
         m_role = m_lock->error() == QLockFile::LockFailedError ? Role::Second : Role::Unavailable;
         return m_role;
     }
-    // Holding the lock, no live instance owns a socket of this name: one left behind by a
-    // crashed instance would make listen() fail with "address in use".
-    QLocalServer::removeServer(m_serverName);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_serverName)) {
+    if (!listen()) {
         delete m_server;
         m_server = nullptr;
-        m_role = Role::Unavailable;
         return m_role;
     }
     connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnections);
+    // Qt closes a server whose accept() fails (no descriptor left, say) and deletes its socket;
+    // holding the lock, this process listens again.
+    auto *watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this] {
+        if (m_server && !m_server->isListening())
+            listen();
+    });
+    watch->start(1000);
     m_role = Role::First;
     return m_role;
+}
+
+bool InstanceChannel::listen()
+{
+    // Holding the lock, no live instance owns a socket of this name: one left behind by a
+    // crashed instance would make listen() fail with "address in use".
+    QLocalServer::removeServer(m_serverName);
+    return m_server->listen(m_serverName);
+}
+
+bool InstanceChannel::lockIsLeftBehind() const
+{
+#ifdef _WIN32
+    return false; // QLockFile's own check of the process stands
+#else
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return true; // gone meanwhile: try again
+    if (!S_ISREG(st.st_mode))
+        return S_ISLNK(st.st_mode); // a link never is a lock of ours
+    qint64 pid = 0;
+    QString host, app;
+    if (!m_lock->getLockInfo(&pid, &host, &app) || pid <= 0)
+        return std::time(nullptr) - st.st_mtime > FreshLockSeconds;
+    if (pid == QCoreApplication::applicationPid())
+        return false;
+    const QByteArray pidText = QByteArray::number(pid);
+    if (QFileInfo::exists(QStringLiteral("/proc/self/exe"))) {
+        // Alive and running this program; a reused number belongs to some other program.
+        const QByteArray running = executableName(pidText);
+        return running.isEmpty() || running != executableName("self");
+    }
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#endif
 }
 
 void InstanceChannel::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (!peerIsSameUser(socket)) {
+        if (m_openConnections >= MaxOpenConnections || !peerIsSameUser(socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        ++m_openConnections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         // A connection that does not deliver its message in time is dropped.
         auto *timeout = new QTimer(socket);
         timeout->setSingleShot(true);
@@ -180,26 +302,26 @@ bool InstanceChannel::Send(const QString &workingFolder, const QString &command,
     qToBigEndian<quint32>(quint32(payload.size()), message.data());
     message += payload;
 
+    if (m_serverName.isEmpty())
+        return false;
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    // The first instance may hold the lock a moment before it listens.
-    for (;;) {
-        socket.connectToServer(m_serverName);
-        if (socket.waitForConnected(int(qMax<qint64>(deadline.remainingTime(), 0))))
-            break;
-        socket.abort();
+    const auto remaining = [&deadline] { return int(qMax<qint64>(deadline.remainingTime(), 1)); };
+    // Tried again until the deadline: the first instance may hold the lock a moment before it
+    // listens, and a busy one closes a connection beyond its limit before reading it.
+    for (;; QThread::msleep(50)) {
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(50);
+        QLocalSocket socket;
+        socket.connectToServer(m_serverName);
+        if (!socket.waitForConnected(remaining()) || socket.write(message) != message.size())
+            continue;
+        bool open = true;
+        while (open && socket.bytesToWrite() > 0)
+            open = socket.waitForBytesWritten(remaining());
+        while (open && socket.bytesAvailable() < 1)
+            open = socket.waitForReadyRead(remaining());
+        char answer = 0;
+        if (socket.bytesAvailable() > 0)
+            return socket.read(&answer, 1) == 1 && answer == Ack;
     }
-    if (socket.write(message) != message.size())
-        return false;
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(int(qMax<qint64>(deadline.remainingTime(), 1))))
-            return false;
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1))))
-            return false;
-    char answer = 0;
-    return socket.read(&answer, 1) == 1 && answer == Ack;
 }

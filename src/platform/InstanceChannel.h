@@ -29,6 +29,12 @@ public:
     static constexpr qsizetype MaxMessageBytes = 64 * 1024;
     /// How long a connection may take to deliver its message before it is dropped.
     static constexpr int ConnectionTimeoutMs = 5000;
+    /// The most connections served at once; more are closed at once, so that a flood can never
+    /// use up the process's file descriptors (the listening socket would close for good).
+    static constexpr int MaxOpenConnections = 32;
+    /// A lock file that names no process (empty, unreadable, garbled) counts as left behind only
+    /// once it is this old: a copy that is just starting writes its lock in two steps.
+    static constexpr int FreshLockSeconds = 5;
 
     explicit InstanceChannel(const QString &productTitle, QObject *parent = nullptr);
     ~InstanceChannel() override;
@@ -43,15 +49,22 @@ public:
     /// first instance answered within timeoutMs.
     bool Send(const QString &workingFolder, const QString &command, int timeoutMs) const;
 
-    /// The socket's name (a full path on Unix) and the lock file's path.
+    /// The socket's name (a full path on Unix) and the lock file's path; empty when the user has
+    /// no private folder to put them in.
     QString ServerName() const { return m_serverName; }
     QString LockFilePath() const { return m_lockPath; }
+
+    /// The folder for the socket and the lock on Unix: $XDG_RUNTIME_DIR, else a private folder of
+    /// the user's own (mode 0700, made where missing); empty when no such folder can be had.
+    static QString RuntimeFolder();
 
 signals:
     /// A command from a later start, with the folder that start ran in.
     void Received(const QString &workingFolder, const QString &command);
 
 private:
+    bool listen();
+    bool lockIsLeftBehind() const;
     void acceptConnections();
     void readMessage(QLocalSocket *socket);
 
@@ -60,4 +73,5 @@ private:
     Role m_role = Role::Unavailable;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
+    int m_openConnections = 0;
 };

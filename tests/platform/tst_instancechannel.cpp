@@ -4,9 +4,12 @@
 #include "InstanceChannel.h"
 
 #include "FileName.h"
+#include "TestFiles.h"
 
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,7 +17,11 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +207,139 @@ private slots:
         QVERIFY(!first.Send("/", QString(InstanceChannel::MaxMessageBytes, 'x'), 1000));
     }
 
+    // A thousand connections at once, from a client that sends nothing: the first instance keeps
+    // listening (its socket stays) and a later start still hands over. The first instance runs in
+    // its own process with few file descriptors, as a long-running program may have left.
+    void floodOfConnectionsKeepsTheChannel()
+    {
+        QProcess first;
+        first.setProgram(QCoreApplication::applicationFilePath());
+        first.setArguments({QStringLiteral("--serve")});
+        first.setChildProcessModifier([] {
+            const rlimit few{200, 200};
+            ::setrlimit(RLIMIT_NOFILE, &few);
+        });
+        first.start();
+        QVERIFY(first.waitForReadyRead(10000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("First"));
+        InstanceChannel later(Title);
+
+        std::vector<int> flood;
+        const QByteArray socketPath = QFile::encodeName(later.ServerName());
+        for (int i = 0; i < 1000; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            QVERIFY(fd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address); // refused once the queue is full
+            flood.push_back(fd);
+            if (i % 50 == 0)
+                QTest::qWait(10); // the first instance takes them meanwhile
+        }
+        QTest::qWait(1500);
+        QVERIFY(QFileInfo::exists(later.ServerName()));
+        QVERIFY(later.Send("/", "/after the flood.txt", 10000));
+        QVERIFY(first.waitForReadyRead(5000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("got /after the flood.txt"));
+        for (const int fd : flood)
+            ::close(fd);
+        first.kill();
+        first.waitForFinished();
+    }
+
+    void leftBehindLock_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("first");
+        QTest::newRow("empty, old") << "empty" << 60 << true;
+        QTest::newRow("empty, just written") << "empty" << 0 << false; // a copy that is starting
+        QTest::newRow("garbled, old") << "garbled" << 60 << true;
+        QTest::newRow("unreadable, old") << "unreadable" << 60 << true;
+        QTest::newRow("link to nowhere") << "dangling link" << 0 << true;
+        QTest::newRow("link to a file") << "link" << 0 << true;
+        QTest::newRow("process that is gone") << "gone" << 0 << true;
+        QTest::newRow("live process of another program") << "other program" << 0 << true;
+    }
+
+    // A lock that names no live copy of ours does not keep later starts from becoming the first.
+    void leftBehindLock()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, first);
+        InstanceChannel channel(Title);
+        const QString lock = channel.LockFilePath();
+        const QString target = m_runtime->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(TestFiles::writeAll(target, "keep me"));
+        QProcess other;
+        if (kind == QLatin1String("empty") || kind == QLatin1String("garbled") || kind == QLatin1String("unreadable")) {
+            QVERIFY(TestFiles::writeAll(lock, kind == QLatin1String("garbled") ? "\x01\x02 no number" : ""));
+            if (kind == QLatin1String("unreadable"))
+                QVERIFY(QFile::setPermissions(lock, {}));
+        } else if (kind == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(m_runtime->filePath(QStringLiteral("missing")), lock));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(target, lock));
+        } else {
+            qint64 pid = 999999;
+            if (kind == QLatin1String("other program")) {
+                other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+                QVERIFY(other.waitForStarted());
+                pid = other.processId();
+            }
+            const QByteArray name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+            QVERIFY(TestFiles::writeAll(lock, QByteArray::number(pid) + '\n' + name + '\n' + QSysInfo::machineHostName().toUtf8() + '\n'));
+        }
+        if (ageSeconds > 0) {
+            const timespec times[2] = {{std::time(nullptr) - ageSeconds, 0}, {std::time(nullptr) - ageSeconds, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+        QCOMPARE(channel.Claim(), first ? InstanceChannel::Role::First : InstanceChannel::Role::Second);
+        QCOMPARE(TestFiles::readAll(target), QByteArray("keep me"));
+        if (first) {
+            QSignalSpy received(&channel, &InstanceChannel::Received);
+            QVERIFY(sendFromThread("/", "/a.txt"));
+            QTRY_COMPARE(received.size(), 1);
+        }
+        other.kill();
+        other.waitForFinished();
+    }
+
+    // Without XDG_RUNTIME_DIR the socket goes into a private folder of the user's own, never "/";
+    // two real processes still find each other there.
+    void withoutRuntimeFolder()
+    {
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_CACHE_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+
+        InstanceChannel later(Title);
+        const QString folder = QFileInfo(later.ServerName()).absolutePath();
+        QCOMPARE(folder, home.path() + "/.cache/zoreditor-runtime");
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+        QCOMPARE(st.st_uid, geteuid());
+
+        QProcess first;
+        first.setProgram(QCoreApplication::applicationFilePath());
+        first.setArguments({QStringLiteral("--serve")});
+        first.start();
+        QVERIFY(first.waitForReadyRead(10000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("First"));
+        QCOMPARE(later.Claim(), InstanceChannel::Role::Second);
+        QVERIFY(later.Send("/", "/b.txt", 5000));
+        QVERIFY(first.waitForReadyRead(5000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("got /b.txt"));
+        first.kill();
+        first.waitForFinished();
+    }
+
     // Another user reaches neither the runtime folder nor the socket.
     void otherUserCannotConnect()
     {
@@ -225,5 +365,26 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_InstanceChannel)
+int main(int argc, char *argv[])
+{
+    // A first instance in a process of its own: says its role, then each command it receives.
+    if (argc == 2 && QByteArray(argv[1]) == "--serve") {
+        QCoreApplication app(argc, argv);
+        InstanceChannel channel(Title);
+        const InstanceChannel::Role role = channel.Claim();
+        std::printf("%s\n", role == InstanceChannel::Role::First    ? "First"
+                            : role == InstanceChannel::Role::Second ? "Second"
+                                                                    : "Unavailable");
+        std::fflush(stdout);
+        QObject::connect(&channel, &InstanceChannel::Received, &app, [](const QString &, const QString &command) {
+            std::printf("got %s\n", command.toUtf8().constData());
+            std::fflush(stdout);
+        });
+        return app.exec();
+    }
+    QCoreApplication app(argc, argv);
+    tst_InstanceChannel test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_instancechannel.moc"
