@@ -1,7 +1,8 @@
 /** @file zor_preview_bench.cpp
- *  Benchmark of the dialogue preview: converting a 10 KB and a 1 MB "#SAY" block to the page's
- *  HTML, and the whole re-render of one keystroke (conversion plus setting the page element) in
- *  the real preview window. Prints times and their ratios to the targets; not a test. */
+ *  Benchmark of the dialogue preview: converting a 10 KB and a 1 MB "#SAY" block (the design's
+ *  markup and the newer servers' elements) to the page's HTML, and in the real preview window one
+ *  keystroke to its glyph painted in the script box and to the page updated. Prints times and
+ *  their ratios to the targets; not a test. */
 #include "BenchHelpers.h"
 #include "PreviewEngineStart.h"
 #include "SayConversion.h"
@@ -36,6 +37,10 @@ QString sayBlock(qsizetype bytes)
         QStringLiteral("{FCOLOR/1}注意{FCOLOR/12}：城外很危险。"), QStringLiteral("{fcolor/10}绿色{FCOLOR/99}白色"),
         QStringLiteral("金币_数量：<$GOLDCOUNT>\\"), QStringLiteral("<离开/@exit>"),
         QStringLiteral("A plain English line with some words. "), QStringLiteral("{FCOLOR/14}<任务/@quest1>{FCOLOR/12}\\"),
+        // The newer servers' elements.
+        QStringLiteral("<Text:{FCOLOR=251}传送到城里/@move>"), QStringLiteral("<Img:~#L1:0:<$STR(N1)>:0:64>"),
+        QStringLiteral("<ItemShow:金创药:1:0>"), QStringLiteral("<NewLine:1><&Layout:0:0:300>"),
+        QStringLiteral("{<$SERVERNAME>/SCOLOR=253}"), QStringLiteral("{FCOLOR=250}绿色的字<未知:1>"),
     };
     QString text = QStringLiteral("[@main]\r\n#SAY\r\n");
     while (text.toUtf8().size() < bytes) {
@@ -70,19 +75,47 @@ void row(const char *label, double ms, double targetMs)
         std::printf("  %-52s %9.3f ms\n", label, ms);
 }
 
-// One keystroke's whole re-render: the edit, the conversion and the page element set, measured
-// until a script queued after it in the page has answered.
-double keystrokeRender(ZorForm &form)
+// Paint events of a widget, counted.
+class PaintCounter : public QObject
 {
-    QWebEnginePage *page = form.WebBrowser1()->page();
-    return bestOf(5, [&] {
-        form.Text1()->moveCursor(QTextCursor::End);
-        QTest::keyClick(form.Text1(), Qt::Key_X);
-        bool answered = false;
-        page->runJavaScript(QStringLiteral("document.getElementById('tt').innerHTML.length"),
-                            [&answered](const QVariant &) { answered = true; });
-        (void)QTest::qWaitFor([&answered] { return answered; }, 60000);
-    });
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+struct Keystroke {
+    double glyphMs = 0;  ///< the key to the script box painted with it
+    double renderMs = 0; ///< the key to the page showing the text with it
+};
+
+// One keystroke at the end of the script box, with the page idle before it.
+Keystroke keystroke(ZorForm &form, PaintCounter &painted)
+{
+    (void)QTest::qWaitFor([&form] { return !form.IsRenderPending(); }, 120000);
+    form.Text1()->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    const int paintsBefore = painted.paints;
+    const int rendersBefore = form.RenderCount();
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(form.Text1(), Qt::Key_X);
+    Keystroke k;
+    while (painted.paints == paintsBefore && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    k.glyphMs = double(t.nsecsElapsed()) / 1e6;
+    // The key's own render: the one that starts after it and ends with the page idle.
+    while ((form.RenderCount() == rendersBefore || form.IsRenderPending()) && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    k.renderMs = double(t.nsecsElapsed()) / 1e6;
+    return k;
 }
 
 } // namespace
@@ -115,11 +148,11 @@ int main(int argc, char *argv[])
                     static_cast<long long>(html.size()));
         const double collect = bestOf(Runs, [&] { (void)CollectDialogueText(block); });
         row("line collection", collect, 0);
-        row("line collection + 22 replacement steps", ms, c.targetMs);
+        row("line collection + newer markup + 22 replacement steps", ms, c.targetMs);
     }
 
     // The real window, as a user sees it: one keystroke at the end of the script box.
-    std::printf("\nre-render of one keystroke in the preview window (edit, conversion, page element set; best of 5)\n");
+    std::printf("\none keystroke at the end of the preview's script box (best of 5)\n");
     QTemporaryDir program;
     DeployCarriedFiles(CarriedFiles(), program.path());
     for (int i = 0; i < 2; ++i) {
@@ -130,7 +163,17 @@ int main(int argc, char *argv[])
             return 1;
         }
         form.Text1()->setPlainText(QString(blocks.at(i)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        row(cases[i].label, keystrokeRender(form), 0);
+        PaintCounter painted(form.Text1()->viewport());
+        double glyph = 1e9;
+        double render = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            const Keystroke k = keystroke(form, painted);
+            glyph = std::min(glyph, k.glyphMs);
+            render = std::min(render, k.renderMs);
+        }
+        std::printf("%s\n", cases[i].label);
+        row("key to its glyph in the script box", glyph, 30.0);
+        row("key to the page updated (conversion, layout)", render, 0);
     }
     return 0;
 }

@@ -10,7 +10,7 @@ PACKAGES=(
   libglib2.0-dev
   xvfb xauth x11-apps imagemagick
   libx11-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei libfontconfig-dev
   qt6-translations-l10n
 )
 missing=()

@@ -2,6 +2,9 @@
  *  The "#SAY" markup conversion. */
 #include "SayConversion.h"
 
+#include "MarkupFragments.h"
+#include "ServerMarkup.h"
+
 #include <QList>
 #include <QStringView>
 
@@ -16,6 +19,7 @@ struct Step
 
 // Order matters: a variable is taken before the choice pattern can see its brackets, the
 // colour 12 end tag before the catch-all colour pattern, and the catch-all comes last.
+constexpr int ChoiceStep = 3;
 const QList<Step> &conversionTable()
 {
     static const QList<Step> table = {
@@ -149,19 +153,64 @@ QString CollectDialogueText(const QString &script)
     return result;
 }
 
+namespace {
+
+// The table's choice step, keeping the label: the walk through a conversation follows it. The link's
+// start and end go in as fragments, so the colour steps never reach into the label attribute.
+QString convertChoices(const QString &text, const QRegularExpression &pattern, MarkupFragments &fragments)
+{
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(copied, match.capturedStart(0) - copied);
+        // The label as the script wrote it, before the blank steps ran over it.
+        QString label = fragments.restoreSource(match.captured(2));
+        label.replace(QStringLiteral("&nbsp;"), QStringLiteral("_"));
+        label.replace(QChar(0x3000), QStringLiteral("  "));
+        out += fragments.add(ChoiceLinkOpen(label), QStringLiteral("<"));
+        out += match.capturedView(1);
+        out += fragments.add(QStringLiteral("</a>"), QStringLiteral("/@") + label + QLatin1Char('>'));
+        copied = match.capturedEnd(0);
+    }
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+// Angle brackets that no step took are the script's own text: written as entities, so a lone "<"
+// never starts a tag that swallows the text after it.
+void escapeBrackets(QString &text)
+{
+    if (text.contains(QLatin1Char('<')))
+        text.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    if (text.contains(QLatin1Char('>')))
+        text.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+}
+
+} // namespace
+
 QString ConvertMarkup(const QString &dialogue)
 {
-    QString text = dialogue;
+    MarkupFragments fragments;
+    QString text = ReadServerMarkup(dialogue, fragments);
     const QList<Step> &table = conversionTable();
     const QList<QRegularExpression> &patterns = compiledPatterns();
     for (qsizetype i = 0; i < table.size(); ++i) {
         const Step &step = table.at(i);
-        if (step.pattern)
+        if (i == ChoiceStep) {
+            text = convertChoices(text, patterns.at(i), fragments);
+            escapeBrackets(text);
+        } else if (step.pattern) {
             text = RegexReplace(text, patterns.at(i), step.replaceWith);
-        else
+        } else {
             text.replace(step.find, step.replaceWith, Qt::CaseSensitive);
+        }
     }
-    return text;
+    return fragments.restore(text);
 }
 
 QString ConvertSay(const QString &script)

@@ -16,7 +16,9 @@ QString RegexReplace(const QString &text, const QRegularExpression &pattern, con
 /// command line, without comment lines, trimmed and joined without separators.
 QString CollectDialogueText(const QString &script);
 
-/// The replacement table applied to collected dialogue text, in order.
+/// The newer servers' markup (ServerMarkup.h), then the replacement table, applied to collected
+/// dialogue text. The choice step keeps the label in the link's "data-label"; angle brackets that no
+/// step takes are written as entities.
 QString ConvertMarkup(const QString &dialogue);
 
 /// CollectDialogueText followed by ConvertMarkup: what the preview's "tt" element receives.

@@ -2,6 +2,7 @@
  *  The dialogue preview window. */
 #include "ZorForm.h"
 
+#include "ChineseFace.h"
 #include "DButton.h"
 #include "PreviewPage.h"
 #include "PreviewRequestGuard.h"
@@ -11,15 +12,18 @@
 #include "clsScintilla.h"
 
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <Qsci/qsciscintillabase.h>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -173,6 +177,14 @@ ZorForm::ZorForm(clsScintilla *sciMain, QWidget *parent, const QString &folder)
     setTabOrder(m_command1, m_command3);
     m_text1->setFocus();
 
+    // Typing never waits for the page: a change only asks for a render, which runs when none is
+    // in flight, with the text as it is then.
+    m_renderTimer.setSingleShot(true);
+    m_renderTimer.setInterval(0);
+    connect(&m_renderTimer, &QTimer::timeout, this, [this] { startRender(); });
+    m_conversion = new QFutureWatcher<QString>(this);
+    connect(m_conversion, &QFutureWatcher<QString>::finished, this, [this] { showConverted(m_conversion->result()); });
+
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) { WebBrowser1_DocumentComplete(m_page->url()); });
     connect(m_text1, &QPlainTextEdit::textChanged, this, [this] { Text1_Change(); });
     connect(m_command1, &DButton::Click, this, [this] { Command1_Click(); });
@@ -183,6 +195,7 @@ ZorForm::ZorForm(clsScintilla *sciMain, QWidget *parent, const QString &folder)
 
 ZorForm::~ZorForm()
 {
+    m_closing = true;
     // The view and the page go before the profile they were made with.
     delete m_webBrowser1;
     delete m_page;
@@ -222,6 +235,9 @@ void ZorForm::WebBrowser1_DocumentComplete(const QUrl &url)
         return;
     runInPage(QStringLiteral("if (document.body) { document.body.setAttribute('scroll', 'no');"
                              " document.body.style.overflow = 'hidden'; }"));
+    // "宋体" where the system has it, else the system's own Simplified Chinese face.
+    runInPage(QStringLiteral("document.documentElement.style.setProperty('--zor-face', ")
+              + jsString(CssFontFamily(SystemChineseFace())) + QStringLiteral(");"));
     QString selection = m_sciMain ? m_sciMain->SelText() : QString();
     m_lineEnd = lineEndOf(selection, m_sciMain);
     selection.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -234,11 +250,50 @@ void ZorForm::WebBrowser1_DocumentComplete(const QUrl &url)
 
 void ZorForm::Text1_Change()
 {
-    // The script box holds bare line feeds; the conversion splits lines at CR LF.
+    m_renderWanted = true;
+    if (!m_renderBusy)
+        m_renderTimer.start();
+}
+
+void ZorForm::startRender()
+{
+    if (m_renderBusy || !m_renderWanted || m_closing)
+        return;
+    m_renderBusy = true;
+    m_renderWanted = false;
+    // The script box holds bare line feeds; the conversion splits lines at CR LF. It runs beside
+    // the window: a megabyte of dialogue takes a good part of a second.
     QString script = m_text1->toPlainText();
     script.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    runInPage(QStringLiteral("(function (html) { var e = document.getElementById('tt'); if (e) e.innerHTML = html; })(")
-              + jsString(ConvertSay(script)) + QStringLiteral(");"));
+    m_conversion->setFuture(QtConcurrent::run([script] { return ConvertSay(script); }));
+}
+
+void ZorForm::showConverted(const QString &html)
+{
+    if (m_closing)
+        return;
+    // Reading the element's height makes the page lay out before it answers, so the answer
+    // means the new text is on the page and the next render may go.
+    QPointer<ZorForm> self(this);
+    m_page->runJavaScript(
+        QStringLiteral("(function (html) { var e = document.getElementById('tt'); if (!e) return 0;"
+                       " e.innerHTML = html; return e.offsetHeight; })(")
+            + jsString(html) + QStringLiteral(");"),
+        QWebEngineScript::ApplicationWorld, [self](const QVariant &) {
+            if (self)
+                self->renderDone();
+        });
+}
+
+void ZorForm::renderDone()
+{
+    if (m_closing)
+        return;
+    m_renderBusy = false;
+    ++m_renderCount;
+    emit Rendered();
+    if (m_renderWanted)
+        m_renderTimer.start();
 }
 
 void ZorForm::Command1_Click()

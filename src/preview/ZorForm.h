@@ -4,6 +4,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
+
+template <typename T>
+class QFutureWatcher;
 
 class DButton;
 class PreviewPage;
@@ -39,10 +43,16 @@ public:
 
     /// Whether the page is ready and the selection taken into Text1.
     bool IsShowing() const { return m_showing; }
+    /// Renders of the script box's text that reached the page so far.
+    int RenderCount() const { return m_renderCount; }
+    /// Whether a render is on its way to the page, or the text changed since the last one.
+    bool IsRenderPending() const { return m_renderBusy || m_renderWanted; }
 
 signals:
     /// The page is ready and Text1 holds the selection.
     void Showing();
+    /// The page shows the text the script box held when this render started.
+    void Rendered();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,6 +64,9 @@ private:
     void Command1_Click();
     void Command3_Click();
     void runInPage(const QString &script);
+    void startRender();
+    void showConverted(const QString &html);
+    void renderDone();
 
     clsScintilla *m_sciMain;
     QString m_folder;
@@ -70,4 +83,10 @@ private:
     QString m_lineEnd;
     bool m_showing = false;
     bool m_centred = false;
+    QTimer m_renderTimer;
+    QFutureWatcher<QString> *m_conversion;
+    bool m_renderBusy = false;   ///< a render is being converted or laid out
+    bool m_renderWanted = false; ///< the text changed since the last render started
+    bool m_closing = false;
+    int m_renderCount = 0;
 };

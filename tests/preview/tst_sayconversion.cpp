@@ -1,6 +1,7 @@
 /** @file tst_sayconversion.cpp
  *  Tests of the "#SAY" conversion: line collection, every replacement step and the colour codes'
- *  one-character rule, nested and unterminated markup, long lines, and the replacement operation. */
+ *  one-character rule, nested and unterminated markup, long lines, the newer servers' markup read
+ *  before the table, and the replacement operation. */
 #include "SayConversion.h"
 
 #include <QtTest>
@@ -14,6 +15,8 @@ private slots:
     void convertsScripts();
     void colourCodes_data();
     void colourCodes();
+    void serverMarkup_data();
+    void serverMarkup();
     void veryLongLines();
     void regexReplaceSubstitutions_data();
     void regexReplaceSubstitutions();
@@ -24,9 +27,9 @@ void tst_SayConversion::convertsScripts_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("html");
 
-    const QString link = QStringLiteral("<a href=\"javascript:\">%1</a>");
+    const QString link = QStringLiteral("<a href=\"javascript:\" data-label=\"%2\">%1</a>");
     QTest::newRow("line break and choice") << "#SAY\r\nHello\\\r\n<Go on/@next>"
-                                           << QStringLiteral("Hello<br>") + link.arg("Go on");
+                                           << QStringLiteral("Hello<br>") + link.arg("Go on", "next");
     QTest::newRow("red then ended") << "#SAY\r\n{FCOLOR/1}Warning{FCOLOR/12}done"
                                     << "<font color=red>Warning</font>done";
     QTest::newRow("variable") << "#SAY\r\nHi <$USERNAME>!" << QString::fromUtf8("Hi  [变量] !");
@@ -44,14 +47,21 @@ void tst_SayConversion::convertsScripts_data()
     QTest::newRow("tab before #SAY") << "\t#SAY\r\nx" << "";
     QTest::newRow("no #SAY") << "plain text\\" << "";
     QTest::newRow("empty") << "" << "";
-    QTest::newRow("choice split over lines") << "#SAY\r\n<Go\r\non/@next>" << link.arg("Goon");
-    QTest::newRow("two choices") << "#SAY\r\n<A/@a> <B/@b>" << link.arg("A") + " " + link.arg("B");
-    QTest::newRow("variable inside a choice") << "#SAY\r\n<Hi <$NAME>/@l>" << link.arg(QString::fromUtf8("Hi  [变量] "));
+    QTest::newRow("choice split over lines") << "#SAY\r\n<Go\r\non/@next>" << link.arg("Goon", "next");
+    QTest::newRow("two choices") << "#SAY\r\n<A/@a> <B/@b>" << link.arg("A", "a") + " " + link.arg("B", "b");
+    QTest::newRow("variable inside a choice") << "#SAY\r\n<Hi <$NAME>/@l>" << link.arg(QString::fromUtf8("Hi  [变量] "), "l");
     QTest::newRow("colour inside a choice") << "#SAY\r\n<{FCOLOR/1}Go/@l>"
-                                            << link.arg("<font color=red>Go");
-    QTest::newRow("unterminated choice") << "#SAY\r\n<Go on/@next" << "<Go on/@next";
-    QTest::newRow("unterminated variable") << "#SAY\r\n<$NAME" << "<$NAME";
-    QTest::newRow("angle brackets without markup") << "#SAY\r\n<b>bold</b>" << "<b>bold</b>";
+                                            << link.arg("<font color=red>Go", "l");
+    // Brackets that no step takes are text: a browser would swallow what follows "<G" as a tag.
+    QTest::newRow("unterminated choice") << "#SAY\r\n<Go on/@next" << "&lt;Go on/@next";
+    QTest::newRow("unterminated variable") << "#SAY\r\n<$NAME" << "&lt;$NAME";
+    QTest::newRow("angle brackets without markup")
+        << "#SAY\r\n<b>bold</b>"
+        << "<span class=\"zor-raw\">&lt;b&gt;</span>bold<span class=\"zor-raw\">&lt;/b&gt;</span>";
+    QTest::newRow("label keeps its hard blanks") << "#SAY\r\n<Go/@_go_on>" << link.arg("Go", "_go_on");
+    QTest::newRow("label with arguments") << "#SAY\r\n<Buy/@buy(1,2)>" << link.arg("Buy", "buy(1,2)");
+    QTest::newRow("label is an attribute, not markup")
+        << "#SAY\r\n<x/@a\"b{FCOLOR/1}c\\>" << link.arg("x", "a&quot;b{FCOLOR/1}c\\");
     QTest::newRow("colour code at the very end stays") << "#SAY\r\nx{FCOLOR/1}" << "x{FCOLOR/1}";
     QTest::newRow("other code at the very end stays") << "#SAY\r\nx{FCOLOR/99}" << "x{FCOLOR/99}";
     QTest::newRow("end code at the very end") << "#SAY\r\nx{FCOLOR/12}" << "x</font>";
@@ -94,6 +104,71 @@ void tst_SayConversion::colourCodes()
     QCOMPARE(ConvertMarkup(code + QLatin1Char('z')), html);
 }
 
+void tst_SayConversion::serverMarkup_data()
+{
+    QTest::addColumn<QString>("dialogue");
+    QTest::addColumn<QString>("html");
+
+    const QString link = QStringLiteral("<a href=\"javascript:\" data-label=\"%2\">%1</a>");
+    const QString pic = QStringLiteral("<span class=\"zor-pic\">%1 <span class=\"zor-num\">%2</span></span>");
+    const QString raw = QStringLiteral("<span class=\"zor-raw\">%1</span>");
+
+    // Colour braces written with "=" colour exactly as those with "/".
+    QTest::newRow("{FCOLOR=n}") << "{FCOLOR=1}Warning{FCOLOR=12}done" << "<font color=red>Warning</font>done";
+    QTest::newRow("{FCOLOR=n}, a number the table lacks") << "{fcolor=251}x" << "<font color=#FFFFFF>x";
+    QTest::newRow("{FCOLOR=n} at the very end stays") << "x{FCOLOR=1}" << "x{FCOLOR=1}";
+
+    // Text elements: their text, a choice where they carry a label, colours inside kept inside.
+    QTest::newRow("text") << "<Text:欢迎光临>" << "欢迎光临";
+    QTest::newRow("text, any case") << "<text:a>" << "a";
+    QTest::newRow("text choice") << "<Text:买东西/@buy>" << link.arg("买东西", "buy");
+    QTest::newRow("MText and &Text") << "<MText:甲><&Text:乙/@b>" << "甲" + link.arg("乙", "b");
+    QTest::newRow("colour inside a text choice")
+        << "<Text:{FCOLOR=251}传送/@go>" << link.arg("<font color=\"#FFFFFF\">传送</font>", "go");
+    QTest::newRow("colours inside end with the element")
+        << "<Text:a{FCOLOR=1}b{FCOLOR=12}c{FCOLOR/2}d>e" << "a<font color=\"red\">b</font>c<font color=\"#008200\">d</font>e";
+    QTest::newRow("variable, blanks and hard blanks inside text")
+        << "<Text:<$USERNAME>  好_友>" << QStringLiteral(" [变量] \u3000好&nbsp;友");
+    QTest::newRow("text element's own markup escaped") << "<Text:a&b\"c>" << "a&amp;b&quot;c";
+    QTest::newRow("text element before a choice stays out of the link")
+        << "<Text:欢迎><去/@go>" << "欢迎" + link.arg("去", "go");
+
+    // Pictures and item icons of the game client: a framed placeholder with name and numbers.
+    QTest::newRow("picture") << "<Img:12:3:40>" << pic.arg("Img", "12:3:40");
+    QTest::newRow("picture with a variable inside")
+        << "<Img:~#L1:0:<$STR(N1)>:0:64>" << pic.arg("Img", "~#L1:0: [变量] :0:64");
+    QTest::newRow("ImgEx, &Img, ItemShow")
+        << "<ImgEx:1:2><&Img:3><ItemShow:金创药:1>" << pic.arg("ImgEx", "1:2") + pic.arg("Img", "3") + pic.arg("ItemShow", "金创药:1");
+    QTest::newRow("picture before a choice stays out of the link")
+        << "<Img:1:2><去/@go>" << pic.arg("Img", "1:2") + link.arg("去", "go");
+    QTest::newRow("picture as a choice") << "<Img:7:8/@shop>" << link.arg(pic.arg("Img", "7:8"), "shop");
+
+    // Line breaks, layout, other colour forms.
+    QTest::newRow("new line") << "a<NewLine:1>b<newline>c" << "a<br>b<br>c";
+    QTest::newRow("layout left out") << "a<&Layout:0:0:300>b<Layout:1>c" << "abc";
+    QTest::newRow("a longer name is not a layout") << "<Layouts:1>" << raw.arg("&lt;Layouts:1&gt;");
+    QTest::newRow("<Color=name text>") << "<Color=orange 橙色的字>" << "<font color=\"orange\">橙色的字</font>";
+    QTest::newRow("<Color=number text>") << "<Color=1 红>" << "<font color=\"red\">红</font>";
+    QTest::newRow("<Color=…> without text") << "<Color=orange>" << raw.arg("&lt;Color=orange&gt;");
+    QTest::newRow("{text=FCO=n}") << "{金币=FCO=2}" << "<font color=\"#008200\">金币</font>";
+    QTest::newRow("{<$VAR>/SCOLOR=n}") << "{<$SERVERNAME>/SCOLOR=253}" << "<font color=\"#FFFFFF\"> [变量] </font>";
+    QTest::newRow("{text/FCOLOR=12} leaves it plain") << "{a/FCOLOR=12}" << "a";
+
+    // Markup nobody knows: shown as written, dimmed; nothing of it vanishes.
+    QTest::newRow("unknown tag") << "<Button:1:2>x" << raw.arg("&lt;Button:1:2&gt;") + "x";
+    QTest::newRow("unknown before a choice") << "<b><去/@go>" << raw.arg("&lt;b&gt;") + link.arg("去", "go");
+    QTest::newRow("lone brackets") << "x > y < z" << "x &gt; y &lt; z";
+    QTest::newRow("bracket opening nothing") << "<a<b>" << "&lt;a" + raw.arg("&lt;b&gt;");
+    QTest::newRow("private-use characters kept") << QStringLiteral("\uE000x\uE001") << "&#xe000;x&#xe001;";
+}
+
+void tst_SayConversion::serverMarkup()
+{
+    QFETCH(QString, dialogue);
+    QFETCH(QString, html);
+    QCOMPARE(ConvertMarkup(dialogue), html);
+}
+
 void tst_SayConversion::veryLongLines()
 {
     const QString line = QString(200000, QLatin1Char('x'));
@@ -101,7 +176,7 @@ void tst_SayConversion::veryLongLines()
 
     // A choice whose closing bracket is far away still matches once.
     const QString far = "<" + line + "/@label>";
-    QCOMPARE(ConvertMarkup(far), "<a href=\"javascript:\">" + line + "</a>");
+    QCOMPARE(ConvertMarkup(far), "<a href=\"javascript:\" data-label=\"label\">" + line + "</a>");
 }
 
 void tst_SayConversion::regexReplaceSubstitutions_data()

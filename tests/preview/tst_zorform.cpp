@@ -2,6 +2,7 @@
  *  The dialogue preview window driven for real: the page served from the program folder with its
  *  stylesheet and pictures, the selection rendered into "tt", edits re-rendered, writing back,
  *  leaving, and rendered text that tries to run script, navigate or reach files and the network. */
+#include "ChineseFace.h"
 #include "DButton.h"
 #include "EditorHost.h"
 #include "Module1.h"
@@ -66,6 +67,9 @@ private slots:
     void leavingKeepsTheDocument();
     void missingPageStillTakesTheSelection();
     void renderedTextCannotRunOrReachAnything();
+    void newerMarkupShowsAllItsText();
+    void boxIsSeamlessInOneFace();
+    void typingIsCoalesced();
     void schemeServesOnlyThePageFiles_data();
     void schemeServesOnlyThePageFiles();
 
@@ -158,7 +162,8 @@ void tst_ZorForm::rendersTheSelectionWithItsStylesheet()
     QVERIFY(form);
     QWebEnginePage *page = form->WebBrowser1()->page();
     QCOMPARE(form->Text1()->toPlainText(), QString(Script).replace("\r\n", "\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(renderedText(*form), QStringLiteral("Hello<br><a href=\"javascript:\">Go on</a>"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(renderedText(*form),
+                              QStringLiteral("Hello<br><a href=\"javascript:\" data-label=\"next\">Go on</a>"), 10000);
 
     // The stylesheet "c.c" applied (so it arrived as a stylesheet), and the pictures were asked for.
     QCOMPARE(evaluate(page, "getComputedStyle(document.querySelector('#tt a')).color").toString(),
@@ -193,7 +198,7 @@ void tst_ZorForm::editsRenderAndWriteBack()
     form->Text1()->moveCursor(QTextCursor::End);
     QTest::keyClicks(form->Text1(), "{FCOLOR/1}!<Yes/@y>  x  ");
     QTRY_COMPARE_WITH_TIMEOUT(renderedText(*form),
-                              QStringLiteral("Hello<br>end<font color=\"red\">!<a href=\"javascript:\">Yes</a>\u3000x</font>"),
+                              QStringLiteral("Hello<br>end<font color=\"red\">!<a href=\"javascript:\" data-label=\"y\">Yes</a>\u3000x</font>"),
                               10000);
 
     // Writing back replaces the selection with the edited text, trailing blanks stripped, in the
@@ -261,8 +266,10 @@ void tst_ZorForm::renderedTextCannotRunOrReachAnything()
     const QString secretPicture = secret.filePath("secret.gif");
     QVERIFY(QFile::copy(m_program.filePath("TEMP/bg.gif"), secretPicture));
     const QString fileUrl = QUrl::fromLocalFile(secretPicture).toString();
+    const QString pwn = QStringLiteral("window.pwned = (window.pwned || '') + 'x';");
 
     const QStringList payloads = {
+        // Plain HTML in the text.
         "<script>window.pwned = (window.pwned || '') + 'script ';</script>",
         "<img src=x onerror=\"window.pwned = (window.pwned || '') + 'onerror ';\">",
         "<img src=x onerror=\"fetch('file:///etc/hostname').then(function (r) { return r.text(); })"
@@ -284,6 +291,20 @@ void tst_ZorForm::renderedTextCannotRunOrReachAnything()
         "<a id=jsnav href=\"javascript:window.pwned = (window.pwned || '') + 'jslink ';\">js</a>",
         "<form id=form action=\"" + net + "form\"><input name=q value=1></form>",
         "<base href=\"" + net + "\"><img src=\"based.gif\">",
+        // Through the choice's label and the newer servers' elements.
+        "<go/@a\" onmouseover=\"" + pwn + "\" x=\">",
+        "<go/@a\"><img src=x onerror=\"" + pwn + "\">",
+        "<Text:<img src=x onerror=\"" + pwn + "\">/@l>",
+        "<Text:t/@l\" onclick=\"" + pwn + ">",
+        "<Text:{FCOLOR=1}<script>" + pwn + "</script>>",
+        "<Img:\" onerror=\"" + pwn + "\" src=\"" + net + "pic>",
+        "<ItemShow:<iframe src=" + net + "item>>",
+        "<Color=red\" style=\"background:url(" + net + "colour) t>",
+        "<Color=red onmouseover=" + pwn + " t>",
+        "{<img src=\"" + net + "brace\">/SCOLOR=1}",
+        "{x\" onclick=\"" + pwn + "/FCO=2}",
+        "<NewLine\" onclick=\"" + pwn + ">",
+        "<&Layout:<img src=\"" + net + "layout\">>",
     };
 
     EditorHost editor;
@@ -292,18 +313,104 @@ void tst_ZorForm::renderedTextCannotRunOrReachAnything()
     QVERIFY(form);
     QWebEnginePage *page = form->WebBrowser1()->page();
     const QUrl pageUrl = page->url();
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, "!!document.getElementById('jsnav')").toBool(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->RenderCount() > 0 && !form->IsRenderPending(), 10000);
 
-    // What a reader of the box could do with it: follow the links, send the form.
-    evaluate(page, "document.getElementById('nav').click(); document.getElementById('jsnav').click();"
-                   " document.getElementById('form').submit(); true");
+    // What the text may become: text, colours, line breaks, the placeholders and the choices'
+    // links, with nothing but these attributes.
+    const QString strayElements = evaluate(page, QStringLiteral(
+        "(function () { var bad = [];"
+        " document.querySelectorAll('#tt *').forEach(function (e) {"
+        "  var t = e.tagName; if (['A', 'FONT', 'SPAN', 'BR'].indexOf(t) < 0) bad.push(t);"
+        "  for (var i = 0; i < e.attributes.length; ++i) { var a = e.attributes[i];"
+        "   var ok = (t == 'A' && a.name == 'href' && a.value == 'javascript:') || (t == 'A' && a.name == 'data-label')"
+        "    || (t == 'FONT' && a.name == 'color') || (t == 'SPAN' && a.name == 'class');"
+        "   if (!ok) bad.push(t + '@' + a.name); } });"
+        " return bad.join(' '); })()")).toString();
+    QCOMPARE(strayElements, QString());
+
+    // What a reader of the box could do with it: follow every link, point at everything.
+    evaluate(page, "document.querySelectorAll('#tt a').forEach(function (a) { a.click(); });"
+                   " document.querySelectorAll('#tt *').forEach(function (e) {"
+                   "  e.dispatchEvent(new MouseEvent('mouseover', {bubbles: true})); }); true");
     QTest::qWait(2000);
 
     QCOMPARE(evaluate(page, "String(window.pwned)").toString(), QStringLiteral("undefined"));
     QCOMPARE(connections, 0);
     QCOMPARE(page->url(), pageUrl);
-    QCOMPARE(evaluate(page, "document.getElementById('probe').naturalWidth").toInt(), 0);
-    QCOMPARE(evaluate(page, "document.getElementById('probe2').naturalWidth").toInt(), 0);
+    QVERIFY(evaluate(page, "document.getElementById('tt').textContent").toString().contains("<script>"));
+}
+
+void tst_ZorForm::newerMarkupShowsAllItsText()
+{
+    // The browser would take "<Text:…>" for an unknown tag and drop its text; every word shows.
+    EditorHost editor;
+    const QString script = QStringLiteral(
+        "[@main]\r\n#SAY\r\n"
+        "<Text:{FCOLOR=251}欢迎来到本服>\\\r\n"
+        "<Img:~#L1:0:<$STR(N1)>:0:64><Text:购买装备/@buy>  <&Text:离开/@exit>\\\r\n"
+        "{<$SERVERNAME>/SCOLOR=253}<NewLine:1><&Layout:0:0:300><Color=orange 橙色提示><未知:1>\r\n");
+    auto form = openOn(editor, script);
+    QVERIFY(form);
+    QWebEnginePage *page = form->WebBrowser1()->page();
+    QTRY_VERIFY_WITH_TIMEOUT(form->RenderCount() > 0 && !form->IsRenderPending(), 10000);
+    QCOMPARE(evaluate(page, "document.getElementById('tt').textContent").toString(),
+             QStringLiteral("欢迎来到本服Img ~#L1:0: [变量] :0:64购买装备\u3000离开 [变量] 橙色提示<未知:1>"));
+    QCOMPARE(evaluate(page, "Array.prototype.map.call(document.querySelectorAll('#tt a'),"
+                            " function (a) { return a.dataset.label + '=' + a.textContent; }).join(' ')").toString(),
+             QStringLiteral("buy=购买装备 exit=离开"));
+    // Unknown markup is dimmed; the placeholder is framed.
+    QCOMPARE(evaluate(page, "getComputedStyle(document.querySelector('#tt .zor-raw')).color").toString(),
+             QStringLiteral("rgb(154, 154, 154)"));
+    QCOMPARE(evaluate(page, "getComputedStyle(document.querySelector('#tt .zor-pic')).borderTopStyle").toString(),
+             QStringLiteral("solid"));
+}
+
+void tst_ZorForm::boxIsSeamlessInOneFace()
+{
+    // A long text makes the middle band grow past the top picture down to the bottom one.
+    EditorHost editor;
+    QString script = QStringLiteral("#SAY\r\n");
+    for (int i = 0; i < 20; ++i)
+        script += QStringLiteral("第%1行 Line %1\\\r\n").arg(i);
+    auto form = openOn(editor, script);
+    QVERIFY(form);
+    QWebEnginePage *page = form->WebBrowser1()->page();
+    QTRY_VERIFY_WITH_TIMEOUT(form->RenderCount() > 0 && !form->IsRenderPending(), 10000);
+    const QString box = evaluate(page, QStringLiteral(
+        "(function () { var band = document.querySelector('td[background=\"bg.gif\"]').getBoundingClientRect();"
+        " var bottom = document.querySelector('td[background=\"bottom.gif\"]').getBoundingClientRect();"
+        " var top = document.querySelector('table.bg').getBoundingClientRect();"
+        " return [band.left, band.width, bottom.left, bottom.width, top.width, bottom.top - band.bottom].join(' '); })()"))
+                            .toString();
+    QCOMPARE(box, QStringLiteral("0 386 0 386 386 0"));
+
+    // One face for Chinese and Latin: "宋体", else the system's Simplified Chinese face; 12 px.
+    const QString face = SystemChineseFace();
+    QString family = evaluate(page, "getComputedStyle(document.getElementById('tt')).fontFamily").toString();
+    family.remove(QLatin1Char('"'));
+    QVERIFY2(family.startsWith(QStringLiteral("宋体, ")), qPrintable(family));
+    if (!face.isEmpty())
+        QVERIFY2(family.contains(face), qPrintable(family));
+    QCOMPARE(evaluate(page, "getComputedStyle(document.getElementById('tt')).fontSize").toString(), QStringLiteral("12px"));
+}
+
+void tst_ZorForm::typingIsCoalesced()
+{
+    // Keystrokes while a big block is on its way to the page ask for one more render, not one each,
+    // and the page ends with the last text.
+    EditorHost editor;
+    QString script = QStringLiteral("#SAY\r\n");
+    while (script.size() < 300000)
+        script += QStringLiteral("一段很长的对话文字 some words <去/@go>\\\r\n");
+    auto form = openOn(editor, script);
+    QVERIFY(form);
+    QTRY_VERIFY_WITH_TIMEOUT(form->RenderCount() > 0 && !form->IsRenderPending(), 30000);
+    const int before = form->RenderCount();
+    form->Text1()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form->Text1(), "abcdefghij");
+    QTRY_VERIFY_WITH_TIMEOUT(!form->IsRenderPending(), 30000);
+    QVERIFY2(form->RenderCount() - before < 10, qPrintable(QString::number(form->RenderCount() - before)));
+    QTRY_VERIFY_WITH_TIMEOUT(renderedText(*form).endsWith(QStringLiteral("abcdefghij")), 10000);
 }
 
 void tst_ZorForm::schemeServesOnlyThePageFiles_data()
