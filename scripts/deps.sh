@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick
   libx11-dev
   fonts-wqy-microhei libfontconfig-dev
+  graphviz
   qt6-translations-l10n
 )
 missing=()

@@ -320,6 +320,34 @@ void drawPreview(QPainter &p)
     p.drawPolygon(tri);
 }
 
+void drawFlowMap(QPainter &p)
+{
+    // The map of a conversation: a box at the top, arrows down to two boxes, one of them dashed
+    // (a label nothing else reaches would look so).
+    p.setPen(pen(kInk, 1));
+    p.drawLine(QPointF(12, 8.5), QPointF(6, 14.5));
+    p.drawLine(QPointF(12, 8.5), QPointF(18, 14.5));
+    p.setBrush(kInk);
+    p.setPen(Qt::NoPen);
+    QPolygonF left;
+    left << QPointF(4.5, 16) << QPointF(5, 12.8) << QPointF(7.6, 14.9);
+    p.drawPolygon(left);
+    QPolygonF right;
+    right << QPointF(19.5, 16) << QPointF(19, 12.8) << QPointF(16.4, 14.9);
+    p.drawPolygon(right);
+    p.setPen(pen(kYellowDark, 1));
+    p.setBrush(kYellowLight);
+    p.drawRoundedRect(QRectF(7.5, 2.5, 9, 6), 1.5, 1.5);
+    p.setPen(pen(kBlueDark, 1));
+    p.setBrush(kBlueLight);
+    p.drawRoundedRect(QRectF(1.5, 16.5, 9, 6), 1.5, 1.5);
+    QPen dashed = pen(kRedDark, 1);
+    dashed.setStyle(Qt::DashLine);
+    p.setPen(dashed);
+    p.setBrush(kPaper);
+    p.drawRoundedRect(QRectF(13.5, 16.5, 9, 6), 1.5, 1.5);
+}
+
 // ---- side panel ------------------------------------------------------------
 
 void drawSnippets(QPainter &p)
@@ -477,6 +505,7 @@ int main(int argc, char **argv)
         {"copy", drawCopy},         {"paste", drawPaste},
         {"selectall", drawSelectAll}, {"clear", drawClear},
         {"datetime", drawDateTime}, {"preview", drawPreview},
+        {"flowmap", drawFlowMap},
         {"snippets", drawSnippets}, {"browser", drawBrowser},
     };
     bool ok = true;

@@ -8,3 +8,4 @@ A:hover { color: #FFFF00; text-decoration: underline; cursor: default; }
 .zor-raw { color: #9a9a9a; }
 .zor-pic { display: inline-block; border: 1px solid #b89c5c; padding: 0 2px; margin: 0 1px; line-height: 14px; color: #e8dcb4; }
 .zor-num { color: #b4a888; }
+.zor-missing { color: #ff9090; }

@@ -15,6 +15,7 @@
 #include "TilePlacement.h"
 #include "TxtAssociation.h"
 #include "UserPrompt.h"
+#include "ConversationTools.h"
 #include "ZorForm.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
@@ -84,7 +85,8 @@ const ToolButton toolButtons[] = {
     {nullptr, nullptr, nullptr},   {"Cut", "剪切", "cut"},       {"Copy", "复制", "copy"},
     {"Paste", "粘贴", "paste"},    {nullptr, nullptr, nullptr},  {"all", "全选", "selectall"},
     {"cl", "清空", "clear"},       {nullptr, nullptr, nullptr},  {"date", "插入时间", "datetime"},
-    {nullptr, nullptr, nullptr},   {"zor", "模拟显示", "preview"}, {nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr},   {"zor", "模拟显示", "preview"}, {"flow", "对话流程图", "flowmap"},
+    {nullptr, nullptr, nullptr},
 };
 
 QString fromUtf8(const char *text) { return QString::fromUtf8(text); }
@@ -148,6 +150,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     connect(m_sidePanel, &SidePanel::OpenRequested, this, [this](const QString &path) { OpenDoc(path); });
     connect(m_sidePanel->snippets(), &SnippetPane::SnippetChosen, this, &frmMain::InsertSnippet);
     m_navigation = new ScriptNavigation(this);
+    m_conversation = new ConversationTools(this);
 }
 
 frmMain::~frmMain()
@@ -204,7 +207,9 @@ void frmMain::buildMenus()
           {"转到(&G)", "Ctrl+G", edit(&clsScintilla::DoGoto, false)}}},
         {"显示设置",
          {{"小字符显示", nullptr, [this] { DisplaySize(true); }, &m_smallChars},
-          {"大字符显示", nullptr, [this] { DisplaySize(false); }, &m_largeChars}}},
+          {"大字符显示", nullptr, [this] { DisplaySize(false); }, &m_largeChars},
+          {nullptr},
+          {"对话流程图(&M)", nullptr, [this] { m_conversation->ShowMap(); }}}},
         {"窗口(&W)",
          {{"水平平铺(&H)", nullptr, [this] { Tile(Qt::Horizontal); }},
           {"垂直平铺(&V)", nullptr, [this] { Tile(Qt::Vertical); }},
@@ -673,6 +678,7 @@ bool frmMain::Preview()
     const QString selected = doc ? doc->sciMain->SelText().toLower() : QString();
     if (selected.size() > 4 && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay")))) {
         ZorForm form(doc->sciMain, this);
+        form.SetHost(m_conversation->previewHost(doc));
         form.exec();
         return true;
     }
@@ -700,6 +706,9 @@ void frmMain::ButtonClick(const QString &key)
     else if (k == QStringLiteral("zor")) {
         if (!Preview())
             return;
+    } else if (k == QStringLiteral("flow")) {
+        m_conversation->ShowMap();
+        return;
     } else if (k == QStringLiteral("all"))
         EditCommand(&clsScintilla::SelectAll, false);
     else if (k == QStringLiteral("cl")) {

@@ -12,6 +12,7 @@ class QMdiSubWindow;
 class QTabBar;
 class QToolBar;
 class QSplitter;
+class ConversationTools;
 class ScriptNavigation;
 class SidePanel;
 class SingleInstance;
@@ -72,6 +73,7 @@ public:
     /// The document area with the find-in-files results under it.
     QSplitter *DocumentColumn() const { return m_documentColumn; }
     ScriptNavigation *Navigation() const { return m_navigation; }
+    ConversationTools *Conversation() const { return m_conversation; }
     int DocCount() const { return m_docCount; }
     Qt::WindowState LastWindowState() const { return m_lastWindowState; }
     /// Runs a toolbar button's action by its key, as a click on it does.
@@ -123,6 +125,7 @@ private:
     SidePanel *m_sidePanel;
     QSplitter *m_documentColumn;
     ScriptNavigation *m_navigation = nullptr;
+    ConversationTools *m_conversation = nullptr;
     QList<QLabel *> m_panels;
     QLabel *m_encodingPanel = nullptr;
     QAction *m_smallChars = nullptr;

@@ -2,6 +2,9 @@
  *  The preview's web page. */
 #include "PreviewPage.h"
 
+#include "PreviewScheme.h"
+
+#include <QUrlQuery>
 #include <QWebEngineSettings>
 
 PreviewPage::PreviewPage(QWebEngineProfile *profile, QObject *parent)
@@ -27,6 +30,12 @@ void PreviewPage::open(const QUrl &url)
 
 bool PreviewPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
 {
+    // The page's click on a choice: handed to the program, never followed.
+    if (isMainFrame && url.scheme().toLatin1() == PreviewSchemeName && url.host() == QLatin1String("page")
+        && url.path() == QLatin1String("/walk")) {
+        emit choiceFollowed(QUrlQuery(url).queryItemValue(QStringLiteral("label"), QUrl::FullyDecoded));
+        return false;
+    }
     if (isMainFrame && !m_expected.isEmpty() && url == m_expected) {
         m_expected.clear();
         return true;

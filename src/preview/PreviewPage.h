@@ -19,6 +19,10 @@ public:
     /// Loads url: the one navigation the page accepts.
     void open(const QUrl &url);
 
+signals:
+    /// A choice of the dialogue was clicked: the label its link keeps.
+    void choiceFollowed(const QString &label);
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;

@@ -4,16 +4,21 @@
 
 #include "ChineseFace.h"
 #include "DButton.h"
+#include "MarkupFragments.h"
 #include "PreviewPage.h"
 #include "PreviewRequestGuard.h"
 #include "PreviewScheme.h"
 #include "ProgramFolder.h"
 #include "SayConversion.h"
+#include "ScriptFileText.h"
+#include "UserPrompt.h"
 #include "clsScintilla.h"
 
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTabBar>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -173,8 +178,36 @@ ZorForm::ZorForm(clsScintilla *sciMain, QWidget *parent, const QString &folder)
     m_command3->Picture(drawCross());
     m_command3->Cancel(true);
 
+    // Walking the conversation: back, the label's place in the editor, the labels walked, and the
+    // label's dialogue blocks, along the bottom beside the design's two buttons.
+    m_back = new DButton(this, QStringLiteral("BackButton"));
+    m_back->setGeometry(8, 408, 60, 25);
+    m_back->caption(QStringLiteral("返回"));
+    m_back->Font(buttonFont());
+    m_back->Enabled(false);
+    m_showInEditor = new DButton(this, QStringLiteral("ShowInEditorButton"));
+    m_showInEditor->setGeometry(72, 408, 112, 25);
+    m_showInEditor->caption(QStringLiteral("在编辑区中显示"));
+    m_showInEditor->Font(buttonFont());
+    m_showInEditor->Enabled(false);
+    m_crumbs = new QLabel(this);
+    m_crumbs->setObjectName(QStringLiteral("Breadcrumbs"));
+    m_crumbs->setGeometry(192, 408, 296, 25);
+    m_crumbs->setTextFormat(Qt::PlainText);
+    m_blockTabs = new QTabBar(this);
+    m_blockTabs->setObjectName(QStringLiteral("BlockTabs"));
+    m_blockTabs->setGeometry(492, 406, 268, 28);
+    m_blockTabs->setDrawBase(false);
+    m_blockTabs->setExpanding(false);
+    m_blockTabs->setElideMode(Qt::ElideRight);
+    m_blockTabs->setUsesScrollButtons(true);
+    m_blockTabs->hide();
+
     setTabOrder(m_text1, m_command1);
     setTabOrder(m_command1, m_command3);
+    setTabOrder(m_command3, m_back);
+    setTabOrder(m_back, m_showInEditor);
+    setTabOrder(m_showInEditor, m_blockTabs);
     m_text1->setFocus();
 
     // Typing never waits for the page: a change only asks for a render, which runs when none is
@@ -189,6 +222,10 @@ ZorForm::ZorForm(clsScintilla *sciMain, QWidget *parent, const QString &folder)
     connect(m_text1, &QPlainTextEdit::textChanged, this, [this] { Text1_Change(); });
     connect(m_command1, &DButton::Click, this, [this] { Command1_Click(); });
     connect(m_command3, &DButton::Click, this, [this] { Command3_Click(); });
+    connect(m_back, &DButton::Click, this, [this] { goBack(); });
+    connect(m_showInEditor, &DButton::Click, this, [this] { showInEditor(); });
+    connect(m_blockTabs, &QTabBar::currentChanged, this, [this](int index) { showBlock(index); });
+    connect(m_page, &PreviewPage::choiceFollowed, this, [this](const QString &label) { followChoice(label); });
 
     Form_Load();
 }
@@ -238,11 +275,33 @@ void ZorForm::WebBrowser1_DocumentComplete(const QUrl &url)
     // "宋体" where the system has it, else the system's own Simplified Chinese face.
     runInPage(QStringLiteral("document.documentElement.style.setProperty('--zor-face', ")
               + jsString(CssFontFamily(SystemChineseFace())) + QStringLiteral(");"));
+    // A click on a choice is the program's: the page asks for it as an address of its own, which
+    // the page refuses and hands over.
+    runInPage(QStringLiteral(
+        "document.addEventListener('click', function (e) {"
+        " var a = e.target && e.target.closest ? e.target.closest('a[data-label]') : null;"
+        " if (!a) return; e.preventDefault();"
+        " location.href = 'zorpreview://page/walk?label=' + encodeURIComponent(a.getAttribute('data-label')); }, true);"));
     QString selection = m_sciMain ? m_sciMain->SelText() : QString();
     m_lineEnd = lineEndOf(selection, m_sciMain);
     selection.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     selection.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The walk starts at the label whose section holds the selection.
+    WalkStep opened;
+    if (m_sciMain) {
+        QByteArray text;
+        if (textOf(m_host.documentPath, text) == FileProblem::None) {
+            const long start = m_sciMain->SendEditor(QsciScintillaBase::SCI_GETSELECTIONSTART, 0);
+            const int line = int(m_sciMain->SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
+            opened.stop = DialogueWalker::stopAt(m_host.documentPath, text, line);
+        }
+    }
+    opened.stop.blocks.clear();
+    m_walk = {opened};
+    m_originalText = selection;
+    m_openedText = selection;
     m_text1->setPlainText(selection);
+    showWalkStep();
     m_showing = true;
     m_command1->Enabled(true);
     emit Showing();
@@ -263,6 +322,10 @@ void ZorForm::startRender()
     m_renderWanted = false;
     // The script box holds bare line feeds; the conversion splits lines at CR LF. It runs beside
     // the window: a megabyte of dialogue takes a good part of a second.
+    if (!m_pageMessage.isEmpty()) {
+        showConverted(QStringLiteral("<span class=\"zor-missing\">") + EscapeHtml(m_pageMessage) + QStringLiteral("</span>"));
+        return;
+    }
     QString script = m_text1->toPlainText();
     script.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     m_conversion->setFuture(QtConcurrent::run([script] { return ConvertSay(script); }));
@@ -300,11 +363,130 @@ void ZorForm::Command1_Click()
 {
     if (!m_showing)
         return;
-    if (m_sciMain) {
-        QString text = trimBlanks(m_text1->toPlainText());
-        text.replace(QLatin1Char('\n'), m_lineEnd);
-        m_sciMain->SelText(text);
+    writeBack();
+    accept();
+}
+
+void ZorForm::writeBack()
+{
+    if (!m_sciMain)
+        return;
+    // The opened block, wherever the walk is: blocks reached by walking are only shown.
+    QString text = trimBlanks(m_walk.size() > 1 ? m_openedText : m_text1->toPlainText());
+    text.replace(QLatin1Char('\n'), m_lineEnd);
+    m_sciMain->SelText(text);
+}
+
+QVector<DialogueStop> ZorForm::Walk() const
+{
+    QVector<DialogueStop> stops;
+    for (const WalkStep &step : m_walk)
+        stops << step.stop;
+    return stops;
+}
+
+FileProblem ZorForm::textOf(const QString &path, QByteArray &utf8) const
+{
+    // The opened document as it is in the editor; other open documents as their editors hold
+    // them; the rest from the disk.
+    if (m_sciMain && (path.isEmpty() || path == m_host.documentPath)) {
+        utf8 = m_sciMain->Text().toUtf8();
+        return FileProblem::None;
     }
+    if (path.isEmpty())
+        return FileProblem::Missing;
+    if (m_host.openText && m_host.openText(path, utf8))
+        return FileProblem::None;
+    return readScriptFile(path, utf8);
+}
+
+void ZorForm::followChoice(const QString &label)
+{
+    if (!m_showing || m_walk.isEmpty())
+        return;
+    const DialogueStop &here = m_walk.last().stop;
+    const QString path = m_walk.size() == 1 ? m_host.documentPath : here.path;
+    QByteArray text;
+    if (textOf(path, text) != FileProblem::None)
+        text.clear();
+    const DialogueWalker walker([this](const QString &file, QByteArray &utf8) { return textOf(file, utf8); });
+    if (m_walk.size() == 1)
+        m_openedText = m_text1->toPlainText();
+    m_walk.append({walker.follow(path, text, label), 0});
+    showWalkStep();
+}
+
+void ZorForm::goBack()
+{
+    if (m_walk.size() < 2)
+        return;
+    m_walk.removeLast();
+    showWalkStep();
+}
+
+void ZorForm::showWalkStep()
+{
+    const WalkStep &step = m_walk.last();
+    QStringList names;
+    for (const WalkStep &s : m_walk)
+        names << (s.stop.name.isEmpty() ? QStringLiteral("选区") : s.stop.name);
+    m_crumbs->setText(names.join(QStringLiteral(" › ")));
+    m_crumbs->setToolTip(m_crumbs->text());
+    const bool walked = m_walk.size() > 1;
+    m_back->Enabled(walked);
+    m_showInEditor->Enabled(walked && step.stop.found() && !step.stop.path.isEmpty());
+
+    const QSignalBlocker quiet(m_blockTabs);
+    while (m_blockTabs->count() > 0)
+        m_blockTabs->removeTab(0);
+    if (walked) {
+        for (const SayBlock &block : step.stop.blocks)
+            m_blockTabs->addTab(block.caption);
+        m_blockTabs->setCurrentIndex(step.block);
+    }
+    m_blockTabs->setVisible(walked && !step.stop.blocks.isEmpty());
+    showBlock(walked ? step.block : -1);
+}
+
+void ZorForm::showBlock(int index)
+{
+    const bool walked = m_walk.size() > 1;
+    WalkStep &step = m_walk.last();
+    m_pageMessage.clear();
+    QString text;
+    if (!walked) {
+        text = m_openedText;
+    } else if (!step.stop.found()) {
+        m_pageMessage = QStringLiteral("未找到标签 ") + step.stop.name;
+    } else if (step.stop.blocks.isEmpty()) {
+        m_pageMessage = QStringLiteral("标签 ") + step.stop.name + QStringLiteral(" 没有 #SAY 对话");
+    } else {
+        step.block = qBound(0, index, int(step.stop.blocks.size()) - 1);
+        text = step.stop.blocks.at(step.block).text;
+    }
+    m_text1->setReadOnly(walked);
+    if (m_text1->toPlainText() != text)
+        m_text1->setPlainText(text);
+    Text1_Change();
+}
+
+void ZorForm::showInEditor()
+{
+    if (m_walk.size() < 2 || !m_walk.last().stop.found())
+        return;
+    const DialogueStop stop = m_walk.last().stop;
+    if (m_sciMain && trimBlanks(m_openedText) != trimBlanks(m_originalText)) {
+        const QMessageBox::StandardButton answer = UserPrompt::current().question(
+            QStringLiteral("脚本区中的修改还没有更新到编辑区。\r\n是否先更新编辑区?"), QStringLiteral("已修改"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question, QMessageBox::Yes,
+            QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes)
+            writeBack();
+    }
+    if (m_host.showInEditor)
+        m_host.showInEditor(stop.path, stop.line);
     accept();
 }
 

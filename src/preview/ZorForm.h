@@ -3,8 +3,12 @@
  *  every edit of an editable copy, and writes the edited copy back over the selection. */
 #pragma once
 
+#include "DialogueStops.h"
+#include "PreviewHost.h"
+
 #include <QDialog>
 #include <QTimer>
+#include <QVector>
 
 template <typename T>
 class QFutureWatcher;
@@ -15,6 +19,8 @@ class PreviewRequestGuard;
 class PreviewSchemeHandler;
 class QFrame;
 class QGroupBox;
+class QLabel;
+class QTabBar;
 class QPlainTextEdit;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -31,6 +37,10 @@ public:
     explicit ZorForm(clsScintilla *sciMain, QWidget *parent = nullptr, const QString &folder = QString());
     ~ZorForm() override;
 
+    /// The program around the preview, for walking the conversation across files; without one the
+    /// walk stays in the opened document.
+    void SetHost(const PreviewHost &host) { m_host = host; }
+
     // The controls, for the host and tests.
     QFrame *Image1() const { return m_image1; }
     QWebEngineView *WebBrowser1() const { return m_webBrowser1; }
@@ -38,6 +48,12 @@ public:
     QPlainTextEdit *Text1() const { return m_text1; }
     DButton *Command1() const { return m_command1; }
     DButton *Command3() const { return m_command3; }
+    DButton *BackButton() const { return m_back; }
+    DButton *ShowInEditorButton() const { return m_showInEditor; }
+    QLabel *Breadcrumbs() const { return m_crumbs; }
+    QTabBar *BlockTabs() const { return m_blockTabs; }
+    /// The labels walked so far, the opened block's first.
+    QVector<DialogueStop> Walk() const;
     PreviewSchemeHandler *SchemeHandler() const { return m_handler; }
     PreviewRequestGuard *RequestGuard() const { return m_guard; }
 
@@ -63,6 +79,13 @@ private:
     void Text1_Change();
     void Command1_Click();
     void Command3_Click();
+    void followChoice(const QString &label);
+    void goBack();
+    void showInEditor();
+    void showWalkStep();
+    void showBlock(int index);
+    void writeBack();
+    FileProblem textOf(const QString &path, QByteArray &utf8) const;
     void runInPage(const QString &script);
     void startRender();
     void showConverted(const QString &html);
@@ -80,6 +103,19 @@ private:
     QPlainTextEdit *m_text1;
     DButton *m_command1;
     DButton *m_command3;
+    DButton *m_back;
+    DButton *m_showInEditor;
+    QLabel *m_crumbs;
+    QTabBar *m_blockTabs;
+    PreviewHost m_host;
+    struct WalkStep {
+        DialogueStop stop;
+        int block = 0;
+    };
+    QVector<WalkStep> m_walk;   ///< the opened block first, then each label walked to
+    QString m_originalText;     ///< the opened block as the selection gave it
+    QString m_openedText;       ///< the opened block as edited, while the walk is elsewhere
+    QString m_pageMessage;      ///< shown in the box instead of a dialogue ("未找到标签 @name")
     QString m_lineEnd;
     bool m_showing = false;
     bool m_centred = false;

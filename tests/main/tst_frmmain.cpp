@@ -114,7 +114,7 @@ private slots:
             "全选(&A), -, 脚本设置(&S), -, 日期时间(&T)",
             "搜索(&S): 查找(&F)=Ctrl+F, 替换(&R)=Ctrl+H, -, 查找下一个(&N)=F3, 查找上一个=Ctrl+F3, -, 转到(&G)=Ctrl+G, "
             "-, 转到标签(&L)=F12, 返回跳转处(&B)=Alt+Left, -, 在文件中查找(&I)...=Ctrl+Shift+F",
-            "显示设置: 小字符显示, 大字符显示",
+            "显示设置: 小字符显示, 大字符显示, -, 对话流程图(&M)",
             "窗口(&W): 水平平铺(&H), 垂直平铺(&V), 排列图标(&A), 层叠(&C), -, 窗口列表(&W)",
             "帮助(&H): 关于(&A)",
             "访问 ZorEditor 主页: ",
@@ -126,7 +126,7 @@ private slots:
             buttons << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + '=' + a->toolTip());
         QCOMPARE(buttons, QStringList({"New=新建", "Open=打开", "Save=保存", "-", "Cut=剪切", "Copy=复制",
                                        "Paste=粘贴", "-", "all=全选", "cl=清空", "-", "date=插入时间", "-",
-                                       "zor=模拟显示", "-"}));
+                                       "zor=模拟显示", "flow=对话流程图", "-"}));
         for (QAction *a : w.tbToolBar()->actions())
             QVERIFY(a->isSeparator() || !a->icon().isNull());
     }

@@ -6,9 +6,11 @@
 #include "DButton.h"
 #include "EditorHost.h"
 #include "Module1.h"
+#include "PreviewHost.h"
 #include "PreviewRequestGuard.h"
 #include "PreviewScheme.h"
 #include "ZorForm.h"
+#include "UserPrompt.h"
 #include "clsScintilla.h"
 
 #include <QApplication>
@@ -16,6 +18,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QStringEncoder>
+#include <QTabBar>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -50,6 +55,77 @@ QString renderedText(ZorForm &form)
 
 const char *Script = "[@main]\r\n#SAY\r\nHello\\\r\n<Go on/@next>\r\n#ACT\r\ngive\r\n";
 
+/// Rendered and idle: what the page shows is the script box's text.
+bool settled(ZorForm &form)
+{
+    return form.RenderCount() > 0 && !form.IsRenderPending();
+}
+
+/// Clicks, with the mouse, the choice whose link keeps label.
+bool clickChoice(ZorForm &form, const QString &label)
+{
+    if (!QTest::qWaitFor([&] { return settled(form); }, 10000))
+        return false;
+    const QVariantList rect = evaluate(form.WebBrowser1()->page(),
+                                       QStringLiteral("(function () { var a = document.querySelector('#tt a[data-label=\"%1\"]');"
+                                                      " if (!a) return []; var r = a.getBoundingClientRect();"
+                                                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                           .arg(label))
+                                  .toList();
+    if (rect.size() != 2)
+        return false;
+    const QPoint at(int(rect.at(0).toDouble()), int(rect.at(1).toDouble()));
+    QWidget *target = form.WebBrowser1()->focusProxy() ? form.WebBrowser1()->focusProxy() : form.WebBrowser1();
+    QTest::mouseMove(target, at);
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    return true;
+}
+
+QString pageText(ZorForm &form)
+{
+    return evaluate(form.WebBrowser1()->page(), QStringLiteral("document.getElementById('tt').textContent")).toString();
+}
+
+/// Answers every question with one button and remembers the texts asked.
+class AnsweringPrompt : public UserPrompt
+{
+public:
+    explicit AnsweringPrompt(QMessageBox::StandardButton answer) : m_answer(answer) { install(this); }
+    ~AnsweringPrompt() override { install(nullptr); }
+    QMessageBox::StandardButton message(const QString &text, const QString &, QMessageBox::StandardButtons,
+                                        QMessageBox::Icon) override
+    {
+        asked << text;
+        return m_answer;
+    }
+    QString openFileName(const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList asked;
+
+private:
+    QMessageBox::StandardButton m_answer;
+};
+
+// A script folder: the open document and a file its #CALL brings a label in from.
+const char *WalkScript = "[@main]\r\n"
+                         "#IF\r\n"
+                         "checklevel 1\r\n"
+                         "#SAY\r\n"
+                         "欢迎。\\\r\n"
+                         "<买/@Buy> <武器/@buy2(1)> <没有/@nowhere>\r\n"
+                         "#ELSESAY\r\n"
+                         "走开。\r\n"
+                         "\r\n"
+                         "[@buy]\r\n"
+                         "#SAY\r\n"
+                         "想买什么？ <回去/@main>\r\n"
+                         "\r\n"
+                         "[@buy2]\r\n"
+                         "#SAY\r\n"
+                         "武器都在这里。<调用/@called>\r\n"
+                         "#CALL [\\sub\\more.txt] @called\r\n";
+const char *CalledScript = "[@called]\r\n#SAY\r\n另一个文件里的对话。\r\n";
+
 } // namespace
 
 class tst_ZorForm : public QObject
@@ -70,10 +146,22 @@ private slots:
     void newerMarkupShowsAllItsText();
     void boxIsSeamlessInOneFace();
     void typingIsCoalesced();
+    void walkThroughTheConversation();
+    void showInEditorOpensTheLabel_data();
+    void showInEditorOpensTheLabel();
     void schemeServesOnlyThePageFiles_data();
     void schemeServesOnlyThePageFiles();
 
 private:
+    struct Walk {
+        EditorHost editor;
+        QTemporaryDir folder;
+        QString npc;
+        QString more;
+        QVector<QPair<QString, int>> shown;
+        std::unique_ptr<ZorForm> form;
+    };
+    std::unique_ptr<Walk> openWalk();
     std::unique_ptr<ZorForm> openOn(EditorHost &editor, const QString &text, long start = -1, long end = -1,
                                     const QString &folder = QString());
     QTemporaryDir m_program;
@@ -327,6 +415,7 @@ void tst_ZorForm::renderedTextCannotRunOrReachAnything()
         "   if (!ok) bad.push(t + '@' + a.name); } });"
         " return bad.join(' '); })()")).toString();
     QCOMPARE(strayElements, QString());
+    QVERIFY(evaluate(page, "document.getElementById('tt').textContent").toString().contains("<script>"));
 
     // What a reader of the box could do with it: follow every link, point at everything.
     evaluate(page, "document.querySelectorAll('#tt a').forEach(function (a) { a.click(); });"
@@ -337,7 +426,6 @@ void tst_ZorForm::renderedTextCannotRunOrReachAnything()
     QCOMPARE(evaluate(page, "String(window.pwned)").toString(), QStringLiteral("undefined"));
     QCOMPARE(connections, 0);
     QCOMPARE(page->url(), pageUrl);
-    QVERIFY(evaluate(page, "document.getElementById('tt').textContent").toString().contains("<script>"));
 }
 
 void tst_ZorForm::newerMarkupShowsAllItsText()
@@ -411,6 +499,142 @@ void tst_ZorForm::typingIsCoalesced()
     QTRY_VERIFY_WITH_TIMEOUT(!form->IsRenderPending(), 30000);
     QVERIFY2(form->RenderCount() - before < 10, qPrintable(QString::number(form->RenderCount() - before)));
     QTRY_VERIFY_WITH_TIMEOUT(renderedText(*form).endsWith(QStringLiteral("abcdefghij")), 10000);
+}
+
+std::unique_ptr<tst_ZorForm::Walk> tst_ZorForm::openWalk()
+{
+    auto walk = std::make_unique<Walk>();
+    walk->npc = walk->folder.filePath("Envir/QuestDiary/npc.txt");
+    walk->more = walk->folder.filePath("Envir/QuestDiary/sub/more.txt");
+    QDir().mkpath(QFileInfo(walk->more).path());
+    QStringEncoder gbk("GBK");
+    for (const auto &[path, text] : {std::pair{walk->npc, WalkScript}, std::pair{walk->more, CalledScript}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(gbk(QString::fromUtf8(text)));
+    }
+    // The document is open; the called file is read from the disk.
+    const QString script = QString::fromUtf8(WalkScript);
+    const long start = long(script.left(script.indexOf("#SAY")).toUtf8().size());
+    const long end = long(script.left(script.indexOf("#ELSESAY") - 2).toUtf8().size());
+    walk->editor.sci.Text(script);
+    walk->editor.sci.SetSel(start, end);
+    walk->form = std::make_unique<ZorForm>(&walk->editor.sci, nullptr, m_program.filePath(QStringLiteral("TEMP")));
+    PreviewHost host;
+    host.documentPath = walk->npc;
+    Walk *w = walk.get();
+    host.showInEditor = [w](const QString &path, int line) { w->shown.append({path, line}); };
+    walk->form->SetHost(host);
+    walk->form->show();
+    if (!QTest::qWaitFor([&] { return walk->form->IsShowing() && settled(*walk->form); }, 30000))
+        return nullptr;
+    return walk;
+}
+
+void tst_ZorForm::walkThroughTheConversation()
+{
+    auto walk = openWalk();
+    QVERIFY(walk);
+    ZorForm &form = *walk->form;
+    QCOMPARE(form.Breadcrumbs()->text(), QStringLiteral("@main"));
+    QVERIFY(!form.BackButton()->Enabled());
+    QVERIFY(!form.BlockTabs()->isVisible());
+
+    // The opened block is edited, then the walk goes away from it.
+    form.Text1()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.Text1(), "!");
+    const QString edited = form.Text1()->toPlainText();
+    QVERIFY(edited.endsWith("@nowhere>!"));
+
+    // A choice to a label of the same file, named in another letter case.
+    QVERIFY(clickChoice(form, "Buy"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.Breadcrumbs()->text(), QStringLiteral("@main › @buy"), 10000);
+    QVERIFY(form.Text1()->isReadOnly());
+    QCOMPARE(form.Text1()->toPlainText(), QStringLiteral("#SAY\n想买什么？ <回去/@main>"));
+    QTRY_COMPARE_WITH_TIMEOUT(pageText(form), QStringLiteral("想买什么？ 回去"), 10000);
+    QVERIFY(form.BackButton()->Enabled());
+    QVERIFY(form.ShowInEditorButton()->Enabled());
+
+    // Back at @main by a choice: its two blocks as tabs, the condition's two outcomes.
+    QVERIFY(clickChoice(form, "main"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.Breadcrumbs()->text(), QStringLiteral("@main › @buy › @main"), 10000);
+    QVERIFY(form.BlockTabs()->isVisible());
+    QCOMPARE(form.BlockTabs()->count(), 2);
+    QCOMPARE(form.BlockTabs()->tabText(0), QStringLiteral("条件成立"));
+    QCOMPARE(form.BlockTabs()->tabText(1), QStringLiteral("条件不成立"));
+    QTest::mouseClick(form.BlockTabs(), Qt::LeftButton, {}, form.BlockTabs()->tabRect(1).center());
+    QCOMPARE(form.Text1()->toPlainText(), QStringLiteral("#ELSESAY\n走开。"));
+    QTRY_COMPARE_WITH_TIMEOUT(pageText(form), QStringLiteral("走开。"), 10000);
+
+    // "返回" twice: the opened block again, editable, with its edit.
+    QTest::mouseClick(form.BackButton(), Qt::LeftButton);
+    QCOMPARE(form.Breadcrumbs()->text(), QStringLiteral("@main › @buy"));
+    QTest::mouseClick(form.BackButton(), Qt::LeftButton);
+    QCOMPARE(form.Breadcrumbs()->text(), QStringLiteral("@main"));
+    QVERIFY(!form.Text1()->isReadOnly());
+    QCOMPARE(form.Text1()->toPlainText(), edited);
+    QVERIFY(!form.BackButton()->Enabled());
+
+    // A choice with arguments, then one into another file through #CALL (read from the disk).
+    QVERIFY(clickChoice(form, "buy2(1)"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.Breadcrumbs()->text(), QStringLiteral("@main › @buy2"), 10000);
+    QVERIFY(clickChoice(form, "called"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.Breadcrumbs()->text(), QStringLiteral("@main › @buy2 › @called"), 10000);
+    QCOMPARE(form.Walk().last().path, walk->more);
+    QCOMPARE(form.Text1()->toPlainText(), QStringLiteral("#SAY\n另一个文件里的对话。"));
+    QTRY_COMPARE_WITH_TIMEOUT(pageText(form), QStringLiteral("另一个文件里的对话。"), 10000);
+
+    // A choice whose label does not exist says so in the box.
+    QTest::mouseClick(form.BackButton(), Qt::LeftButton);
+    QTest::mouseClick(form.BackButton(), Qt::LeftButton);
+    QVERIFY(clickChoice(form, "nowhere"));
+    QTRY_COMPARE_WITH_TIMEOUT(pageText(form), QStringLiteral("未找到标签 @nowhere"), 10000);
+    QCOMPARE(form.Breadcrumbs()->text(), QStringLiteral("@main › @nowhere"));
+    QVERIFY(!form.ShowInEditorButton()->Enabled());
+    QCOMPARE(form.Text1()->toPlainText(), QString());
+
+    // The page itself never went anywhere, and "更新编辑区" writes the opened block only.
+    QCOMPARE(form.WebBrowser1()->page()->url(), PreviewUrl(QStringLiteral("tmp.htm")));
+    QTest::mouseClick(form.Command1(), Qt::LeftButton);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QString expected = QString::fromUtf8(WalkScript);
+    expected.replace(QStringLiteral("<没有/@nowhere>\r\n#ELSESAY"), QStringLiteral("<没有/@nowhere>!\r\n#ELSESAY"));
+    QCOMPARE(walk->editor.sci.Text(), expected);
+}
+
+void tst_ZorForm::showInEditorOpensTheLabel_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("writtenBack");
+    QTest::newRow("nothing edited") << false << int(QMessageBox::Yes) << false;
+    QTest::newRow("edited, written back first") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("edited, left") << true << int(QMessageBox::No) << false;
+}
+
+void tst_ZorForm::showInEditorOpensTheLabel()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, writtenBack);
+    AnsweringPrompt prompt{QMessageBox::StandardButton(answer)};
+    auto walk = openWalk();
+    QVERIFY(walk);
+    ZorForm &form = *walk->form;
+    if (edited) {
+        form.Text1()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form.Text1(), "!");
+    }
+    QVERIFY(clickChoice(form, "buy2(1)"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.Breadcrumbs()->text(), QStringLiteral("@main › @buy2"), 10000);
+    QVERIFY(clickChoice(form, "called"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.Breadcrumbs()->text(), QStringLiteral("@main › @buy2 › @called"), 10000);
+    QTest::mouseClick(form.ShowInEditorButton(), Qt::LeftButton);
+    QCOMPARE(prompt.asked.size(), edited ? 1 : 0);
+    QCOMPARE(walk->shown, (QVector<QPair<QString, int>>{{walk->more, 0}}));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(walk->editor.sci.Text().contains(QStringLiteral("@nowhere>!")), writtenBack);
 }
 
 void tst_ZorForm::schemeServesOnlyThePageFiles_data()

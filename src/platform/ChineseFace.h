@@ -1,7 +1,7 @@
 /** @file ChineseFace.h
- *  The face the dialogue box is drawn in. The box asks for "宋体"; where a system lacks it, the
- *  browser draws Chinese in one face and falls back to a serif face for Latin letters and digits.
- *  The system's own Simplified Chinese face, named after "宋体", draws both in one face. */
+ *  The face Chinese text is drawn in where "宋体" is asked for. Where a system lacks "宋体", a
+ *  browser draws Chinese in one face and falls back to a serif face for Latin letters and digits;
+ *  the system's own Simplified Chinese face, named after "宋体", draws both in one face. */
 #pragma once
 
 #include <QString>

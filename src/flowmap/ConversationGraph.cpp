@@ -1,0 +1,177 @@
+/** @file ConversationGraph.cpp
+ *  Labels, choices, GOTOs and calls of a script as a graph. */
+#include "ConversationGraph.h"
+
+#include "ScriptLabelTable.h"
+#include "ScriptReading.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QVector<QByteArray> linesOf(const QByteArray &utf8)
+{
+    QVector<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = utf8.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.append(utf8.mid(start, i - start));
+        if (c == '\r' && i + 1 < n && utf8.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(utf8.mid(start));
+    return lines;
+}
+
+// What kind of reference the "@" at column of a line is: a choice "<text/@label>", a "GOTO
+// @label", or another command that names a label.
+MapEdge::Kind referenceKind(const QByteArray &line, int column)
+{
+    if (column > 0 && line.at(column - 1) == '/' && line.lastIndexOf('<', column) >= 0)
+        return MapEdge::Choice;
+    const QByteArray before = line.left(column).trimmed().toUpper();
+    if (before.endsWith("GOTO"))
+        return MapEdge::Goto;
+    return MapEdge::Other;
+}
+
+// Where a dialogue starts: the server opens "@main" itself, and runs "@_…" labels on events.
+bool isEntry(const QString &name)
+{
+    return name.compare(QLatin1String("@main"), Qt::CaseInsensitive) == 0 || name.startsWith(QLatin1String("@_"));
+}
+
+} // namespace
+
+int ConversationGraph::labelCount() const
+{
+    return int(std::count_if(nodes.cbegin(), nodes.cend(), [](const MapNode &n) { return n.kind == MapNode::Label; }));
+}
+
+int ConversationGraph::nodeAtLine(int line) const
+{
+    int best = -1;
+    for (int i = 0; i < nodes.size(); ++i) {
+        const MapNode &n = nodes.at(i);
+        if (n.kind == MapNode::Label && n.line <= line && (best < 0 || n.line > nodes.at(best).line))
+            best = i;
+    }
+    return best;
+}
+
+QVector<int> ConversationGraph::around(int centre, int steps, int limit) const
+{
+    QVector<QVector<int>> neighbours(nodes.size());
+    for (const MapEdge &e : edges) {
+        neighbours[e.from].append(e.to);
+        neighbours[e.to].append(e.from);
+    }
+    QVector<int> order{centre};
+    QSet<int> seen{centre};
+    QVector<int> ring{centre};
+    for (int step = 0; step < steps && !ring.isEmpty(); ++step) {
+        QVector<int> next;
+        for (int n : ring) {
+            for (int m : neighbours.at(n)) {
+                if (seen.contains(m) || order.size() >= limit)
+                    continue;
+                seen.insert(m);
+                order.append(m);
+                next.append(m);
+            }
+        }
+        ring = next;
+    }
+    return order;
+}
+
+ConversationGraph ConversationGraph::subgraph(const QVector<int> &keep) const
+{
+    ConversationGraph g;
+    QHash<int, int> index;
+    for (int n : keep) {
+        index.insert(n, int(g.nodes.size()));
+        g.nodes.append(nodes.at(n));
+    }
+    for (const MapEdge &e : edges) {
+        if (index.contains(e.from) && index.contains(e.to)) {
+            MapEdge copy = e;
+            copy.from = index.value(e.from);
+            copy.to = index.value(e.to);
+            g.edges.append(copy);
+        }
+    }
+    return g;
+}
+
+ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QByteArray &utf8)
+{
+    ConversationGraph g;
+    const QVector<QByteArray> lines = linesOf(utf8);
+    const ScriptLabelTable table(reading);
+
+    QHash<int, int> nodeOfSection;
+    for (int s = 0; s < reading.sections.size(); ++s) {
+        const ScriptSection &section = reading.sections.at(s);
+        if (!section.isLabel())
+            continue;
+        nodeOfSection.insert(s, int(g.nodes.size()));
+        g.nodes.append({MapNode::Label, section.name, QString(), section.line, false});
+    }
+    // One node for each label a #CALL brings in, drawn apart: it lives in another file.
+    QHash<int, int> nodeOfCall;
+    QSet<int> callLines;
+    for (int c = 0; c < reading.calls.size(); ++c) {
+        const ScriptCall &call = reading.calls.at(c);
+        callLines.insert(call.line);
+        const QString label = ScriptLabelTable::calledLabel(call);
+        nodeOfCall.insert(c, int(g.nodes.size()));
+        g.nodes.append({MapNode::Called, QLatin1Char('@') + label, call.path, call.line, false});
+        const int from = nodeOfSection.value(reading.sectionAt(call.line), -1);
+        if (from >= 0)
+            g.edges.append({MapEdge::Call, from, nodeOfCall.value(c), call.line});
+    }
+    QHash<QString, int> missing;
+    for (const ScriptReference &reference : reading.references) {
+        if (callLines.contains(reference.line))
+            continue; // the call's own label: drawn as the call
+        const int from = nodeOfSection.value(reading.sectionAt(reference.line), -1);
+        if (from < 0)
+            continue;
+        const ScriptLabelTable::Target target = table.resolve(reference);
+        int to = -1;
+        if (target.kind == ScriptLabelTable::Target::Section)
+            to = nodeOfSection.value(target.index, -1);
+        else if (target.kind == ScriptLabelTable::Target::Call)
+            to = nodeOfCall.value(target.index, -1);
+        if (to < 0) {
+            if (target.kind == ScriptLabelTable::Target::Section)
+                continue; // a section that is no label ("[goods]")
+            const QString name = QString(reference.atCount(), QLatin1Char('@')) + reference.plainName();
+            to = missing.value(name.toLower(), -1);
+            if (to < 0) {
+                to = int(g.nodes.size());
+                missing.insert(name.toLower(), to);
+                g.nodes.append({MapNode::Missing, name, QString(), -1, false});
+            }
+        }
+        const QByteArray &line = lines.value(reference.line);
+        g.edges.append({referenceKind(line, reference.column), from, to, reference.line});
+    }
+    QVector<bool> reached(g.nodes.size(), false);
+    for (const MapEdge &e : g.edges)
+        if (e.from != e.to)
+            reached[e.to] = true;
+    for (int i = 0; i < g.nodes.size(); ++i) {
+        MapNode &n = g.nodes[i];
+        n.unreachable = n.kind == MapNode::Label && !reached.at(i) && !isEntry(n.name);
+    }
+    return g;
+}

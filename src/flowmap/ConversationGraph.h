@@ -1,0 +1,44 @@
+/** @file ConversationGraph.h
+ *  The conversation of a script as a graph: its labels as nodes, and as edges the choices,
+ *  "GOTO"s and other label references of each label's section and its "#CALL"s into other files.
+ *  Labels that nothing reaches and choices that lead nowhere are marked. No widgets. */
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+struct ScriptReading;
+
+struct MapNode {
+    enum Kind { Label, Called, Missing };
+    Kind kind = Label;
+    QString name;   ///< "@main"; for a called label "@called"; for a missing one "@name"
+    QString detail; ///< the called file as the #CALL writes it
+    int line = -1;  ///< of the label line (Label), of the #CALL line (Called)
+    bool unreachable = false; ///< a label no other label leads to (and not where a dialogue starts)
+};
+
+struct MapEdge {
+    enum Kind { Choice, Goto, Call, Other };
+    Kind kind = Choice;
+    int from = 0;
+    int to = 0;
+    int line = 0; ///< where the reference or the call is written
+};
+
+struct ConversationGraph {
+    QVector<MapNode> nodes;
+    QVector<MapEdge> edges;
+
+    int labelCount() const;
+    /// The node of the label section that holds line, or -1.
+    int nodeAtLine(int line) const;
+    /// The nodes at most steps edges away from centre, either way, centre first; at most limit.
+    QVector<int> around(int centre, int steps, int limit) const;
+    /// The graph of the nodes given (in their order) and the edges between them.
+    ConversationGraph subgraph(const QVector<int> &nodes) const;
+};
+
+/// The graph of a script read from its UTF-8 text.
+ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QByteArray &utf8);

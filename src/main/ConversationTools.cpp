@@ -1,0 +1,138 @@
+/** @file ConversationTools.cpp
+ *  The preview's walk and the conversation map, seen from the main window. */
+#include "ConversationTools.h"
+
+#include "ConversationMapWindow.h"
+#include "ScriptReader.h"
+#include "UserPrompt.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+
+#include <QFileInfo>
+#include <Qsci/qsciscintillabase.h>
+
+namespace {
+
+using Sc = QsciScintillaBase;
+
+int caretLine(clsScintilla *sci)
+{
+    return int(sci->SendEditor(Sc::SCI_LINEFROMPOSITION, sci->SendEditor(Sc::SCI_GETCURRENTPOS, 0)));
+}
+
+QByteArray lineText(clsScintilla *sci, const QByteArray &all, int line)
+{
+    const long start = sci->SendEditor(Sc::SCI_POSITIONFROMLINE, line);
+    const long end = sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, line);
+    return all.mid(start, end - start);
+}
+
+} // namespace
+
+ConversationTools::ConversationTools(frmMain *main) : QObject(main), m_main(main) {}
+
+frmDoc *ConversationTools::documentOfFile(const QString &path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QFileInfo wanted(path);
+    for (frmDoc *doc : m_main->Documents()) {
+        if (!doc->strFile.isEmpty() && (doc->strFile == path || QFileInfo(doc->strFile) == wanted))
+            return doc;
+    }
+    return nullptr;
+}
+
+void ConversationTools::showDocument(frmDoc *doc)
+{
+    m_main->SelectTab(doc->Tag);
+}
+
+PreviewHost ConversationTools::previewHost(frmDoc *doc)
+{
+    PreviewHost host;
+    host.documentPath = doc ? doc->strFile : QString();
+    host.openText = [this](const QString &path, QByteArray &utf8) {
+        frmDoc *open = documentOfFile(path);
+        if (!open)
+            return false;
+        utf8 = open->sciMain->Text().toUtf8();
+        return true;
+    };
+    host.showInEditor = [this](const QString &path, int line) {
+        m_main->OpenDoc(path);
+        if (frmDoc *shown = documentOfFile(path)) {
+            showDocument(shown);
+            shown->sciMain->GotoLine(line);
+            shown->sciMain->SetFocus();
+        }
+    };
+    return host;
+}
+
+void ConversationTools::ShowMap()
+{
+    frmDoc *doc = m_main->ActiveForm();
+    if (!doc) {
+        UserPrompt::current().message(QStringLiteral("请先打开一个脚本。"), QStringLiteral("提示"), QMessageBox::Ok,
+                                      QMessageBox::Information);
+        return;
+    }
+    if (!m_map) {
+        m_map = new ConversationMapWindow(m_main);
+        m_map->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_map, &ConversationMapWindow::labelClicked, this, [this](int line) { moveCaretTo(line); });
+        connect(m_map, &ConversationMapWindow::previewRequested, this, [this](int line) { previewAt(line); });
+    }
+    m_mapDocument = doc;
+    m_map->showScript(doc->Caption(), doc->sciMain->Text().toUtf8(), caretLine(doc->sciMain));
+    m_map->show();
+    m_map->raise();
+    m_map->activateWindow();
+}
+
+void ConversationTools::moveCaretTo(int line)
+{
+    if (!m_mapDocument)
+        return;
+    showDocument(m_mapDocument);
+    m_mapDocument->sciMain->GotoLine(line);
+}
+
+void ConversationTools::previewAt(int line)
+{
+    if (!m_mapDocument)
+        return;
+    clsScintilla *sci = m_mapDocument->sciMain;
+    // The label's first dialogue block, selected as a person would select it for the preview.
+    const int lines = int(sci->SendEditor(Sc::SCI_GETLINECOUNT, 0));
+    const QByteArray all = sci->Text().toUtf8();
+    int first = -1;
+    int last = -1;
+    for (int i = line + 1; i < lines; ++i) {
+        QByteArray directive;
+        const QByteArray text = lineText(sci, all, i);
+        const ScriptLineKind kind = classifyScriptLine(text.constData(), text.size(), &directive);
+        if (kind == ScriptLineKind::Section)
+            break;
+        if (first < 0) {
+            if (kind == ScriptLineKind::Directive && (directive == "SAY" || directive == "ELSESAY"))
+                first = last = i;
+            continue;
+        }
+        if (kind == ScriptLineKind::Directive)
+            break;
+        if (kind != ScriptLineKind::Blank)
+            last = i;
+    }
+    showDocument(m_mapDocument);
+    if (first < 0) {
+        sci->GotoLine(line);
+        m_main->ButtonClick(QStringLiteral("zor")); // says what the preview needs
+        return;
+    }
+    sci->GotoLine(line);
+    sci->SetSel(sci->SendEditor(Sc::SCI_POSITIONFROMLINE, first), sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, last));
+    m_main->ButtonClick(QStringLiteral("zor"));
+}

@@ -1,0 +1,52 @@
+/** @file DialogueStops.h
+ *  Where a choice of the dialogue leads, as the player walks it: the label the choice names, found
+ *  as the server finds it (letter case aside, with arguments, through "#CALL" into another file of
+ *  the script folder), and the "#SAY" and "#ELSESAY" blocks of that label's section. No widgets. */
+#pragma once
+
+#include "RegularFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+/// One dialogue block of a section: what the preview shows when it alone is selected.
+struct SayBlock {
+    QString caption; ///< "条件成立" (a #SAY after #IF), "条件不成立" (#ELSESAY), "对话" (a #SAY alone)
+    QString text;    ///< from its "#SAY" or "#ELSESAY" line to the next command or label, LF between lines
+    int line = 0;    ///< of its "#SAY" or "#ELSESAY" line, counted from 0
+    bool operator==(const SayBlock &o) const { return caption == o.caption && text == o.text && line == o.line; }
+};
+
+/// A label the walk came to.
+struct DialogueStop {
+    QString name;    ///< as the walk shows it: "@buy", the section's own spelling where found
+    QString path;    ///< the file of the label's section; empty for a document without a file
+    int line = -1;   ///< of the label line; -1 where the label was not found
+    QVector<SayBlock> blocks;
+    bool found() const { return line >= 0; }
+};
+
+/// The dialogue blocks of the lines [first, end) of a UTF-8 text (line ends LF, CR LF or CR).
+QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, int first, int end);
+
+class DialogueWalker
+{
+public:
+    /// Gives a file's UTF-8 text: an open document's as the editor holds it, else the disk's.
+    using TextSource = std::function<FileProblem(const QString &path, QByteArray &utf8)>;
+
+    explicit DialogueWalker(TextSource texts) : m_texts(std::move(texts)) {}
+
+    /// Where the choice label (what follows the "@" of "<text/@label>") leads from the file at
+    /// path whose text is utf8.
+    DialogueStop follow(const QString &path, const QByteArray &utf8, const QString &label) const;
+
+    /// The stop of the section that holds line of a text: where a walk starts.
+    static DialogueStop stopAt(const QString &path, const QByteArray &utf8, int line);
+
+private:
+    TextSource m_texts;
+};

@@ -1,0 +1,270 @@
+/** @file tst_conversationmap.cpp
+ *  The conversation map: the graph of a small script (every label a box, every choice, GOTO and
+ *  call an arrow, a label nothing reaches and a choice leading nowhere marked), its layout by
+ *  Graphviz's dot in a child process, clicks on its boxes, the stop button and closing ending
+ *  the child, a large script shown around the caret's label, and saving the picture. */
+#include "ConversationGraph.h"
+#include "ConversationMapView.h"
+#include "ConversationMapWindow.h"
+#include "GraphDot.h"
+#include "GraphvizJob.h"
+#include "ScriptReader.h"
+#include "UserPrompt.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+const char *Script = "[@main]\r\n"
+                     "#SAY\r\n"
+                     "<买/@buy> <卖/@Sell(1)> <坏的/@nowhere>\r\n"
+                     "[@buy]\r\n"
+                     "#SAY\r\n"
+                     "<回去/@main>\r\n"
+                     "[@sell]\r\n"
+                     "#ACT\r\n"
+                     "goto @buy\r\n"
+                     "#CALL [\\\\sub\\\\more.txt] @called\r\n"
+                     "[@lonely]\r\n"
+                     "#SAY\r\n"
+                     "没人来。\r\n"
+                     "[goods]\r\n"
+                     "x\r\n";
+
+ConversationGraph graphOf(const QByteArray &utf8)
+{
+    return BuildConversationGraph(readScript(utf8), utf8);
+}
+
+QString describe(const ConversationGraph &g)
+{
+    QStringList parts;
+    for (const MapNode &n : g.nodes)
+        parts << n.name + (n.kind == MapNode::Called ? "(call " + n.detail + ")" : n.kind == MapNode::Missing ? "(missing)" : "")
+                     + (n.unreachable ? "(unreachable)" : "");
+    QStringList edges;
+    const char *kinds[] = {"choice", "goto", "call", "other"};
+    for (const MapEdge &e : g.edges)
+        edges << g.nodes.at(e.from).name + ">" + g.nodes.at(e.to).name + ":" + kinds[e.kind];
+    return parts.join(' ') + " | " + edges.join(' ');
+}
+
+/// A script of count labels in a chain, each with two choices.
+QByteArray chain(int count)
+{
+    QByteArray text = "[@main]\r\n#SAY\r\n<a/@l0>\r\n";
+    for (int i = 0; i < count; ++i) {
+        text += "[@l" + QByteArray::number(i) + "]\r\n#SAY\r\n<next/@l" + QByteArray::number(i + 1)
+                + "> <back/@l" + QByteArray::number(qMax(0, i - 3)) + ">\r\n";
+    }
+    return text;
+}
+
+class SavingPrompt : public UserPrompt
+{
+public:
+    explicit SavingPrompt(const QString &path) : m_path(path) { install(this); }
+    ~SavingPrompt() override { install(nullptr); }
+    QMessageBox::StandardButton message(const QString &, const QString &, QMessageBox::StandardButtons,
+                                        QMessageBox::Icon) override
+    {
+        return QMessageBox::Ok;
+    }
+    QString openFileName(const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+} // namespace
+
+class tst_ConversationMap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void graphOfAScript();
+    void laidOutAndClicked();
+    void stopAndCloseEndTheChild_data();
+    void stopAndCloseEndTheChild();
+    void largeScriptShowsTheCaretsNeighbourhood();
+    void savesThePicture_data();
+    void savesThePicture();
+};
+
+void tst_ConversationMap::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(!GraphvizJob::dotProgram().isEmpty(), "Graphviz's dot is needed (scripts/deps.sh installs graphviz)");
+}
+
+void tst_ConversationMap::graphOfAScript()
+{
+    const ConversationGraph g = graphOf(QByteArray(Script));
+    // Every label a box ("[goods]" is no label), every choice, GOTO and call an arrow; "@lonely" is
+    // reached by nothing, "@nowhere" does not exist; letter case and arguments as the server reads them.
+    QCOMPARE(describe(g), QStringLiteral("@main @buy @sell @lonely(unreachable) @called(call \\\\sub\\\\more.txt) @nowhere(missing)"
+                                         " | @sell>@called:call @main>@buy:choice @main>@sell:choice @main>@nowhere:choice"
+                                         " @buy>@main:choice @sell>@buy:goto"));
+    QCOMPARE(g.labelCount(), 4);
+    QCOMPARE(g.nodeAtLine(8), 2);
+
+    // In Graphviz's language: the marks are there for the saved picture too.
+    const QByteArray dot = GraphToDot(g, "WenQuanYi Micro Hei", [](const MapNode &) { return QSizeF(72, 36); });
+    QVERIFY(dot.contains("n3 [label=\"@lonely\", width=1.000, height=0.500, shape=box, style=\"rounded,filled,dashed\""));
+    QVERIFY(dot.contains("n5 [label=\"未找到 @nowhere\""));
+    QVERIFY(dot.contains("n4 [label=\"@called\\n\\\\\\\\sub\\\\\\\\more.txt\""));
+    QVERIFY(dot.contains("n0 -> n5 [color=\"#c02020\""));
+}
+
+void tst_ConversationMap::laidOutAndClicked()
+{
+    ConversationMapWindow map;
+    QSignalSpy done(&map, &ConversationMapWindow::layoutDone);
+    QSignalSpy clicked(&map, &ConversationMapWindow::labelClicked);
+    QSignalSpy preview(&map, &ConversationMapWindow::previewRequested);
+    map.show();
+    map.showScript("npc.txt", QByteArray(Script), 0);
+    QVERIFY(done.wait(30000));
+    QVERIFY2(map.isLaidOut(), qPrintable(map.status()));
+    QCOMPARE(map.status(), QStringLiteral("共 4 个标签，1 个没有标签到达。单击方框转到标签，双击模拟显示。"));
+    QVERIFY(map.saveButton()->isEnabled());
+    QVERIFY(!map.stopButton()->isEnabled());
+
+    // Every node a box of its own on the map.
+    const ConversationGraph &g = map.graph();
+    QList<QRect> boxes;
+    for (int i = 0; i < g.nodes.size(); ++i) {
+        const QRect box = map.view()->boxRect(i);
+        QVERIFY(!box.isEmpty());
+        for (const QRect &other : boxes)
+            QVERIFY(!box.intersects(other));
+        boxes << box;
+    }
+
+    // A click on "@sell" moves the caret there; a double click opens the preview there.
+    map.view()->ensureVisible(map.view()->mapToScene(boxes.at(2)).boundingRect());
+    const QPoint sell = map.view()->boxRect(2).center();
+    QTest::mouseClick(map.view()->viewport(), Qt::LeftButton, {}, sell);
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.first().first().toInt(), 6);
+    QTest::mouseDClick(map.view()->viewport(), Qt::LeftButton, {}, sell);
+    QCOMPARE(preview.size(), 1);
+    QCOMPARE(preview.first().first().toInt(), 6);
+    // The called label and the missing one lead nowhere in this file.
+    clicked.clear();
+    QTest::mouseClick(map.view()->viewport(), Qt::LeftButton, {}, map.view()->boxRect(5).center());
+    QCOMPARE(clicked.size(), 0);
+}
+
+void tst_ConversationMap::stopAndCloseEndTheChild_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("停止") << false;
+    QTest::newRow("closing the map") << true;
+}
+
+void tst_ConversationMap::stopAndCloseEndTheChild()
+{
+    QFETCH(bool, byClosing);
+    // Many labels, each reaching many others: dot takes long on it. The map is told to show it
+    // whole by a caret far outside, so the child runs until ended.
+    QByteArray text;
+    for (int i = 0; i < 95; ++i) {
+        text += "[@l" + QByteArray::number(i) + "]\r\n#SAY\r\n";
+        for (int j = 1; j <= 12; ++j)
+            text += "<c/@l" + QByteArray::number((i * 7 + j * 31) % 95) + ">";
+        text += "\r\n";
+    }
+    auto *map = new ConversationMapWindow;
+    map->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ConversationMapWindow> alive(map);
+    map->show();
+    map->showScript("big.txt", text, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(map->job()->processId() > 0, 10000);
+    const qint64 pid = map->job()->processId();
+    QVERIFY(processAlive(pid));
+    QVERIFY(map->stopButton()->isEnabled());
+    QTest::qWait(300);
+    QVERIFY2(map->job()->isRunning(), "dot finished before it could be stopped");
+    if (byClosing) {
+        map->close();
+        QTRY_VERIFY(!alive);
+    } else {
+        QTest::mouseClick(map->stopButton(), Qt::LeftButton);
+        QVERIFY(!map->job()->isRunning());
+        QCOMPARE(map->status(), QStringLiteral("已停止。"));
+        QVERIFY(!map->stopButton()->isEnabled());
+    }
+    // Ended and reaped: no process of that id is left.
+    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 5000);
+    delete alive.data();
+}
+
+void tst_ConversationMap::largeScriptShowsTheCaretsNeighbourhood()
+{
+    const QByteArray text = chain(ConversationMapWindow::WholeScriptLimit + 150);
+    ConversationMapWindow map;
+    QSignalSpy done(&map, &ConversationMapWindow::layoutDone);
+    // The caret in "@l200", whose section starts at line 3 + 200 * 3.
+    map.showScript("chain.txt", text, 3 + 200 * 3 + 1);
+    const ConversationGraph &g = map.graph();
+    QCOMPARE(g.nodes.first().name, QStringLiteral("@l200"));
+    QVERIFY(g.nodes.size() <= ConversationMapWindow::BoxesAround);
+    QStringList names;
+    for (const MapNode &n : g.nodes)
+        names << n.name;
+    // Steps each way along the chain, and the choices that go back three.
+    for (const char *near : {"@l197", "@l199", "@l201", "@l203", "@l194"})
+        QVERIFY2(names.contains(near), near);
+    QVERIFY(!names.contains("@l150"));
+    QVERIFY(map.status().startsWith(QStringLiteral("共 %1 个标签，显示 @l200 周围 3 步内的").arg(ConversationMapWindow::WholeScriptLimit + 151)));
+    QVERIFY(done.wait(30000));
+    QVERIFY(map.isLaidOut());
+}
+
+void tst_ConversationMap::savesThePicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("SVG") << "map.svg" << QByteArray("<?xml");
+    QTest::newRow("PNG") << "map.PNG" << QByteArray("\x89PNG");
+}
+
+void tst_ConversationMap::savesThePicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    SavingPrompt prompt(path);
+    ConversationMapWindow map;
+    QSignalSpy done(&map, &ConversationMapWindow::layoutDone);
+    map.showScript("npc.txt", QByteArray(Script), 0);
+    QVERIFY(done.wait(30000));
+    QTest::mouseClick(map.saveButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(map.status(), QStringLiteral("已保存 ") + path, 30000);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray picture = file.readAll();
+    QVERIFY(picture.startsWith(start));
+    if (name.endsWith(".svg"))
+        QVERIFY(QString::fromUtf8(picture).contains(QStringLiteral("未找到 @nowhere")));
+}
+
+QTEST_MAIN(tst_ConversationMap)
+#include "tst_conversationmap.moc"
