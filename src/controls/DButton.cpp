@@ -2,6 +2,7 @@
  *  The owner-drawn push button. */
 #include "DButton.h"
 
+#include "HeldKeyGuard.h"
 #include "PropertyBag.h"
 
 #include <QApplication>
@@ -329,7 +330,11 @@ void DButton::Default(bool value)
         m_defaultKeyPad = new QShortcut(QKeySequence(Qt::Key_Enter), this);
         for (QShortcut *key : {m_defaultKey, m_defaultKeyPad}) {
             key->setContext(Qt::WindowShortcut);
-            connect(key, &QShortcut::activated, this, [this] { AccessKeyPress(13); });
+            const int qtKey = key == m_defaultKey ? Qt::Key_Return : Qt::Key_Enter;
+            connect(key, &QShortcut::activated, this, [this, qtKey] {
+                HeldKeyGuard::Guard(qtKey, this);
+                AccessKeyPress(13);
+            });
         }
     }
     if (m_defaultKey) {
@@ -345,7 +350,10 @@ void DButton::Cancel(bool value)
     if (value && !m_cancelKey) {
         m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         m_cancelKey->setContext(Qt::WindowShortcut);
-        connect(m_cancelKey, &QShortcut::activated, this, [this] { AccessKeyPress(27); });
+        connect(m_cancelKey, &QShortcut::activated, this, [this] {
+            HeldKeyGuard::Guard(Qt::Key_Escape, this);
+            AccessKeyPress(27);
+        });
     }
     if (m_cancelKey)
         m_cancelKey->setEnabled(value);
@@ -549,6 +557,9 @@ void DButton::keyPressEvent(QKeyEvent *event)
     qint16 keyCode = virtualKey(event->key());
     qint16 shift = shiftMask(event->modifiers());
     if (!m_keyHeld) {
+        // The click may close this window; the key's repeats must not type into the next one.
+        if (keyCode == 13 || keyCode == 32)
+            HeldKeyGuard::Guard(event->key(), this);
         if (keyCode == 13) {
             emit Click();
             GoToURL();

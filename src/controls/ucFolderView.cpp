@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
@@ -264,6 +265,10 @@ bool ucFolderView::Initialize()
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setDragEnabled(false);
+    // Long names are shown whole: the column is as wide as the widest name, the tree scrolls sideways.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tree->setTextElideMode(Qt::ElideNone);
 
     QItemSelectionModel *defaultModel = m_tree->selectionModel();
     auto *caretModel = new CaretModel(m_tree->model(), this);
@@ -284,7 +289,11 @@ bool ucFolderView::Initialize()
     m_font = font();
     m_tree->setFont(m_font);
 
-    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { fillFolder(item); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        fillFolder(item);
+        fitColumn();
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this] { fitColumn(); });
     m_viewport = m_tree->viewport();
     m_viewport->installEventFilter(this);
     setFocusProxy(m_tree);
@@ -293,6 +302,13 @@ bool ucFolderView::Initialize()
     m_tree->expandItem(m_top);
     m_initialised = true;
     return true;
+}
+
+void ucFolderView::fitColumn()
+{
+    // At once rather than at the next layout, so that what is shown where does not move later.
+    m_tree->resizeColumnToContents(0);
+    m_tree->header()->resizeSection(0, qMax(m_tree->header()->sectionSize(0), m_tree->viewport()->width()));
 }
 
 void ucFolderView::fillDrives()
@@ -363,6 +379,7 @@ void ucFolderView::fillFolder(QTreeWidgetItem *item)
             continue;
         const QString &name = entry.name;
         auto *child = new QTreeWidgetItem(QStringList{entry.displayName});
+        child->setToolTip(0, entry.displayName);
         child->setIcon(0, entry.isDir ? folderIcon : fileIcon);
         child->setChildIndicatorPolicy(entry.isDir && hasPlainSubfolder(folder + name)
                                            ? QTreeWidgetItem::ShowIndicator
@@ -625,6 +642,8 @@ bool ucFolderView::PathIsValid(const QString &Path) const
 
 bool ucFolderView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_viewport && watched == m_viewport && event->type() == QEvent::Resize)
+        fitColumn();
     if (m_viewport && watched == m_viewport && event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // Raised before the tree expands or collapses the item, as the host may want to act first.

@@ -89,6 +89,7 @@ private:
 
     void fillDrives();
     void fillFolder(QTreeWidgetItem *item);
+    void fitColumn();
     int appendRecord(QTreeWidgetItem *item, const QString &path);
     QString pathOf(const QModelIndex &index) const;
     QTreeWidgetItem *findRecord(const QString &path) const;

@@ -36,7 +36,8 @@ void DialogSearchHost::ShowReplace(clsScintilla *sci, QWidget *owner, const QStr
         m_replace = new frmReplace(owner);
         m_replace->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_replace->cScintilla = sci;
+    m_replace->EditorActivated(m_active);
+    m_replace->Bind(sci);
     if (!text.isEmpty())
         m_replace->cmbFind->setEditText(text);
     m_replace->show();
@@ -58,10 +59,22 @@ SearchDialogs::GotoAnswer DialogSearchHost::AskGoto(QWidget *owner, const QStrin
     return GotoAnswer{dialog.iWhatToDo, dialog.txtLine->text(), dialog.txtColumn->text()};
 }
 
-void DialogSearchHost::Install()
+DialogSearchHost &DialogSearchHost::Instance()
 {
     static DialogSearchHost host;
-    SearchDialogs::install(&host);
+    return host;
+}
+
+void DialogSearchHost::Install()
+{
+    SearchDialogs::install(&Instance());
+}
+
+void DialogSearchHost::EditorActivated(clsScintilla *sci)
+{
+    m_active = sci;
+    if (m_replace)
+        m_replace->EditorActivated(sci);
 }
 
 frmReplace *DialogSearchHost::ReplaceDialog() const { return m_replace; }

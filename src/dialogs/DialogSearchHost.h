@@ -22,9 +22,15 @@ public:
     /// The open replace dialog, or null.
     frmReplace *ReplaceDialog() const;
 
+    /// The main window's word that another document (null: none) became active.
+    void EditorActivated(clsScintilla *sci);
+
     /// Installs the program's one host as the wrapper's search dialogs.
     static void Install();
+    /// The program's one host.
+    static DialogSearchHost &Instance();
 
 private:
     QPointer<frmReplace> m_replace;
+    QPointer<clsScintilla> m_active;
 };

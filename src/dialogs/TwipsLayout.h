@@ -4,6 +4,7 @@
 #pragma once
 
 class QDialog;
+class QGroupBox;
 class QString;
 class QWidget;
 
@@ -16,6 +17,9 @@ constexpr int TwipsPerPixel = 15;
 void place(QWidget *w, int left, int top, int width, int height);
 /// Places w at the given twips at the size its text needs (an auto-sized label).
 void placeAutoSized(QWidget *w, int left, int top);
+/// Moves the controls of frame below its caption, which the toolkit draws inside the frame rather
+/// than on its top line, growing the frame (and its dialog) by as much where they no longer fit.
+void clearCaption(QGroupBox *frame);
 /// A dialog with a fixed border and no minimise or maximise button, its client area of the given
 /// twips, centred on the screen of its owner (or the primary screen).
 void setUpFixedDialog(QDialog *dialog, const QString &caption, int clientWidth, int clientHeight);

@@ -52,6 +52,7 @@ frmFind::frmFind(QWidget *owner) : QDialog(owner)
     place(frmDirection, 3120, 600, 1575, 855);
     place(optUp, 120, 240, 1215, 255);
     place(optDown, 120, 480, 1335, 255);
+    TwipsLayout::clearCaption(frmDirection);
     place(chkWrap, 240, 600, 2535, 255);
     place(chkWhole, 240, 900, 2535, 255);
     place(chkCase, 240, 1200, 2655, 255);

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 using Sc = QsciScintillaBase;
 using TwipsLayout::place;
@@ -91,6 +92,42 @@ frmReplace::frmReplace(QWidget *owner) : QDialog(owner)
     FlattenControls(this);
 }
 
+void frmReplace::Bind(clsScintilla *sci)
+{
+    disconnect(m_boundGone);
+    cScintilla = sci;
+    m_orphaned = false;
+    if (sci)
+        m_boundGone = connect(sci, &QObject::destroyed, this, [this] { boundEditorGone(); });
+    enableButtons();
+}
+
+void frmReplace::EditorActivated(clsScintilla *sci)
+{
+    m_active = sci;
+    if (m_orphaned && sci)
+        Bind(sci);
+}
+
+void frmReplace::boundEditorGone()
+{
+    // Buttons that silently did nothing would look broken: take the document that is active once
+    // the closing one has gone, or wait, disabled, for the next one.
+    m_orphaned = true;
+    enableButtons();
+    QTimer::singleShot(0, this, [this] {
+        if (m_orphaned && m_active)
+            Bind(m_active);
+    });
+}
+
+void frmReplace::enableButtons()
+{
+    const bool bound = cScintilla && !m_orphaned;
+    for (QPushButton *button : {cmdFindNext, cmdReplace, cmdReplaceAll})
+        button->setEnabled(bound);
+}
+
 bool frmReplace::findNext()
 {
     // The boxes are read afresh at each press; this dialog's searches always run forward.
@@ -143,4 +180,10 @@ void frmReplace::ReplaceAllClick()
         return;
     }
     lblReplace->setText(QStringLiteral("Replaced %1 times").arg(count));
+    // A long count gets the room it needs, leftwards where the dialog ends.
+    const int needed = lblReplace->sizeHint().width();
+    if (needed > lblReplace->width()) {
+        const int right = qMin(lblReplace->geometry().right(), width() - 4);
+        lblReplace->setGeometry(qMax(0, right + 1 - needed), lblReplace->y(), needed, lblReplace->height());
+    }
 }

@@ -24,6 +24,12 @@ public:
     /// The wrapper the buttons work on; a wrapper that has gone makes them do nothing.
     QPointer<clsScintilla> cScintilla;
 
+    /// Binds the dialog to sci (null: none, the buttons disabled).
+    void Bind(clsScintilla *sci);
+    /// The wrapper of the document that became active (null when none is). A dialog whose own
+    /// document was closed takes it, once, as a new Ctrl+H there would.
+    void EditorActivated(clsScintilla *sci);
+
     QLabel *lblData[2];
     QComboBox *cmbFind;
     QComboBox *cmbReplace;
@@ -43,4 +49,10 @@ public:
 
 private:
     bool findNext();
+    void boundEditorGone();
+    void enableButtons();
+
+    QPointer<clsScintilla> m_active;
+    QMetaObject::Connection m_boundGone;
+    bool m_orphaned = false;
 };

@@ -44,7 +44,14 @@ QLabel *label(QWidget *parent, const char *text, int left, int top)
 template<typename W> W *placed(W *w, const char *name, int left, int top, int width, int height)
 {
     w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(Twips(left, top, width, height));
+    QRect place = Twips(left, top, width, height);
+    // A tick box lower than the style draws it is cut off at the bottom: grow it, centred on its line.
+    if constexpr (std::is_base_of_v<QCheckBox, W>) {
+        const int missing = w->sizeHint().height() - place.height();
+        if (missing > 0)
+            place.adjust(0, -missing / 2, 0, missing - missing / 2);
+    }
+    w->setGeometry(place);
     return w;
 }
 
@@ -99,10 +106,12 @@ void frmOptions::buildControls()
     m_cmdCancel = placed(new QPushButton(QStringLiteral("取消(&C)"), this), "cmdCancel", 5040, 5280, 1095, 375);
 
     QWidget *s = m_picStyles;
+    // A filter ("Zor script|*.txt;*.ini|") is long and a comment marker short: the filter takes the
+    // whole first line, the comment marker the free half of the second.
     label(s, "过滤:", 120, 120);
-    m_txtFilter = placed(new QLineEdit(s), "txtFilter", 120, 360, 1575, 315);
-    label(s, "单行注释:", 1800, 120);
-    m_txtComment = placed(new QLineEdit(s), "txtComment", 1800, 360, 1575, 315);
+    m_txtFilter = placed(new QLineEdit(s), "txtFilter", 120, 360, 3255, 315);
+    label(s, "单行注释:", 1800, 840);
+    m_txtComment = placed(new QLineEdit(s), "txtComment", 1800, 1080, 1575, 315);
     label(s, "行样式:", 120, 840);
     m_txtStyle = placed(new QLineEdit(QStringLiteral("0"), s), "txtStyle", 120, 1080, 1575, 315);
     m_txtStyle->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_txtStyle));

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -30,6 +31,9 @@
 namespace {
 
 constexpr int NoticeMs = 5000;
+const QString ResultsHeightKey = QStringLiteral("Layout/FindResultsHeight");
+
+QSettings settings() { return QSettings(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor")); }
 
 QMenu *menuTitled(QMenuBar *bar, const QString &title)
 {
@@ -73,6 +77,10 @@ ScriptNavigation::ScriptNavigation(frmMain *main)
     });
     connect(m_results, &FindResultsPane::openRequested, this, &ScriptNavigation::openHit);
     connect(m_results, &FindResultsPane::closeRequested, m_results, &QWidget::hide);
+    connect(main->DocumentColumn(), &QSplitter::splitterMoved, this, [this] {
+        if (m_results->isVisible())
+            settings().setValue(ResultsHeightKey, m_results->height());
+    });
 }
 
 void ScriptNavigation::addMenuItems()
@@ -146,23 +154,46 @@ void ScriptNavigation::JumpBack()
 void ScriptNavigation::FindInFiles()
 {
     FindInFilesDialog dialog(m_main);
-    FindInFilesQuery query;
+    // The last search's text, folder, file types and options come back; a selection is the text
+    // to look for, and a folder newly chosen in the file browser is the place.
+    FindInFilesQuery query = FindInFilesDialog::Remembered();
     frmDoc *doc = m_main->ActiveForm();
-    if (doc)
-        query.text = doc->sciMain->SelText().section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
-    // The folder chosen in the file browser, else the active document's folder.
-    const QString browsed = m_main->Picture1()->folderView()->chosenFolder();
-    if (browsed.endsWith(QLatin1Char('/')) && QFileInfo(browsed).isDir())
+    const QString selected =
+        doc ? doc->sciMain->SelText().section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')) : QString();
+    if (!selected.isEmpty())
+        query.text = selected;
+    QString browsed = m_main->Picture1()->folderView()->chosenFolder();
+    if (!browsed.endsWith(QLatin1Char('/')) || !QFileInfo(browsed).isDir())
+        browsed.clear();
+    if (!browsed.isEmpty() && browsed != m_browsedAtLastSearch)
         query.folder = browsed;
-    else if (doc && !doc->strFile.isEmpty())
-        query.folder = QFileInfo(doc->strFile).absolutePath();
+    else if (query.folder.isEmpty() || !QFileInfo(query.folder).isDir())
+        query.folder = !browsed.isEmpty() ? browsed
+                       : doc && !doc->strFile.isEmpty() ? QFileInfo(doc->strFile).absolutePath()
+                                                        : QString();
     dialog.setQuery(query);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    FindInFilesDialog::Remember(dialog.query());
+    m_browsedAtLastSearch = browsed;
     QString error;
-    m_results->show();
+    showResults();
     if (!m_results->search(dialog.query(), &error))
         UserPrompt::current().message(error, QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+void ScriptNavigation::showResults()
+{
+    if (m_results->isVisible())
+        return;
+    // About a third of the document area at first, then the height the person gave it.
+    QSplitter *column = m_main->DocumentColumn();
+    m_results->show();
+    const int total = column->height() - column->handleWidth();
+    int height = settings().value(ResultsHeightKey).toInt();
+    if (height <= 0 || height > total - column->handleWidth())
+        height = total / 3;
+    column->setSizes({total - height, height});
 }
 
 void ScriptNavigation::fillRecentMenu()

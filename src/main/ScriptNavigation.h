@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class CommandHelp;
 class FindResultsPane;
@@ -40,10 +41,12 @@ private:
     void fillRecentMenu();
     void showNotice(const QString &text);
     void openHit(const QString &path, int line, int utf8Column, int utf8Length);
+    void showResults();
 
     frmMain *m_main;
     LabelOutlinePane *m_outline;
     FindResultsPane *m_results;
     CommandHelp *m_help;
     QMenu *m_recent = nullptr;
+    QString m_browsedAtLastSearch; ///< the file browser's folder when the last search started
 };

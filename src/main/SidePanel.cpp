@@ -45,7 +45,9 @@ SidePanel::SidePanel(QWidget *parent)
     , ucFolderView1(new ucFolderView(ePic))
 {
     setObjectName(QStringLiteral("Picture1"));
-    setFixedWidth(PanelWidth);
+    // The panel starts at its designed width; the splitter beside it may widen it for long names.
+    setMinimumWidth(PanelWidth);
+    resize(PanelWidth, height());
 
     PanelControl1->setObjectName(QStringLiteral("PanelControl1"));
     PanelControl1->setFont(QFont(QStringLiteral("宋体"), 9));

@@ -29,15 +29,31 @@ frmDoc::frmDoc(frmMain *owner) : QWidget(nullptr), m_owner(owner)
     sciMain->SetMarginWidth(0, 50);
     ApplyHighlighter(*sciMain, QStringLiteral("ZOR"));
 
-    connect(sciMain, &clsScintilla::SavePointLeft, this, [this] { m_owner->stbPanel(2)->setText(QStringLiteral("已编辑")); });
-    connect(sciMain, &clsScintilla::SavePointReached, this, [this] { m_owner->stbPanel(2)->clear(); });
+    // The status bar speaks of the active document only: a document changed while another one is
+    // active (a write-back from the preview, say) shows its state when it is activated.
+    connect(sciMain, &clsScintilla::SavePointLeft, this, [this] { showModifiedMark(); });
+    connect(sciMain, &clsScintilla::SavePointReached, this, [this] { showModifiedMark(); });
     connect(sciMain, &clsScintilla::UpdateUI, this, [this] { showCaretPosition(); });
 }
 
 frmDoc::~frmDoc() = default;
 
+bool frmDoc::isActiveDocument() const { return m_owner->ActiveForm() == this; }
+
+void frmDoc::showModifiedMark()
+{
+    if (!isActiveDocument())
+        return;
+    if (sciMain->Modified())
+        m_owner->stbPanel(2)->setText(QStringLiteral("已编辑"));
+    else
+        m_owner->stbPanel(2)->clear();
+}
+
 void frmDoc::showCaretPosition()
 {
+    if (!isActiveDocument())
+        return;
     m_owner->stbPanel(1)->setText(QStringLiteral("当前行: %1 列: %2 总行数: %3")
                                       .arg(sciMain->GetCurLine())
                                       .arg(sciMain->GetColumn())
@@ -60,6 +76,7 @@ void frmDoc::Activate()
 {
     sciMain->SetFocus();
     showCaretPosition();
+    showModifiedMark();
     ShowEncoding();
     if (!Tag.isEmpty())
         m_owner->SelectTab(Tag);

@@ -49,7 +49,9 @@ private:
     /// Whether the window may close: asks about a modified document and saves on Yes.
     bool QueryUnload();
     void Unload();
+    bool isActiveDocument() const;
     void showCaretPosition();
+    void showModifiedMark();
 
     frmMain *m_owner;
     QString m_caption;

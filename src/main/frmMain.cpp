@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStyle>
 #include <QHBoxLayout>
@@ -99,6 +100,10 @@ bool isOpenable(const QString &path)
     return kind != FileKind::Missing && kind != FileKind::Folder;
 }
 
+const QString SidePanelWidthKey = QStringLiteral("Layout/SidePanelWidth");
+
+QSettings layoutSettings() { return QSettings(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor")); }
+
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
@@ -111,16 +116,23 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     m_mdiArea = new QMdiArea;
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     m_sidePanel = new SidePanel;
-    auto *central = new QWidget;
-    auto *layout = new QHBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     m_documentColumn = new QSplitter(Qt::Vertical);
     m_documentColumn->setChildrenCollapsible(false);
     m_documentColumn->addWidget(m_mdiArea);
-    layout->addWidget(m_sidePanel);
-    layout->addWidget(m_documentColumn, 1);
-    setCentralWidget(central);
+    // The side panel beside the documents, as wide as the person last dragged it.
+    m_sideSplitter = new QSplitter(Qt::Horizontal);
+    m_sideSplitter->setObjectName(QStringLiteral("SideSplitter"));
+    m_sideSplitter->setChildrenCollapsible(false);
+    m_sideSplitter->addWidget(m_sidePanel);
+    m_sideSplitter->addWidget(m_documentColumn);
+    m_sideSplitter->setStretchFactor(0, 0);
+    m_sideSplitter->setStretchFactor(1, 1);
+    const int panelWidth = qMax(m_sidePanel->minimumWidth(), layoutSettings().value(SidePanelWidthKey).toInt());
+    m_sideSplitter->setSizes({panelWidth, qMax(1, width() - panelWidth)});
+    connect(m_sideSplitter, &QSplitter::splitterMoved, this, [this] {
+        layoutSettings().setValue(SidePanelWidthKey, m_sidePanel->width());
+    });
+    setCentralWidget(m_sideSplitter);
 
     m_tabStrip = new QTabBar;
     m_tabStrip->setDrawBase(false);
@@ -134,10 +146,14 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     buildStatusBar();
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
-        if (auto *doc = sub ? qobject_cast<frmDoc *>(sub->widget()) : nullptr)
+        auto *doc = sub ? qobject_cast<frmDoc *>(sub->widget()) : nullptr;
+        if (doc)
             doc->Activate();
         else if (m_mdiArea->subWindowList().isEmpty())
             m_encodingPanel->clear();
+        // The current document stays current while another window (the replace dialog) is active.
+        frmDoc *current = ActiveForm();
+        DialogSearchHost::Instance().EditorActivated(current ? current->sciMain : nullptr);
     });
     connect(m_tabStrip, &QTabBar::currentChanged, this, &frmMain::TabClicked);
     // A click on the tab of a minimised document shows it, even when that tab is already selected.

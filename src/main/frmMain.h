@@ -72,6 +72,8 @@ public:
     SidePanel *Picture1() const { return m_sidePanel; }
     /// The document area with the find-in-files results under it.
     QSplitter *DocumentColumn() const { return m_documentColumn; }
+    /// The side panel and the document column, side by side.
+    QSplitter *SideSplitter() const { return m_sideSplitter; }
     ScriptNavigation *Navigation() const { return m_navigation; }
     ConversationTools *Conversation() const { return m_conversation; }
     int DocCount() const { return m_docCount; }
@@ -124,6 +126,7 @@ private:
     QTabBar *m_tabStrip;
     SidePanel *m_sidePanel;
     QSplitter *m_documentColumn;
+    QSplitter *m_sideSplitter;
     ScriptNavigation *m_navigation = nullptr;
     ConversationTools *m_conversation = nullptr;
     QList<QLabel *> m_panels;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,6 +122,42 @@ void FindInFilesDialog::accept()
         return;
     }
     QDialog::accept();
+}
+
+namespace {
+
+QSettings store() { return QSettings(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor")); }
+
+} // namespace
+
+FindInFilesQuery FindInFilesDialog::Remembered()
+{
+    QSettings settings = store();
+    settings.beginGroup(QStringLiteral("FindInFiles"));
+    FindInFilesQuery q;
+    q.text = settings.value(QStringLiteral("Text")).toString();
+    q.folder = settings.value(QStringLiteral("Folder")).toString();
+    const QString patterns = settings.value(QStringLiteral("Patterns")).toString();
+    if (!patterns.isEmpty())
+        q.patterns = QStringList{patterns};
+    q.subfolders = settings.value(QStringLiteral("Subfolders"), q.subfolders).toBool();
+    q.options.matchCase = settings.value(QStringLiteral("MatchCase"), false).toBool();
+    q.options.wholeWord = settings.value(QStringLiteral("WholeWord"), false).toBool();
+    q.options.regularExpression = settings.value(QStringLiteral("RegularExpression"), false).toBool();
+    return q;
+}
+
+void FindInFilesDialog::Remember(const FindInFilesQuery &query)
+{
+    QSettings settings = store();
+    settings.beginGroup(QStringLiteral("FindInFiles"));
+    settings.setValue(QStringLiteral("Text"), query.text);
+    settings.setValue(QStringLiteral("Folder"), query.folder);
+    settings.setValue(QStringLiteral("Patterns"), query.patterns.join(QLatin1Char(';')));
+    settings.setValue(QStringLiteral("Subfolders"), query.subfolders);
+    settings.setValue(QStringLiteral("MatchCase"), query.options.matchCase);
+    settings.setValue(QStringLiteral("WholeWord"), query.options.wholeWord);
+    settings.setValue(QStringLiteral("RegularExpression"), query.options.regularExpression);
 }
 
 void FindInFilesDialog::browse()

@@ -30,6 +30,11 @@ public:
 
     void accept() override;
 
+    /// The query of the last search that was started, kept in the settings: what the dialog
+    /// offers again, in this run and the next. The folder is "" before any search.
+    static FindInFilesQuery Remembered();
+    static void Remember(const FindInFilesQuery &query);
+
 private:
     void browse();
 

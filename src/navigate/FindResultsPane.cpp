@@ -89,6 +89,10 @@ FindResultsPane::FindResultsPane(QWidget *parent)
     m_tree->setUniformRowHeights(true);
     m_tree->setItemDelegate(new HitDelegate(m_tree));
     m_tree->setAllColumnsShowFocus(true);
+    // A long summary (a long search text, many skipped files) wraps within the pane instead of
+    // widening it, and with it the main window; the whole line is its tip.
+    m_summary->setWordWrap(true);
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_progress->setMaximumWidth(200);
     m_progress->setTextVisible(false);
     m_progress->hide();
@@ -128,6 +132,7 @@ bool FindResultsPane::search(const FindInFilesQuery &query, QString *error)
     if (!m_job->start(query, error))
         return false;
     m_summary->setText(QStringLiteral("正在查找“%1”...").arg(query.text));
+    m_summary->setToolTip(m_summary->text());
     m_progress->setValue(0);
     m_progress->show();
     m_stop->setEnabled(true);
@@ -181,6 +186,7 @@ void FindResultsPane::searchFinished(const FindInFilesSummary &summary)
     if (summary.stopped)
         text += QStringLiteral("（已停止）");
     m_summary->setText(text);
+    m_summary->setToolTip(text);
 }
 
 void FindResultsPane::itemActivated(QTreeWidgetItem *item)

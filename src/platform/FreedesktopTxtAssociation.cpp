@@ -8,6 +8,7 @@
 
 #include "FreedesktopTxtAssociation.h"
 
+#include "RegularFile.h"
 #include "WholeFileWriter.h"
 
 #include <QDir>
@@ -44,13 +45,18 @@ public:
     {
         if (missingIsEmpty && !QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             return true;
+        if (ReadRegularFile(path, m_text) != FileProblem::None)
+            return false;
         GError *error = nullptr;
-        const bool ok = g_key_file_load_from_file(
-            m_file, QFile::encodeName(path).constData(),
+        const bool ok = g_key_file_load_from_data(
+            m_file, m_text.constData(), gsize(m_text.size()),
             GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), &error);
         g_clear_error(&error);
         return ok;
     }
+
+    /// The bytes loaded, as they were in the file.
+    const QByteArray &text() const { return m_text; }
 
     /// Writes the whole file or leaves the old one as it was.
     bool save(const QString &path) const
@@ -124,6 +130,87 @@ public:
 
 private:
     GKeyFile *m_file;
+    QByteArray m_text;
+};
+
+/// mimeapps.list edited line by line: GKeyFile would rewrite the whole file in its own layout
+/// ("key = value" as "key=value", blank lines added), so only the one line that changes is touched.
+class KeyFileLines
+{
+public:
+    explicit KeyFileLines(const QByteArray &text)
+    {
+        m_lineEnd = text.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+        if (!text.isEmpty()) {
+            m_lines = text.split('\n');
+            m_finalLineEnd = text.endsWith('\n');
+            if (m_finalLineEnd)
+                m_lines.removeLast();
+            for (QByteArray &line : m_lines)
+                if (line.endsWith('\r'))
+                    line.chop(1);
+        }
+    }
+
+    /// Sets key of group to the ';' list, or removes its line when the list is empty.
+    void setList(const char *group, const char *key, const QStringList &list)
+    {
+        QByteArray value;
+        for (const QString &item : list)
+            value += QByteArray(item.toUtf8()).replace('\\', "\\\\").replace(';', "\\;") + ';';
+        const qsizetype header = findGroup(group);
+        if (header < 0) {
+            if (list.isEmpty())
+                return;
+            if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
+                m_lines << QByteArray();
+            m_lines << QByteArray("[") + group + ']' << QByteArray(key) + '=' + value;
+            return;
+        }
+        qsizetype lastKey = header;
+        for (qsizetype i = header + 1; i < m_lines.size() && !m_lines.at(i).trimmed().startsWith('['); ++i) {
+            const QByteArray &line = m_lines.at(i);
+            const qsizetype equals = line.indexOf('=');
+            if (equals < 0 || line.trimmed().startsWith('#'))
+                continue;
+            lastKey = i;
+            if (line.left(equals).trimmed() != key)
+                continue;
+            if (list.isEmpty()) {
+                m_lines.removeAt(i);
+                return;
+            }
+            qsizetype valueAt = equals + 1;
+            while (valueAt < line.size() && (line.at(valueAt) == ' ' || line.at(valueAt) == '\t'))
+                ++valueAt;
+            m_lines[i] = line.left(valueAt) + value;
+            return;
+        }
+        if (!list.isEmpty())
+            m_lines.insert(lastKey + 1, QByteArray(key) + '=' + value);
+    }
+
+    QByteArray text() const
+    {
+        QByteArray text = m_lines.join(m_lineEnd);
+        if (!m_lines.isEmpty())
+            text += m_lineEnd;
+        return text;
+    }
+
+private:
+    qsizetype findGroup(const char *group) const
+    {
+        const QByteArray header = QByteArray("[") + group + ']';
+        for (qsizetype i = 0; i < m_lines.size(); ++i)
+            if (m_lines.at(i).trimmed() == header)
+                return i;
+        return -1;
+    }
+
+    QList<QByteArray> m_lines;
+    QByteArray m_lineEnd;
+    bool m_finalLineEnd = true;
 };
 
 /// Characters after which an Exec argument must be quoted.
@@ -193,6 +280,7 @@ std::optional<QStringList> splitExec(const QString &exec)
 } // namespace
 
 const QString FreedesktopTxtAssociation::DesktopId = QStringLiteral("zoreditor.desktop");
+const QString FreedesktopTxtAssociation::LocalDesktopId = QStringLiteral("zoreditor-local.desktop");
 
 FreedesktopTxtAssociation::FreedesktopTxtAssociation(const QString &configHome, const QString &dataHome,
                                                      const QStringList &dataDirs)
@@ -215,6 +303,8 @@ QString FreedesktopTxtAssociation::EntryPath() const
 {
     return m_dataHome + QStringLiteral("/applications/") + DesktopId;
 }
+
+QString FreedesktopTxtAssociation::LastError() const { return m_lastError; }
 
 QString FreedesktopTxtAssociation::ExecFromCommand(const QString &command)
 {
@@ -288,50 +378,110 @@ std::optional<QString> FreedesktopTxtAssociation::ReadCommand() const
     return std::nullopt;
 }
 
+QString FreedesktopTxtAssociation::packagedEntry() const
+{
+    for (const QString &base : m_dataDirs) {
+        const QString path = base + QStringLiteral("/applications/") + DesktopId;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+std::optional<QString> FreedesktopTxtAssociation::entryCommand(const QString &path)
+{
+    KeyFile entry;
+    if (!entry.load(path, false))
+        return std::nullopt;
+    const std::optional<QString> exec = entry.string(EntryGroup, "Exec");
+    return exec ? CommandFromExec(*exec) : std::nullopt;
+}
+
+QString FreedesktopTxtAssociation::OwnEntryId(const QString &command) const
+{
+    // The packaged entry is used as it is where it starts this program; a copy of the program that
+    // is not the package names its entry apart, so that neither hides the other.
+    const QString packaged = packagedEntry();
+    if (packaged.isEmpty() || entryCommand(packaged) == command)
+        return DesktopId;
+    return LocalDesktopId;
+}
+
 bool FreedesktopTxtAssociation::WriteCommand(const QString &command)
 {
+    m_lastError.clear();
     // The mimeapps.list is read first: one that cannot be parsed is left alone, not replaced.
     KeyFile mimeApps;
-    if (!mimeApps.load(MimeAppsPath(), true))
+    if (!mimeApps.load(MimeAppsPath(), true)) {
+        m_lastError = QStringLiteral("无法读取 %1, 它没有被改动.").arg(MimeAppsPath());
         return false;
+    }
 
-    KeyFile entry;
-    entry.setString(EntryGroup, "Type", QStringLiteral("Application"));
-    entry.setString(EntryGroup, "Name", QStringLiteral("ZorEditor"));
-    entry.setLocaleString(EntryGroup, "Name", "zh_CN", QStringLiteral("ZorEditor 脚本编辑器"));
-    entry.setString(EntryGroup, "Comment", QStringLiteral("NPC script editor"));
-    entry.setLocaleString(EntryGroup, "Comment", "zh_CN", QStringLiteral("NPC 脚本编辑器"));
-    entry.setString(EntryGroup, "Exec", ExecFromCommand(command));
-    entry.setString(EntryGroup, "MimeType", QStringLiteral("text/plain;"));
-    entry.setString(EntryGroup, "Terminal", QStringLiteral("false"));
-    // The entry exists to open text files, not to appear in the desktop's program menus.
-    entry.setString(EntryGroup, "NoDisplay", QStringLiteral("true"));
-    if (!entry.save(EntryPath()))
-        return false;
+    const QString id = OwnEntryId(command);
+    const QString entryPath = m_dataHome + QStringLiteral("/applications/") + id;
+    const QString packaged = packagedEntry();
+    if (id == DesktopId && !packaged.isEmpty()) {
+        // An entry of the user's with the packaged id would hide the package's from the menus;
+        // one that only starts this same program is ours and goes.
+        if (QFileInfo(entryPath).isFile() && entryCommand(entryPath) == command)
+            QFile::remove(entryPath);
+    } else {
+        KeyFile entry;
+        entry.setString(EntryGroup, "Type", QStringLiteral("Application"));
+        entry.setString(EntryGroup, "Name", QStringLiteral("ZorEditor"));
+        entry.setLocaleString(EntryGroup, "Name", "zh_CN", QStringLiteral("ZorEditor 脚本编辑器"));
+        entry.setString(EntryGroup, "Comment", QStringLiteral("NPC script editor"));
+        entry.setLocaleString(EntryGroup, "Comment", "zh_CN", QStringLiteral("NPC 脚本编辑器"));
+        entry.setString(EntryGroup, "Exec", ExecFromCommand(command));
+        entry.setString(EntryGroup, "MimeType", QStringLiteral("text/plain;"));
+        entry.setString(EntryGroup, "Terminal", QStringLiteral("false"));
+        // The entry exists to open text files, not to appear in the desktop's program menus.
+        entry.setString(EntryGroup, "NoDisplay", QStringLiteral("true"));
+        if (!entry.save(entryPath)) {
+            m_lastError = QStringLiteral("无法写入 %1.").arg(entryPath);
+            return false;
+        }
+    }
 
+    KeyFileLines lines(mimeApps.text());
     QStringList defaults = mimeApps.list(DefaultGroup, TextPlain);
     defaults.removeAll(DesktopId);
-    defaults.prepend(DesktopId);
-    mimeApps.setList(DefaultGroup, TextPlain, defaults);
+    defaults.removeAll(LocalDesktopId);
+    defaults.prepend(id);
+    lines.setList(DefaultGroup, TextPlain, defaults);
     if (mimeApps.hasKey(RemovedGroup, TextPlain)) {
         QStringList removed = mimeApps.list(RemovedGroup, TextPlain);
-        removed.removeAll(DesktopId);
-        mimeApps.setList(RemovedGroup, TextPlain, removed);
+        if (removed.removeAll(id) > 0)
+            lines.setList(RemovedGroup, TextPlain, removed);
     }
-    return mimeApps.save(MimeAppsPath());
+    return saveMimeApps(lines.text());
+}
+
+bool FreedesktopTxtAssociation::saveMimeApps(const QByteArray &text)
+{
+    if (!QDir().mkpath(QFileInfo(MimeAppsPath()).absolutePath()) || !WriteWholeFile(MimeAppsPath(), text)) {
+        m_lastError = QStringLiteral("无法写入 %1, 它没有被改动.").arg(MimeAppsPath());
+        return false;
+    }
+    return true;
 }
 
 bool FreedesktopTxtAssociation::GiveBack()
 {
+    m_lastError.clear();
     KeyFile mimeApps;
-    if (!mimeApps.load(MimeAppsPath(), true))
+    if (!mimeApps.load(MimeAppsPath(), true)) {
+        m_lastError = QStringLiteral("无法读取 %1, 它没有被改动.").arg(MimeAppsPath());
         return false;
+    }
     QStringList defaults = mimeApps.list(DefaultGroup, TextPlain);
-    if (!defaults.contains(DesktopId))
+    if (!defaults.contains(DesktopId) && !defaults.contains(LocalDesktopId))
         return true; // another program is the default already: nothing of ours to take back
     defaults.removeAll(DesktopId);
-    mimeApps.setList(DefaultGroup, TextPlain, defaults);
-    return mimeApps.save(MimeAppsPath());
+    defaults.removeAll(LocalDesktopId);
+    KeyFileLines lines(mimeApps.text());
+    lines.setList(DefaultGroup, TextPlain, defaults);
+    return saveMimeApps(lines.text());
 }
 
 #endif // _WIN32

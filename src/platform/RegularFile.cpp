@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -43,6 +44,16 @@ FileProblem problemOf(int error, bool writing)
     }
 }
 
+/// Files of procfs and sysfs look regular, but their size reads 0 and their content is made up at
+/// each read: opened, they would show empty; saved, they would write into the kernel.
+bool onKernelFileSystem(int fd)
+{
+    constexpr decltype(statfs::f_type) ProcMagic = 0x9fa0;
+    constexpr decltype(statfs::f_type) SysfsMagic = 0x62656572;
+    struct statfs fs;
+    return ::fstatfs(fd, &fs) == 0 && (fs.f_type == ProcMagic || fs.f_type == SysfsMagic);
+}
+
 /// Opens without waiting for a FIFO's other end; the descriptor blocks again once it is known to
 /// be a regular file. Sets problem and answers -1 when it is not one.
 int openRegular(const QByteArray &name, int flags, FileProblem &problem, bool writing, struct stat *st)
@@ -59,6 +70,11 @@ int openRegular(const QByteArray &name, int flags, FileProblem &problem, bool wr
     }
     if (!S_ISREG(st->st_mode)) {
         problem = FileProblem::NotRegular;
+        ::close(fd);
+        return -1;
+    }
+    if (onKernelFileSystem(fd)) {
+        problem = FileProblem::KernelFile;
         ::close(fd);
         return -1;
     }
@@ -100,6 +116,15 @@ bool readAllFrom(int fd, qint64 size, QByteArray &bytes)
         done += n;
     }
     return true;
+}
+
+/// Whether fd holds exactly bytes.
+bool holdsExactly(int fd, const QByteArray &bytes)
+{
+    struct stat st;
+    QByteArray now;
+    return ::fstat(fd, &st) == 0 && st.st_size == off_t(bytes.size()) && readAllFrom(fd, st.st_size, now)
+           && now == bytes;
 }
 
 /// Checked writing of the whole content into fd: every write, the size, the flush to disk.
@@ -212,7 +237,9 @@ FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bo
     }
     result.problem = problemOf(error, true);
     int ignored = 0;
-    result.damaged = !readable || !writeContent(fd, old, ignored);
+    // Putting the old bytes back can fail where the failed write never reached (past a size limit
+    // that the old file already exceeded): what the file holds then decides.
+    result.damaged = !readable || (!writeContent(fd, old, ignored) && !holdsExactly(fd, old));
     ::close(fd);
     return result;
 }
@@ -309,6 +336,9 @@ QString DescribeFileProblem(FileProblem problem, bool writing)
     case FileProblem::NotRegular:
         return writing ? QStringLiteral("这不是普通文件 (是文件夹、管道或设备), 不能写入.")
                        : QStringLiteral("这不是普通文件 (是文件夹、管道或设备), 不能读取.");
+    case FileProblem::KernelFile:
+        return writing ? QStringLiteral("这是系统内核的虚拟文件 (/proc 或 /sys), 不能写入.")
+                       : QStringLiteral("这是系统内核的虚拟文件 (/proc 或 /sys), 不能打开.");
     case FileProblem::NoPermission:
         return writing ? QStringLiteral("没有写入此文件的权限.") : QStringLiteral("没有读取此文件的权限.");
     case FileProblem::DiskFull:

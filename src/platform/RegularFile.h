@@ -14,6 +14,7 @@ enum class FileProblem {
     None,
     Missing,       ///< no such file (or its folder is missing)
     NotRegular,    ///< a folder, FIFO, socket or device
+    KernelFile,    ///< a file of /proc or /sys: the kernel makes it up as it is read, its size reads 0
     NoPermission,
     DiskFull,
     TooLarge,      ///< beyond the largest file this process may write

@@ -20,6 +20,8 @@ public:
     virtual bool WriteCommand(const QString &command) = 0;
     /// Gives text files back to the opener they had before this program took them.
     virtual bool GiveBack() = 0;
+    /// Why the last write or give-back failed, in the user's language ("" when it did not).
+    virtual QString LastError() const { return QString(); }
 };
 
 /// The backend of the platform the program runs on, on the current user's settings.

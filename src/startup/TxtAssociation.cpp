@@ -34,9 +34,36 @@ QString GetTxtOpenCommand()
     return SystemTxtAssociation()->ReadCommand().value_or(TxtCommandUnreadable);
 }
 
-void SetTxtOpenCommand(const QString &command) { SystemTxtAssociation()->WriteCommand(command); }
+namespace {
 
-void GiveBackTxtOpenCommand() { SystemTxtAssociation()->GiveBack(); }
+/// A setting that did not change says so: the person would otherwise believe it had.
+void reportFailure(const TxtAssociationBackend &backend)
+{
+    QString text = QStringLiteral("文本文件的关联设置没有改变.");
+    if (!backend.LastError().isEmpty())
+        text += QStringLiteral("\r\n") + backend.LastError();
+    UserPrompt::current().message(text, QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+}
+
+} // namespace
+
+bool SetTxtOpenCommand(const QString &command)
+{
+    const std::unique_ptr<TxtAssociationBackend> backend = SystemTxtAssociation();
+    if (backend->WriteCommand(command))
+        return true;
+    reportFailure(*backend);
+    return false;
+}
+
+bool GiveBackTxtOpenCommand()
+{
+    const std::unique_ptr<TxtAssociationBackend> backend = SystemTxtAssociation();
+    if (backend->GiveBack())
+        return true;
+    reportFailure(*backend);
+    return false;
+}
 
 bool TxtAssociated() { return GetTxtOpenCommand().toLower() == TxtOpenCommand().toLower(); }
 

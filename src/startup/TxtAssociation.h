@@ -32,11 +32,11 @@ const QString &TxtOpenCommand();
 
 /// The command that opens text files now, or "ErrNo" when it cannot be read.
 QString GetTxtOpenCommand();
-/// Makes command the opener of text files; a failure is silent.
-void SetTxtOpenCommand(const QString &command);
+/// Makes command the opener of text files; a failure is told to the user and answers false.
+bool SetTxtOpenCommand(const QString &command);
 /// Gives text files back: on Windows the command becomes "NOTEPAD.EXE %1"; elsewhere the
 /// program's default is taken out, so the opener from before (or the system's) returns.
-void GiveBackTxtOpenCommand();
+bool GiveBackTxtOpenCommand();
 /// Whether the stored command is this program's, compared without regard to letter case.
 bool TxtAssociated();
 

@@ -725,7 +725,12 @@ void tst_ucFolderView::refusedMoveScrollsOldItemIntoView()
     view->path(QStringLiteral("/"));
     QCOMPARE(log.before, QStringList{QStringLiteral("/")});
     QCOMPARE(tree->currentItem(), start);
-    QVERIFY(tree->viewport()->rect().contains(tree->visualItemRect(start)));
+    // In view from top to bottom; the column is as wide as the longest name, so only its start
+    // need be in sight.
+    const QRect shown = tree->viewport()->rect();
+    const QRect item = tree->visualItemRect(start);
+    QVERIFY(shown.top() <= item.top() && item.bottom() <= shown.bottom());
+    QVERIFY(shown.contains(item.topLeft()));
 }
 
 void tst_ucFolderView::topItemRaisesNothing_data()

@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QGroupBox>
 #include <QTest>
 #include <QTimer>
 
@@ -424,6 +427,35 @@ private slots:
         e.sci.Undo();
         QCOMPARE(e.sci.Text(), QStringLiteral("甲a1c乙a2c丙abc"));
         d->close();
+    }
+
+    void aLongReplaceCountShowsWhole()
+    {
+        Editor e(QString(1000, QLatin1Char('a')));
+        e.sci.DoReplace();
+        frmReplace *d = replaceDialog();
+        QVERIFY(d);
+        d->cmbFind->setEditText(QStringLiteral("a"));
+        d->cmbReplace->setEditText(QStringLiteral("b"));
+        QTest::mouseClick(d->cmdReplaceAll, Qt::LeftButton);
+        QCOMPARE(d->lblReplace->text(), QStringLiteral("Replaced 1000 times"));
+        QVERIFY(d->lblReplace->width() >= d->lblReplace->sizeHint().width());
+        QVERIFY(d->rect().contains(d->lblReplace->geometry()));
+        d->close();
+    }
+
+    void theDirectionOptionsSitBelowTheFrameCaption()
+    {
+        frmFind d;
+        d.show();
+        QStyleOptionGroupBox option;
+        option.initFrom(d.frmDirection);
+        option.text = d.frmDirection->title();
+        const QRect caption = d.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, d.frmDirection);
+        QVERIFY(d.optUp->y() > caption.bottom());
+        QVERIFY(d.optDown->y() > d.optUp->y());
+        QVERIFY(d.frmDirection->rect().contains(d.optDown->geometry()));
+        QVERIFY(d.rect().contains(d.frmDirection->geometry()));
     }
 
     void enterFindsTheNext()

@@ -87,6 +87,7 @@ private slots:
     void positionIsKept_data();
     void positionIsKept();
     void keyboard();
+    void controlsShowTheirWholeText();
 
 private:
     std::unique_ptr<frmOptions> open()
@@ -658,4 +659,26 @@ void tst_frmOptions::keyboard()
 }
 
 QTEST_MAIN(tst_frmOptions)
+void tst_frmOptions::controlsShowTheirWholeText()
+{
+    const auto dialog = open();
+    for (const char *name : {"chkUnderline", "chkVisible", "chkBold"}) {
+        auto *box = child<QCheckBox>(*dialog, name);
+        QVERIFY2(box->height() >= box->sizeHint().height(), name);
+        QVERIFY2(box->geometry().bottom() < box->parentWidget()->height(), name);
+    }
+    // The carried definition's filter fits its box, and no box lies over another.
+    auto *filter = child<QLineEdit>(*dialog, "txtFilter");
+    QCOMPARE(filter->text(), QStringLiteral("Zor script|*.txt;*.ini|"));
+    QVERIFY(filter->fontMetrics().horizontalAdvance(filter->text()) < filter->width() - 8);
+    QVERIFY(filter->geometry().right() < filter->parentWidget()->width());
+    const QList<QWidget *> boxes = filter->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const char *name : {"txtFilter", "txtComment", "chkUnderline", "chkVisible"}) {
+        QWidget *a = child<QWidget>(*dialog, name);
+        for (QWidget *b : boxes)
+            if (a != b)
+                QVERIFY2(!a->geometry().intersects(b->geometry()), qPrintable(a->objectName() + " over " + b->objectName()));
+    }
+}
+
 #include "tst_frmoptions.moc"

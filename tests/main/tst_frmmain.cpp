@@ -13,6 +13,7 @@
 #include "clsScintilla.h"
 #include "frmDoc.h"
 #include "frmMain.h"
+#include "frmReplace.h"
 #include "modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QLabel>
@@ -37,6 +39,8 @@
 #include <QMenuBar>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QSettings>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -358,6 +362,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("fifo") << "fifo" << QStringLiteral("不是普通文件");
         QTest::newRow("name that lost its bytes") << "lost name" << QStringLiteral("无法识别的字符");
+        QTest::newRow("file of /proc") << "proc" << QStringLiteral("虚拟文件");
     }
 
     void whatCannotBeOpenedIsSaidAndOpensNoWindow()
@@ -368,6 +373,8 @@ private slots:
         QString path = dir.filePath("pipe.txt");
         if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        } else if (kind == "proc") {
+            path = QStringLiteral("/proc/self/status");
         } else {
             const QByteArray gbkName = QFile::encodeName(dir.path()) + "/\xbd\xc5\xb1\xbe.txt";
             QVERIFY(WriteRegularFile(FileNameFromBytes(gbkName), "text").ok());
@@ -380,7 +387,7 @@ private slots:
         QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
         QVERIFY(prompt.shown.at(0).text.contains(path));
         QVERIFY2(prompt.shown.at(0).text.contains(reason), qPrintable(prompt.shown.at(0).text));
-        if (kind != "fifo")
+        if (kind == "lost name")
             ::unlink(FileNameBytes(FileNameFromBytes(QFile::encodeName(dir.path()) + "/\xbd\xc5\xb1\xbe.txt")).constData());
     }
 
@@ -481,6 +488,130 @@ private slots:
             QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
             QCOMPARE(prompt.shown.at(0).icon, QMessageBox::Critical);
         }
+    }
+
+    void aKeyHeldOnAPreviewButtonStaysInThePreview_data()
+    {
+        QTest::addColumn<bool>("writeBack");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Space on 退  出") << false << int(Qt::Key_Space) << " ";
+        QTest::newRow("Enter on 退  出") << false << int(Qt::Key_Return) << "\r";
+        QTest::newRow("Space on 更新编辑区") << true << int(Qt::Key_Space) << " ";
+        QTest::newRow("Enter on 更新编辑区") << true << int(Qt::Key_Return) << "\r";
+    }
+
+    void aKeyHeldOnAPreviewButtonStaysInThePreview()
+    {
+        QFETCH(bool, writeBack);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        clsScintilla *sci = w->ActiveForm()->sciMain;
+        sci->Text("[@main]\r\n#SAY\r\n你好<$USERNAME>\r\n");
+        sci->SelectAll();
+        sci->SCI->setFocus();
+        // The key goes down on the button once the page is ready; the button clicks at once and
+        // the preview closes while the key is still held.
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&watch, writeBack, key, text] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *form = qobject_cast<ZorForm *>(top);
+                if (form && form->isVisible() && form->IsShowing()) {
+                    watch.stop();
+                    DButton *button = writeBack ? form->Command1() : form->Command3();
+                    button->setFocus();
+                    QTest::simulateEvent(form->windowHandle(), true, key, Qt::NoModifier, text, false);
+                }
+            }
+        });
+        watch.start();
+        w->ButtonClick("zor");
+        watch.stop();
+        const QString afterClick = sci->Text();
+        // The repeats of the held key, then its release, reach the main window, whose editor
+        // has the focus again.
+        sci->SCI->setFocus();
+        for (int i = 0; i < 5; ++i)
+            QTest::simulateEvent(w->windowHandle(), true, key, Qt::NoModifier, text, true);
+        QTest::simulateEvent(w->windowHandle(), false, key, Qt::NoModifier, text, false);
+        QCOMPARE(sci->Text(), afterClick);
+        QCOMPARE(sci->SelText().isEmpty(), writeBack);
+        // The next press of the key is the person's own again.
+        QTest::keyClick(w->windowHandle(), Qt::Key(key), Qt::NoModifier);
+        QVERIFY(sci->Text() != afterClick);
+    }
+
+    void theStatusBarSpeaksOfTheActiveDocument()
+    {
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        frmDoc *first = w->ActiveForm();
+        first->sciMain->Text("[@main]\r\n#SAY\r\n你好\r\n");
+        first->sciMain->SetSavePoint();
+        first->sciMain->SelectAll();
+        // While the preview shows, another document becomes active (a file handed over by a
+        // second start); then the preview writes back into the first.
+        frmDoc *second = nullptr;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *form = qobject_cast<ZorForm *>(top);
+                if (form && form->isVisible() && form->IsShowing()) {
+                    watch.stop();
+                    trigger(*w, "新建文档(&N)");
+                    second = w->ActiveForm();
+                    form->Text1()->appendPlainText(QStringLiteral("再见"));
+                    QTest::mouseClick(form->Command1(), Qt::LeftButton);
+                }
+            }
+        });
+        watch.start();
+        w->ButtonClick("zor");
+        watch.stop();
+        QVERIFY(second && second != first);
+        QVERIFY(first->sciMain->Modified());
+        QCOMPARE(w->ActiveForm(), second);
+        const auto caretText = [](frmDoc *doc) {
+            return QStringLiteral("当前行: %1 列: %2 总行数: %3")
+                .arg(doc->sciMain->GetCurLine())
+                .arg(doc->sciMain->GetColumn())
+                .arg(doc->sciMain->GetLineCount());
+        };
+        QCOMPARE(w->stbPanel(1)->text(), caretText(second));
+        QCOMPARE(w->stbPanel(2)->text(), QString());
+
+        // The first one, active again, shows its own.
+        QTest::mouseClick(w->TabStrip1(), Qt::LeftButton, {}, w->TabStrip1()->tabRect(0).center());
+        QCOMPARE(w->ActiveForm(), first);
+        QCOMPARE(w->stbPanel(1)->text(), caretText(first));
+        QCOMPARE(w->stbPanel(2)->text(), QStringLiteral("已编辑"));
+        first->sciMain->SetSavePoint();
+    }
+
+    void theSidePanelWidensAndKeepsItsWidth()
+    {
+        auto w = newMainWindow();
+        w->resize(1000, 700);
+        SidePanel *panel = w->Picture1();
+        QCOMPARE(panel->width(), 219);
+        // Dragging the handle between the panel and the documents.
+        QSplitterHandle *handle = w->SideSplitter()->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(100, 0)), handle->mapToGlobal(QPointF(grip + QPoint(100, 0))),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(100, 0));
+        QCOMPARE(panel->width(), 319);
+        w.reset();
+
+        auto again = newMainWindow();
+        QCOMPARE(again->Picture1()->width(), 319);
+        QSettings(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor")).remove(QStringLiteral("Layout"));
     }
 
     void printingWithoutAPrinterSaysSo()
@@ -587,6 +718,47 @@ private slots:
         QCOMPARE(w->stbPanel(2)->text(), QStringLiteral("已编辑"));
         QTRY_VERIFY(w->stbPanel(1)->text().startsWith(QStringLiteral("当前行: 1 ")));
         QVERIFY(prompt.shown.isEmpty());
+        replace->close();
+    }
+
+    void aReplaceDialogWhoseDocumentClosedTakesTheActiveOne()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        clsScintilla *first = w->ActiveForm()->sciMain;
+        first->Text("a a");
+        trigger(*w, "新建文档(&N)");
+        QPointer<clsScintilla> second = w->ActiveForm()->sciMain;
+        trigger(*w, "替换(&R)");
+        auto *replace = w->findChild<frmReplace *>();
+        QVERIFY(replace && replace->isVisible());
+        QTest::keyClicks(replace->cmbFind->lineEdit(), "a");
+        QTest::keyClicks(replace->cmbReplace->lineEdit(), "b");
+
+        // Its document goes: the dialog works on the one that is active now.
+        trigger(*w, "关闭文档(&W)");
+        QCOMPARE(w->ActiveForm()->sciMain, first);
+        QTRY_VERIFY(!second);
+        QTRY_VERIFY(replace->cmdReplaceAll->isEnabled());
+        QTest::mouseClick(replace->cmdReplaceAll, Qt::LeftButton);
+        QCOMPARE(first->Text(), QStringLiteral("b b"));
+        QCOMPARE(replace->lblReplace->text(), QStringLiteral("Replaced 2 times"));
+
+        // The last document goes: nothing to work on until a document opens.
+        prompt.answers << QMessageBox::No;
+        trigger(*w, "关闭文档(&W)");
+        QVERIFY(!w->ActiveForm());
+        QTRY_VERIFY(!replace->cmdReplaceAll->isEnabled());
+        QVERIFY(replace->isVisible());
+        for (QPushButton *button : {replace->cmdFindNext, replace->cmdReplace, replace->cmdReplaceAll})
+            QTRY_VERIFY(!button->isEnabled());
+        trigger(*w, "新建文档(&N)");
+        clsScintilla *fresh = w->ActiveForm()->sciMain;
+        fresh->Text("a");
+        QTRY_VERIFY(replace->cmdReplaceAll->isEnabled());
+        QTest::mouseClick(replace->cmdReplaceAll, Qt::LeftButton);
+        QCOMPARE(fresh->Text(), QStringLiteral("b"));
         replace->close();
     }
 

@@ -119,6 +119,11 @@ private slots:
         QVERIFY(!TxtAssociated());
         QVERIFY(fileMenuItem(*w, "关联TXT文件")->isChecked());
         QVERIFY(!fileMenuItem(*w, "取消TXT关联")->isChecked());
+        // The person is told that the setting did not change.
+        QCOMPARE(m_prompt.shown.size(), 1);
+        QCOMPARE(m_prompt.shown.at(0).title, QStringLiteral("错误"));
+        QVERIFY(m_prompt.shown.at(0).text.contains(QStringLiteral("没有改变")));
+        m_prompt.shown.clear();
     }
 
     void handedOverCommand_data()

@@ -23,6 +23,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -196,6 +199,98 @@ private slots:
         QCOMPARE(offeredFolder(), m_files.path());
         w->Picture1()->folderView()->path(browsed.path());
         QCOMPARE(offeredFolder(), browsed.path() + QLatin1Char('/'));
+    }
+
+    // The dialog offers the last search's folder, file types and options again, in this run and
+    // in the next one.
+    void findInFilesKeepsItsChoices()
+    {
+        ScriptedPrompt prompt;
+        QTemporaryDir tree;
+        TestFiles::writeAll(tree.filePath("npc.ini"), Cp936::encode(QStringLiteral("领取奖励\r\n")));
+        FindInFilesQuery used;
+        used.text = QStringLiteral("奖励");
+        used.folder = tree.path();
+        used.patterns = QStringList{QStringLiteral("*.ini;*.txt")};
+        used.subfolders = false;
+        used.options.wholeWord = true;
+        used.options.matchCase = true;
+        FindInFilesQuery offered;
+        const auto search = [&](frmMain &w, bool accept) {
+            QTimer::singleShot(0, this, [&, accept] {
+                auto *dialog = qobject_cast<FindInFilesDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                offered = dialog->query();
+                if (!accept) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->setQuery(used);
+                QTest::keyClick(dialog->patternBox(), Qt::Key_Return);
+            });
+            w.Navigation()->FindInFiles();
+        };
+        {
+            auto w = newMainWindow();
+            search(*w, true);
+            QTRY_VERIFY(!w->Navigation()->resultsPane()->job()->isRunning());
+            search(*w, false);
+        }
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(offered.text, used.text);
+            QCOMPARE(offered.folder, used.folder);
+            QCOMPARE(offered.patterns, used.patterns);
+            QCOMPARE(offered.subfolders, false);
+            QVERIFY(offered.options.wholeWord && offered.options.matchCase && !offered.options.regularExpression);
+            auto w = newMainWindow(); // the next run of the program
+            search(*w, false);
+        }
+    }
+
+    // The results pane opens at a third of the document area, and at the height it was dragged to
+    // once it has been.
+    void theResultsPaneOpensAtAThird()
+    {
+        ScriptedPrompt prompt;
+        QTemporaryDir tree;
+        TestFiles::writeAll(tree.filePath("npc.txt"), Cp936::encode(QStringLiteral("领取奖励\r\n")));
+        const auto search = [&](frmMain &w) {
+            QTimer::singleShot(0, this, [&] {
+                auto *dialog = qobject_cast<FindInFilesDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->textBox()->setCurrentText(QStringLiteral("奖励"));
+                dialog->folderBox()->setText(tree.path());
+                QTest::keyClick(dialog->folderBox(), Qt::Key_Return);
+            });
+            w.Navigation()->FindInFiles();
+            QTRY_VERIFY(!w.Navigation()->resultsPane()->job()->isRunning());
+        };
+        auto w = newMainWindow();
+        w->resize(1000, 900);
+        QSplitter *column = w->DocumentColumn();
+        search(*w);
+        FindResultsPane *results = w->Navigation()->resultsPane();
+        const int third = (column->height() - column->handleWidth()) / 3;
+        QVERIFY2(qAbs(results->height() - third) <= 2, qPrintable(QStringLiteral("%1 of %2").arg(results->height()).arg(column->height())));
+
+        // Dragged higher by 100 pixels: closed and opened again, and in the next run, it keeps that.
+        QSplitterHandle *handle = column->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, 100)), handle->mapToGlobal(QPointF(grip - QPoint(0, 100))),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 100));
+        const int dragged = results->height();
+        QCOMPARE(dragged, third + 100);
+        results->hide();
+        search(*w);
+        QCOMPARE(results->height(), dragged);
+        w.reset();
+        auto again = newMainWindow();
+        again->resize(1000, 900);
+        search(*again);
+        QCOMPARE(again->Navigation()->resultsPane()->height(), dragged);
     }
 
     void recentFilesMenu()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -97,6 +98,7 @@ private slots:
     void actionForPath();
     void doubleClick_data();
     void doubleClick();
+    void longNamesShowWhole();
 
 private:
     QTemporaryDir m_home;
@@ -270,8 +272,9 @@ void tst_SidePanel::doubleClick()
     tree->scrollToItem(item);
     QSignalSpy spy(&panel, &SidePanel::OpenRequested);
 
-    // What a person's double click delivers: press, release, double click, release.
-    const QPoint centre = tree->visualItemRect(item).center();
+    // What a person's double click on the name delivers: press, release, double click, release.
+    const QRect rect = tree->visualItemRect(item);
+    const QPoint centre(rect.left() + 8, rect.center().y());
     QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, centre);
@@ -287,6 +290,29 @@ void tst_SidePanel::doubleClick()
         QCOMPARE(prompt.shown.first().title, QStringLiteral("提示"));
         QCOMPARE(prompt.shown.first().icon, QMessageBox::Warning);
     }
+}
+
+void tst_SidePanel::longNamesShowWhole()
+{
+    const QString name = QStringLiteral("p01_selection_of_rewards_for_the_first_quest_giver_奖励.txt");
+    QVERIFY(QFile(m_home.filePath(name)).open(QIODevice::WriteOnly));
+    ShownPanel shown;
+    SidePanel &panel = shown.panel;
+    choosePane(panel.PanelControl1, QStringLiteral("资源管理器"));
+    ucFolderView *browser = panel.folderView();
+    QVERIFY(browser->Initialize());
+    browser->path(m_home.path() + QLatin1Char('/'));
+    auto *tree = browser->findChild<QTreeWidget *>();
+    QTreeWidgetItem *homeItem = tree->currentItem();
+    tree->expandItem(homeItem);
+    QTreeWidgetItem *item = childNamed(homeItem, name);
+    QVERIFY(item);
+    tree->scrollToItem(item);
+    QCOMPARE(item->toolTip(0), name);
+    // The name is drawn whole, and the tree scrolls sideways to it.
+    QTRY_VERIFY(tree->visualItemRect(item).width() > tree->fontMetrics().horizontalAdvance(name));
+    QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+    QFile::remove(m_home.filePath(name));
 }
 
 QTEST_MAIN(tst_SidePanel)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +76,7 @@ private slots:
     void commandHelpTips();
     void findDialogKeyboard();
     void resultsPaneOpensHits();
+    void aLongSummaryDoesNotWidenTheWindow();
     void recentFiles();
 
 private:
@@ -327,6 +329,28 @@ void tst_NavigateWidgets::resultsPaneOpensHits()
     QCOMPARE(open.at(0).at(1).toInt(), 1);
     QCOMPARE(open.at(0).at(2).toInt(), 13); // "你好 领取" in UTF-8
     QCOMPARE(open.at(0).at(3).toInt(), 6);
+}
+
+void tst_NavigateWidgets::aLongSummaryDoesNotWidenTheWindow()
+{
+    QTemporaryDir folder;
+    QVERIFY(TestFiles::writeAll(folder.path() + "/a.txt", "text"));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *pane = new FindResultsPane;
+    layout->addWidget(pane);
+    window.resize(500, 300);
+    window.show();
+    FindInFilesQuery query;
+    query.text = QString(400, QLatin1Char('x')) + QStringLiteral(" 领取 奖励 ").repeated(20);
+    query.folder = folder.path();
+    QSignalSpy finished(pane->job(), &FindInFilesJob::finished);
+    QVERIFY(pane->search(query));
+    QVERIFY(finished.wait(10000));
+    QVERIFY(pane->summaryLabel()->text().contains(query.text));
+    QCOMPARE(pane->summaryLabel()->toolTip(), pane->summaryLabel()->text());
+    QVERIFY2(window.minimumSizeHint().width() <= 500, qPrintable(QString::number(window.minimumSizeHint().width())));
+    QCOMPARE(window.width(), 500);
 }
 
 void tst_NavigateWidgets::recentFiles()

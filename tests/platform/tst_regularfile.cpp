@@ -150,6 +150,24 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
     }
 
+    void kernelFilesAreNeitherReadNorWritten_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("procfs") << "/proc/self/status";
+        QTest::newRow("sysfs") << "/sys/kernel/mm/transparent_hugepage/enabled";
+    }
+
+    void kernelFilesAreNeitherReadNorWritten()
+    {
+        QFETCH(QString, path);
+        if (!QFileInfo(path).isFile())
+            QSKIP("not mounted here");
+        QByteArray bytes;
+        QCOMPARE(ReadRegularFile(path, bytes), FileProblem::KernelFile);
+        QFile file;
+        QCOMPARE(OpenRegularFile(path, file), FileProblem::KernelFile);
+    }
+
     void aSaveReplacesOnlyWhereTheFileStaysWhatItWas_data()
     {
         QTest::addColumn<QString>("arrangement");
@@ -195,26 +213,32 @@ private slots:
     void aWriteTheDiskCannotHoldLeavesTheOldFile_data()
     {
         QTest::addColumn<bool>("inPlace");
-        QTest::newRow("replaced file") << false;
-        QTest::newRow("file rewritten in place") << true;
+        QTest::addColumn<QByteArray>("oldText");
+        QTest::addColumn<int>("newSize");
+        QTest::newRow("replaced file") << false << QByteArray("old text") << 1000;
+        QTest::newRow("file rewritten in place") << true << QByteArray("old text") << 1000;
+        // Its tail lies past the limit, where neither the failed write nor putting back reaches.
+        QTest::newRow("file already past the limit, in place") << true << QByteArray(200, 'o') << 150;
     }
 
     void aWriteTheDiskCannotHoldLeavesTheOldFile()
     {
         QFETCH(bool, inPlace);
+        QFETCH(QByteArray, oldText);
+        QFETCH(int, newSize);
         QTemporaryDir dir;
         const QString file = dir.filePath("npc.txt");
-        QVERIFY(TestFiles::writeAll(file, "old text"));
+        QVERIFY(TestFiles::writeAll(file, oldText));
         if (inPlace) // a second name keeps the file from being replaced
             QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath("y")).constData()), 0);
         FileWriteResult result;
         {
             TestFiles::FileSizeLimit limit(64);
-            result = WriteRegularFile(file, QByteArray(1000, 'x'));
+            result = WriteRegularFile(file, QByteArray(newSize, 'x'));
         }
         QCOMPARE(result.problem, FileProblem::TooLarge);
         QVERIFY(!result.damaged);
-        QCOMPARE(readAll(file), QByteArray("old text"));
+        QCOMPARE(readAll(file), oldText);
     }
 
     // As root every permission is granted, so these run as the unprivileged user 65534.
@@ -270,7 +294,7 @@ private slots:
     {
         QStringList seen;
         for (FileProblem p : {FileProblem::Missing, FileProblem::NotRegular, FileProblem::NoPermission,
-                              FileProblem::DiskFull, FileProblem::TooLarge, FileProblem::NameLost,
+                              FileProblem::DiskFull, FileProblem::TooLarge, FileProblem::NameLost, FileProblem::KernelFile,
                               FileProblem::WriteFailed}) {
             const QString text = DescribeFileProblem(p, true);
             QVERIFY(!text.isEmpty() && !seen.contains(text));

@@ -146,6 +146,56 @@ private slots:
         QVERIFY2(given.contains("image/png=eog.desktop\n") && given.contains("# my associations\n"), given);
     }
 
+    // Only the text/plain line changes: spacing, line ends, comments and order stay the user's.
+    void theUsersLayoutStays()
+    {
+        const QByteArray before = "[Default Applications]\r\nimage/png = eog.desktop\r\ntext/plain = gedit.desktop;\r\n"
+                                  "# mine\r\n[Added Associations]\r\ntext/plain=kate.desktop;\r\n";
+        write("config/mimeapps.list", before);
+        FreedesktopTxtAssociation b = backend();
+        QVERIFY(b.WriteCommand("/opt/zor/ZorEditor %1"));
+        QCOMPARE(readAll(path("config/mimeapps.list")),
+                 QByteArray("[Default Applications]\r\nimage/png = eog.desktop\r\n"
+                            "text/plain = zoreditor.desktop;gedit.desktop;\r\n"
+                            "# mine\r\n[Added Associations]\r\ntext/plain=kate.desktop;\r\n"));
+        QVERIFY(b.GiveBack());
+        QCOMPARE(readAll(path("config/mimeapps.list")), before);
+
+        // A group or key that is not there yet is added without touching the rest.
+        const QByteArray bare = "[Added Associations]\nimage/png=eog.desktop;\n";
+        write("config/mimeapps.list", bare);
+        QVERIFY(b.WriteCommand("/opt/zor/ZorEditor %1"));
+        QCOMPARE(readAll(path("config/mimeapps.list")),
+                 bare + "\n[Default Applications]\ntext/plain=zoreditor.desktop;\n");
+        QCOMPARE(b.ReadCommand(), std::optional<QString>("/opt/zor/ZorEditor %1"));
+    }
+
+    // The package installs zoreditor.desktop: the installed program reuses it, and a copy run from
+    // a build folder names its entry apart instead of hiding the package's.
+    void thePackagedEntryIsNeitherShadowedNorDoubled()
+    {
+        installEntry("system1/applications/zoreditor.desktop", "/usr/lib/zoreditor/ZorEditor %f");
+        FreedesktopTxtAssociation b = backend();
+        const QString installed = "/usr/lib/zoreditor/ZorEditor %1";
+        QVERIFY(b.WriteCommand(installed));
+        QVERIFY(!QFileInfo::exists(path("data/applications/zoreditor.desktop")));
+        QCOMPARE(b.ReadCommand(), std::optional<QString>(installed));
+
+        const QString built = "/home/u/zor/build/src/app/ZorEditor %1";
+        QVERIFY(b.WriteCommand(built));
+        QVERIFY(!QFileInfo::exists(path("data/applications/zoreditor.desktop")));
+        QVERIFY(QFileInfo::exists(path("data/applications/zoreditor-local.desktop")));
+        QByteArray list = readAll(path("config/mimeapps.list"));
+        QVERIFY2(list.contains("text/plain=zoreditor-local.desktop;\n"), list);
+        QCOMPARE(b.ReadCommand(), std::optional<QString>(built));
+
+        QVERIFY(b.WriteCommand(installed));
+        list = readAll(path("config/mimeapps.list"));
+        QVERIFY2(list.contains("text/plain=zoreditor.desktop;\n"), list);
+        QVERIFY(b.GiveBack());
+        QVERIFY(!readAll(path("config/mimeapps.list")).contains("zoreditor"));
+    }
+
     void giveBackWithoutPreviousLeavesSystemDefault()
     {
         FreedesktopTxtAssociation b = backend();

@@ -149,6 +149,23 @@ private slots:
         OfferTxtAssociation();
         QCOMPARE(prompt.shown.size(), associated ? 0 : 1);
     }
+
+    void aSettingThatCouldNotBeWrittenIsSaid()
+    {
+        GiveBackTxtOpenCommand();
+        QVERIFY(!TxtAssociated());
+        QuestionPrompt prompt;
+        prompt.answers = {QMessageBox::Yes, QMessageBox::Ok};
+        {
+            TestFiles::FileSizeLimit limit(8); // nothing longer than 8 bytes can be written
+            OfferTxtAssociation();
+        }
+        QCOMPARE(prompt.shown.size(), 2);
+        QCOMPARE(prompt.shown[1].title, QStringLiteral("错误"));
+        QCOMPARE(prompt.shown[1].icon, QMessageBox::Critical);
+        QVERIFY2(prompt.shown[1].text.startsWith(QStringLiteral("文本文件的关联设置没有改变.")), qPrintable(prompt.shown[1].text));
+        QVERIFY(!TxtAssociated());
+    }
 };
 
 QTEST_MAIN(tst_TxtAssociation)
