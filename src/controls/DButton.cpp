@@ -559,7 +559,7 @@ void DButton::keyPressEvent(QKeyEvent *event)
     if (!m_keyHeld) {
         // The click may close this window; the key's repeats must not type into the next one.
         if (keyCode == 13 || keyCode == 32)
-            HeldKeyGuard::Guard(event->key(), this);
+            HeldKeyGuard::Guard(event->key(), this, event->timestamp());
         if (keyCode == 13) {
             emit Click();
             GoToURL();

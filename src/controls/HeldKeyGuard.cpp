@@ -6,14 +6,17 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-void HeldKeyGuard::Guard(int key, QWidget *origin)
+void HeldKeyGuard::Guard(int key, QWidget *origin, quint64 pressTime)
 {
-    new HeldKeyGuard(key, origin);
+    new HeldKeyGuard(key, origin, pressTime);
 }
 
-HeldKeyGuard::HeldKeyGuard(int key, QWidget *origin)
-    : QObject(qApp), m_key(key), m_origin(origin)
+HeldKeyGuard::HeldKeyGuard(int key, QWidget *origin, quint64 pressTime)
+    : QObject(qApp), m_key(key), m_origin(origin), m_pressTime(pressTime)
 {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(ReleaseSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { finish(); });
     qApp->installEventFilter(this);
 }
 
@@ -22,8 +25,18 @@ void HeldKeyGuard::finish()
     if (m_finished)
         return;
     m_finished = true;
+    m_settle.stop();
     qApp->removeEventFilter(this);
     deleteLater();
+}
+
+bool HeldKeyGuard::isRepeat(const QKeyEvent *key) const
+{
+    if (key->isAutoRepeat())
+        return true;
+    // X sends a repeat as a release and a press of the same instant; the toolkit flags the pair
+    // only when it sees both at once, which a busy program (one closing a window) may not.
+    return m_releaseTime != 0 && key->timestamp() == m_releaseTime;
 }
 
 bool HeldKeyGuard::eventFilter(QObject *watched, QEvent *event)
@@ -39,13 +52,19 @@ bool HeldKeyGuard::eventFilter(QObject *watched, QEvent *event)
     if (key->key() != m_key)
         return false;
     const bool atOrigin = m_origin && watched == m_origin;
-    if (key->isAutoRepeat())
-        return !atOrigin;
     if (type == QEvent::KeyRelease) {
-        finish();
+        // Up for good unless a press of the same instant follows.
+        m_releaseTime = key->timestamp();
+        m_settle.start();
         return !atOrigin;
     }
-    // A fresh press: the release went somewhere we never saw (another program had the focus).
+    if (m_pressTime != 0 && key->timestamp() == m_pressTime)
+        return false; // the press that clicked, on its way
+    if (isRepeat(key)) {
+        m_settle.stop();
+        return !atOrigin;
+    }
+    // A fresh press: the key went up (perhaps while another program had the focus) and down again.
     finish();
     return false;
 }

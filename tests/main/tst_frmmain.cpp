@@ -8,6 +8,7 @@
 #include "SidePanel.h"
 #include "SnippetPane.h"
 #include "DButton.h"
+#include "HeldKeyGuard.h"
 #include "ZorForm.h"
 #include "TestFiles.h"
 #include "clsScintilla.h"
@@ -495,10 +496,15 @@ private slots:
         QTest::addColumn<bool>("writeBack");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Space on 退  出") << false << int(Qt::Key_Space) << " ";
-        QTest::newRow("Enter on 退  出") << false << int(Qt::Key_Return) << "\r";
-        QTest::newRow("Space on 更新编辑区") << true << int(Qt::Key_Space) << " ";
-        QTest::newRow("Enter on 更新编辑区") << true << int(Qt::Key_Return) << "\r";
+        QTest::addColumn<bool>("unflagged");
+        QTest::newRow("Space on 退  出") << false << int(Qt::Key_Space) << " " << false;
+        QTest::newRow("Enter on 退  出") << false << int(Qt::Key_Return) << "\r" << false;
+        QTest::newRow("Space on 更新编辑区") << true << int(Qt::Key_Space) << " " << false;
+        QTest::newRow("Enter on 更新编辑区") << true << int(Qt::Key_Return) << "\r" << false;
+        // X sends each repeat as a release and a press of one instant, which a busy program may
+        // receive without the repeat flag.
+        QTest::newRow("Space on 退  出, unflagged pairs") << false << int(Qt::Key_Space) << " " << true;
+        QTest::newRow("Enter on 更新编辑区, unflagged pairs") << true << int(Qt::Key_Return) << "\r" << true;
     }
 
     void aKeyHeldOnAPreviewButtonStaysInThePreview()
@@ -506,6 +512,7 @@ private slots:
         QFETCH(bool, writeBack);
         QFETCH(int, key);
         QFETCH(QString, text);
+        QFETCH(bool, unflagged);
         auto w = newMainWindow();
         trigger(*w, "新建文档(&N)");
         clsScintilla *sci = w->ActiveForm()->sciMain;
@@ -534,9 +541,29 @@ private slots:
         // The repeats of the held key, then its release, reach the main window, whose editor
         // has the focus again.
         sci->SCI->setFocus();
-        for (int i = 0; i < 5; ++i)
-            QTest::simulateEvent(w->windowHandle(), true, key, Qt::NoModifier, text, true);
-        QTest::simulateEvent(w->windowHandle(), false, key, Qt::NoModifier, text, false);
+        if (unflagged) {
+            const auto send = [&](QEvent::Type type, quint64 time) {
+                if (type == QEvent::KeyPress) {
+                    QKeyEvent overriding(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
+                    overriding.setTimestamp(time);
+                    QApplication::sendEvent(sci->SCI, &overriding);
+                }
+                QKeyEvent event(type, key, Qt::NoModifier, text);
+                event.setTimestamp(time);
+                QApplication::sendEvent(sci->SCI, &event);
+            };
+            const quint64 start = 90000000;
+            for (quint64 i = 0; i < 5; ++i) {
+                send(QEvent::KeyRelease, start + 40 * i);
+                send(QEvent::KeyPress, start + 40 * i);
+            }
+            send(QEvent::KeyRelease, start + 1000);
+        } else {
+            for (int i = 0; i < 5; ++i)
+                QTest::simulateEvent(w->windowHandle(), true, key, Qt::NoModifier, text, true);
+            QTest::simulateEvent(w->windowHandle(), false, key, Qt::NoModifier, text, false);
+        }
+        QTest::qWait(2 * HeldKeyGuard::ReleaseSettleMs);
         QCOMPARE(sci->Text(), afterClick);
         QCOMPARE(sci->SelText().isEmpty(), writeBack);
         // The next press of the key is the person's own again.
