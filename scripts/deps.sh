@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-wqy-microhei libfontconfig-dev
   graphviz
   qt6-translations-l10n
+  dpkg-dev file desktop-file-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

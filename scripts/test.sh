@@ -7,3 +7,14 @@ bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build
 ctest --output-on-failure -j "$(nproc)" "$@"
+
+# The Debian package, made from this same build (nothing is compiled again): what it holds, what it
+# depends on, and that apt would install it here.
+rm -rf packages
+cpack -G DEB -B packages >/dev/null
+deb=$(ls packages/zoreditor_*.deb)
+echo "== $deb"
+dpkg-deb --field "$deb" Package Version Architecture Depends
+dpkg-deb --contents "$deb"
+apt-get install --simulate --no-install-recommends "$PWD/$deb" | grep -E '^Inst zoreditor'
+

@@ -3,8 +3,9 @@
 // All icons are plain vector drawings made with QPainter: the toolbar and side
 // panel icons on a 24-unit grid (written at 24x24 as name.png and at 48x48 as
 // name@2x.png), the program icon on a 48-unit grid (written at 48x48 as
-// app_48.png and at 256x256 as app.png). No fonts are used, so the result does
-// not depend on the machine that redraws them.
+// app_48.png and at 256x256 as app.png, and at the desktop's icon theme sizes as
+// ../hicolor/<n>x<n>/apps/zoreditor.png for installing). No fonts are used, so
+// the result does not depend on the machine that redraws them.
 //
 // Build and run through tools/draw_icons.sh.
 
@@ -515,5 +516,10 @@ int main(int argc, char **argv)
     }
     ok &= render(dir, "app_48.png", 48, 48, drawApp);
     ok &= render(dir, "app.png", 256, 48, drawApp);
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString themeDir = QString("%1/../hicolor/%2x%2/apps").arg(dir).arg(size);
+        QDir().mkpath(themeDir);
+        ok &= render(themeDir, "zoreditor.png", size, 48, drawApp);
+    }
     return ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include "FreedesktopTxtAssociation.h"
 
+#include "ProgramCommand.h"
 #include "RegularFile.h"
 #include "WholeFileWriter.h"
 
@@ -378,6 +379,11 @@ std::optional<QString> FreedesktopTxtAssociation::ReadCommand() const
     return std::nullopt;
 }
 
+bool FreedesktopTxtAssociation::runsSameProgram(const std::optional<QString> &entryCommand, const QString &command)
+{
+    return entryCommand && ResolvedCommand(*entryCommand) == ResolvedCommand(command);
+}
+
 QString FreedesktopTxtAssociation::packagedEntry() const
 {
     for (const QString &base : m_dataDirs) {
@@ -402,7 +408,7 @@ QString FreedesktopTxtAssociation::OwnEntryId(const QString &command) const
     // The packaged entry is used as it is where it starts this program; a copy of the program that
     // is not the package names its entry apart, so that neither hides the other.
     const QString packaged = packagedEntry();
-    if (packaged.isEmpty() || entryCommand(packaged) == command)
+    if (packaged.isEmpty() || runsSameProgram(entryCommand(packaged), command))
         return DesktopId;
     return LocalDesktopId;
 }
@@ -423,7 +429,7 @@ bool FreedesktopTxtAssociation::WriteCommand(const QString &command)
     if (id == DesktopId && !packaged.isEmpty()) {
         // An entry of the user's with the packaged id would hide the package's from the menus;
         // one that only starts this same program is ours and goes.
-        if (QFileInfo(entryPath).isFile() && entryCommand(entryPath) == command)
+        if (QFileInfo(entryPath).isFile() && runsSameProgram(entryCommand(entryPath), command))
             QFile::remove(entryPath);
     } else {
         KeyFile entry;

@@ -46,6 +46,7 @@ private:
     QString packagedEntry() const;
     /// The command of the entry at path.
     static std::optional<QString> entryCommand(const QString &path);
+    static bool runsSameProgram(const std::optional<QString> &entryCommand, const QString &command);
     bool saveMimeApps(const QByteArray &text);
     /// The file of a desktop file id in the applications folders, or "" when it is not installed.
     QString findEntry(const QString &desktopId) const;

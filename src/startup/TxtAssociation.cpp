@@ -2,6 +2,7 @@
  *  The ".txt" association through the platform's backend. */
 #include "TxtAssociation.h"
 
+#include "ProgramCommand.h"
 #include "ProgramFolder.h"
 #include "TxtAssociationBackend.h"
 #include "UserPrompt.h"
@@ -25,7 +26,7 @@ QString FormTxtOpenCommand(const QString &programFolder, const QString &executab
 const QString &TxtOpenCommand()
 {
     static const QString command = FormTxtOpenCommand(
-        ProgramFolder(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        ExecutableFolder(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     return command;
 }
 
@@ -65,7 +66,11 @@ bool GiveBackTxtOpenCommand()
     return false;
 }
 
-bool TxtAssociated() { return GetTxtOpenCommand().toLower() == TxtOpenCommand().toLower(); }
+bool TxtAssociated()
+{
+    // The packaged desktop entry names the program by the PATH, the program knows its own file.
+    return ResolvedCommand(GetTxtOpenCommand()).toLower() == ResolvedCommand(TxtOpenCommand()).toLower();
+}
 
 void OfferTxtAssociation()
 {

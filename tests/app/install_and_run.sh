@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix with "cmake --install", checks what was put where,
+# then starts the installed program (as the desktop would: through the command on the PATH, its
+# packaged entry being the text-file opener) and checks that it runs and keeps its carried files
+# in the user's data folder, not in the installed program folder.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=
+prefix=$work/usr
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*"; exit 1; }
+[ -x "$prefix/lib/zoreditor/ZorEditor" ] || fail "no program in lib/zoreditor"
+[ -f "$prefix/lib/zoreditor/zoreditor-installed" ] || fail "no install marker"
+[ "$(readlink -f "$prefix/bin/zoreditor")" = "$(readlink -f "$prefix/lib/zoreditor/ZorEditor")" ] || fail "bin/zoreditor does not lead to the program"
+entry=$prefix/share/applications/zoreditor.desktop
+grep -qx 'Exec=zoreditor %f' "$entry" || fail "desktop entry without its Exec line"
+grep -qx 'Icon=zoreditor' "$entry" || fail "desktop entry without its icon"
+grep -qx 'MimeType=text/plain;' "$entry" || fail "desktop entry without its type"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry" || fail "desktop entry not valid"; fi
+for size in 16 22 24 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/zoreditor.png
+    file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}x${size} icon"
+done
+
+export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="zor.instance.debug=true"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_RUNTIME_DIR=$work/run XDG_DATA_DIRS=$prefix/share PATH=$prefix/bin:$PATH
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME"
+# The packaged entry is the opener of text files already, so no start-up question waits.
+printf '[Default Applications]\ntext/plain=zoreditor.desktop;\n' > "$XDG_CONFIG_HOME/mimeapps.list"
+printf '[@main]\r\n#SAY\r\nhello\r\n' > "$work/npc.txt"
+(cd "$work" && exec zoreditor "$work/npc.txt") > "$work/log" 2>&1 &
+pid=$!
+for _ in $(seq 1 200); do
+    grep -q "first instance, listening" "$work/log" && break
+    kill -0 "$pid" 2>/dev/null || { cat "$work/log"; fail "the installed program ended during start-up"; }
+    sleep 0.1
+done
+grep -q "first instance, listening" "$work/log" || { cat "$work/log"; fail "the installed program did not come up (a start-up question?)"; }
+data=$XDG_DATA_HOME/ZorEditor
+for carried in ZOR.chl SCRIPTS.QLV TEMP/tmp.htm; do
+    [ -s "$data/$carried" ] || fail "$carried not in the user's data folder"
+done
+extra=$(ls -A "$prefix/lib/zoreditor" | grep -vx -e ZorEditor -e zoreditor-installed || true)
+[ -z "$extra" ] || fail "written into the installed program folder: $extra"
+[ ! -e "$XDG_DATA_HOME/applications/zoreditor.desktop" ] || fail "a user entry shadows the packaged one"
+echo "1 passed, 0 failed"
