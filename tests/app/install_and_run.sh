@@ -25,6 +25,8 @@ for size in 16 22 24 32 48 64 128 256; do
     file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}x${size} icon"
 done
 
+installed_files=$(ls -A "$prefix/lib/zoreditor")
+
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="zor.instance.debug=true"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_RUNTIME_DIR=$work/run XDG_DATA_DIRS=$prefix/share PATH=$prefix/bin:$PATH
@@ -45,7 +47,6 @@ data=$XDG_DATA_HOME/ZorEditor
 for carried in ZOR.chl SCRIPTS.QLV TEMP/tmp.htm; do
     [ -s "$data/$carried" ] || fail "$carried not in the user's data folder"
 done
-extra=$(ls -A "$prefix/lib/zoreditor" | grep -vx -e ZorEditor -e zoreditor-installed || true)
-[ -z "$extra" ] || fail "written into the installed program folder: $extra"
+[ "$(ls -A "$prefix/lib/zoreditor")" = "$installed_files" ] || fail "written into the installed program folder: $(ls -A "$prefix/lib/zoreditor")"
 [ ! -e "$XDG_DATA_HOME/applications/zoreditor.desktop" ] || fail "a user entry shadows the packaged one"
 echo "1 passed, 0 failed"
