@@ -226,9 +226,13 @@ bool InstanceChannel::lockIsLeftBehind() const
         return false;
     const QByteArray pidText = QByteArray::number(pid);
     if (QFileInfo::exists(QStringLiteral("/proc/self/exe"))) {
-        // Alive and running this program; a reused number belongs to some other program.
-        const QByteArray running = executableName(pidText);
-        return running.isEmpty() || running != executableName("self");
+        // Alive and running this program (under the name the lock gives, or ours: an installed
+        // copy and a build may differ in letter case); a reused number belongs to some other one.
+        const QString running = QFile::decodeName(executableName(pidText));
+        if (running.isEmpty())
+            return true;
+        return running.compare(app, Qt::CaseInsensitive) != 0
+               && running.compare(QFile::decodeName(executableName("self")), Qt::CaseInsensitive) != 0;
     }
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 #endif
