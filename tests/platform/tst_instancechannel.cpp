@@ -223,6 +223,11 @@ private slots:
         QVERIFY(first.waitForReadyRead(10000));
         QCOMPARE(first.readLine().trimmed(), QByteArray("First"));
         InstanceChannel later(Title);
+        // Room in this process for the flood's sockets.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+        ::setrlimit(RLIMIT_NOFILE, &limit);
 
         std::vector<int> flood;
         const QByteArray socketPath = QFile::encodeName(later.ServerName());
