@@ -5,6 +5,7 @@
 
 #include "Cp936Codec.h"
 #include "EncodingDetector.h"
+#include "MutedModifications.h"
 #include "RegularFile.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -266,22 +267,64 @@ bool clsScintilla::ConvertLoadedText(const QString &strFile, FileEncoding encodi
             m_lastError = describeRead(problem);
             return false;
         }
-        const QByteArray bytes = file.readAll();
-        if (bytes.size() != file.size() || detectFileEncoding(bytes) != encoding) {
+        // Read and checked again in pieces, letting the window paint: the file may have changed
+        // since it was loaded.
+        const qint64 size = file.size();
+        utf8.resize(size);
+        FileEncodingDetector detector;
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        for (qint64 done = 0; done < size;) {
+            const qint64 got = file.read(utf8.data() + done, qMin(ReadPiece, size - done));
+            if (got <= 0)
+                break;
+            detector.feed(QByteArrayView(utf8.constData() + done, got));
+            done += got;
+            if (sinceEvents.elapsed() < EventsEveryMs)
+                continue;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.restart();
+            if (!SCI)
+                return false;
+        }
+        if (!file.atEnd() || detector.result() != encoding) {
             m_lastError = describeRead(FileProblem::ReadFailed);
             return false;
         }
-        utf8 = decodeFileText(bytes, encoding).toUtf8();
+        // UTF-8 is what the editor holds already: only UTF-16 needs converting.
+        if (encoding == FileEncoding::Utf8 || encoding == FileEncoding::Utf8Bom)
+            utf8.remove(0, byteOrderMarkLength(encoding));
+        else
+            utf8 = decodeFileText(utf8, encoding).toUtf8();
     } catch (const std::bad_alloc &) {
         m_lastError = describeRead(FileProblem::OutOfMemory);
         return false;
     }
-    // One undoable step: Undo gives back the file's bytes as they were loaded, at the save point.
-    SendEditor(Sc::SCI_BEGINUNDOACTION);
-    SendEditor(Sc::SCI_CLEARALL);
-    if (!utf8.isEmpty())
-        SCI->SendScintilla(Sc::SCI_APPENDTEXT, utf8.size(), utf8.constData());
-    SendEditor(Sc::SCI_ENDUNDOACTION);
+    // One undoable step, Undo giving back the file's bytes as loaded, at the save point. Put in
+    // in pieces with the notices muted, like a load, so that a large file does not hold the window.
+    {
+        MutedModifications muted(*this);
+        SendEditor(Sc::SCI_BEGINUNDOACTION);
+        SendEditor(Sc::SCI_CLEARALL);
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        for (qsizetype at = 0; at < utf8.size();) {
+            // Pieces end on a character's first byte, so each is whole UTF-8.
+            qsizetype end = qMin(utf8.size(), at + ReadPiece);
+            while (end < utf8.size() && (static_cast<unsigned char>(utf8.at(end)) & 0xC0) == 0x80)
+                ++end;
+            SCI->SendScintilla(Sc::SCI_APPENDTEXT, end - at, utf8.constData() + at);
+            at = end;
+            if (sinceEvents.elapsed() < EventsEveryMs)
+                continue;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.restart();
+            if (!SCI)
+                return false; // the window went away meanwhile
+        }
+        SendEditor(Sc::SCI_ENDUNDOACTION);
+    }
+    emit OnModified();
     SetLineBreak(firstLineEndMode());
     SendEditor(Sc::SCI_GOTOPOS, 0);
     m_loadedEncoding = FileEncoding::Cp936;
