@@ -5,10 +5,13 @@
 
 #include "CommandHelp.h"
 #include "FindInFilesDialog.h"
+#include "FileName.h"
+#include "FileStamp.h"
 #include "FindResultsPane.h"
 #include "LabelJumper.h"
 #include "LabelOutlinePane.h"
 #include "RecentFiles.h"
+#include "RegularFile.h"
 #include "SidePanel.h"
 #include "SnippetPane.h"
 #include "UserPrompt.h"
@@ -202,11 +205,13 @@ void ScriptNavigation::fillRecentMenu()
     const QStringList paths = RecentFiles::list();
     for (int i = 0; i < paths.size(); ++i) {
         const QString path = paths.at(i);
-        QAction *action = m_recent->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(path));
+        QString shown = FileNameForDisplay(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *action = m_recent->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(shown));
         connect(action, &QAction::triggered, this, [this, path] {
-            if (!QFileInfo(path).isFile()) {
+            if (KindOfFile(path) == FileKind::Missing) {
                 RecentFiles::remove(path);
-                showNotice(QStringLiteral("文件已不存在: %1").arg(path));
+                showNotice(QStringLiteral("文件已不存在: %1").arg(FileNameForDisplay(path)));
                 return;
             }
             m_main->OpenDoc(path);
@@ -220,7 +225,7 @@ void ScriptNavigation::openHit(const QString &path, int line, int utf8Column, in
 {
     m_main->OpenDoc(path);
     frmDoc *doc = m_main->ActiveForm();
-    if (!doc || QFileInfo(doc->strFile) != QFileInfo(path))
+    if (!doc || !SameFile(doc->strFile, AbsoluteFileName(path)))
         return;
     clsScintilla &sci = *doc->sciMain;
     if (line >= sci.GetLineCount())

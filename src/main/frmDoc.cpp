@@ -8,6 +8,8 @@
 #include "frmMain.h"
 #include "modHighlighter.h"
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <QCloseEvent>
 #include <QLabel>
 
@@ -80,6 +82,12 @@ void frmDoc::Activate()
     ShowEncoding();
     if (!Tag.isEmpty())
         m_owner->SelectTab(Tag);
+}
+
+void frmDoc::MarkModified()
+{
+    // An undo step of the container's own: the text stays, the save point is left behind.
+    sciMain->SendEditor(QsciScintillaBase::SCI_ADDUNDOACTION, 0, 0);
 }
 
 void frmDoc::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EncodingDetector.h"
+#include "FileStamp.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,11 +26,19 @@ public:
     clsScintilla *sciMain = nullptr;
     QString strFile; ///< the file's full path; "" while untitled
     QString Tag;     ///< key of the document's tab: "A" and the document number
+    /// The file as this document last read or wrote it; a save over a file that differs asks first.
+    FileStamp DiskStamp;
+    /// The file as it was when the document last read, wrote or asked about it.
+    FileStamp SeenStamp;
 
     /// The document's name as the program knows it (the file's path, bytes kept); the window
     /// shows it as a person reads it.
     QString Caption() const { return m_caption; }
     void Caption(const QString &caption);
+
+    /// Leaves the save point without changing the text (one step to undo), so that a save
+    /// writes the document again.
+    void MarkModified();
 
     /// The window became the active document: focus, caret position, encoding, its tab selected.
     void Activate();

@@ -4,7 +4,9 @@
 
 #include "CascadePlacement.h"
 #include "DialogSearchHost.h"
+#include "DiskWatch.h"
 #include "FileName.h"
+#include "FileStamp.h"
 #include "GeneralDateTime.h"
 #include "ProgramFolder.h"
 #include "RegularFile.h"
@@ -23,6 +25,8 @@
 #include "mCommonDialog.h"
 #include "modHighlighter.h"
 #include "ucFolderView.h"
+
+#include <Qsci/qsciscintillabase.h>
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -43,6 +47,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -167,6 +172,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     connect(m_sidePanel->snippets(), &SnippetPane::SnippetChosen, this, &frmMain::InsertSnippet);
     m_navigation = new ScriptNavigation(this);
     m_conversation = new ConversationTools(this);
+    m_diskWatch = new DiskWatch(this);
 }
 
 frmMain::~frmMain()
@@ -412,21 +418,36 @@ void frmMain::focusDocument(frmDoc *doc)
 
 frmDoc *frmMain::LoadDoc(const QString &name)
 {
+    // A load lets the event loop run between pieces of a big file; what asks to open a file
+    // meanwhile waits for it (OpenDoc), so that no load ever starts inside another.
+    ++m_loading;
+    frmDoc *doc = loadDocument(name);
+    if (--m_loading == 0 && !m_waitingOpens.isEmpty())
+        QTimer::singleShot(0, this, &frmMain::openWaiting);
+    return doc;
+}
+
+frmDoc *frmMain::loadDocument(QString name)
+{
     m_mdiArea->setUpdatesEnabled(false); // no half-built window is drawn
     auto *doc = new frmDoc(this);
     ++m_docCount;
     const QString key = QStringLiteral("A%1").arg(m_docCount);
     QString tabCaption;
     if (isOpenable(name)) {
+        name = AbsoluteFileName(name);
+        // Taken before the read: a change while it reads is found by the next look at the disk.
+        const FileStamp stamp = FileStamp::of(name);
         if (doc->sciMain->LoadFile(name) == clsScintilla::LoadResult::ReadFailed) {
             // An empty window under the file's name would overwrite the file on the next save.
             const QString reason = doc->sciMain->LastError();
             delete doc;
             m_mdiArea->setUpdatesEnabled(true);
-            UserPrompt::current().message(QStringLiteral("无法打开文件 %1\r\n%2").arg(name, reason),
+            UserPrompt::current().message(QStringLiteral("无法打开文件 %1\r\n%2").arg(FileNameForDisplay(name), reason),
                                           QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
             return nullptr;
         }
+        doc->DiskStamp = doc->SeenStamp = stamp;
         doc->Caption(name);
         doc->strFile = name;
         ApplyHighlighter(*doc->sciMain, GetHighlighterForFile(name));
@@ -451,8 +472,10 @@ frmDoc *frmMain::LoadDoc(const QString &name)
     const int index = m_tabStrip->addTab(tabCaption);
     m_tabStrip->setTabData(index, key);
     m_tabStrip->setCurrentIndex(index);
-    if (!doc->strFile.isEmpty())
+    if (!doc->strFile.isEmpty()) {
         m_navigation->FileUsed(doc->strFile);
+        emit DocumentFileChanged(doc);
+    }
     if (!doc->strFile.isEmpty() && doc->sciMain->LoadedEncoding() != FileEncoding::Cp936)
         offerConversion(doc);
     doc->ShowEncoding();
@@ -484,6 +507,24 @@ void frmMain::offerConversion(frmDoc *doc)
     doc->KeptEncoding = encoding;
 }
 
+frmDoc *frmMain::DocumentOf(const QString &path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QList<frmDoc *> docs = Documents();
+    // The caption first, as the window's name; then which file each name leads to now.
+    for (frmDoc *doc : docs)
+        if (doc->Caption() == path)
+            return doc;
+    const FileStamp wanted = FileStamp::of(path);
+    if (!wanted.exists)
+        return nullptr;
+    for (frmDoc *doc : docs)
+        if (!doc->strFile.isEmpty() && FileStamp::of(doc->strFile).sameFile(wanted))
+            return doc;
+    return nullptr;
+}
+
 void frmMain::OpenDoc(QString path)
 {
     if (path.isEmpty())
@@ -492,11 +533,24 @@ void frmMain::OpenDoc(QString path)
         path.remove(0, 1);
     if (path.endsWith(QLatin1Char('"')))
         path.chop(1);
+    if (path.isEmpty())
+        return;
+    if (m_loading > 0) {
+        m_waitingOpens << AbsoluteFileName(path); // taken against the folder of this moment
+        return;
+    }
+    // A window's caption is matched as it is (an untitled document's too); a file by the file
+    // its absolute name leads to, whatever spelling or link opened it.
     for (frmDoc *doc : Documents()) {
         if (doc->Caption() == path) {
             focusDocument(doc);
             return;
         }
+    }
+    path = AbsoluteFileName(path);
+    if (frmDoc *doc = DocumentOf(path)) {
+        focusDocument(doc);
+        return;
     }
     if (isOpenable(path)) {
         LoadDoc(path);
@@ -508,8 +562,67 @@ void frmMain::OpenDoc(QString path)
     }
 }
 
+void frmMain::openWaiting()
+{
+    while (m_loading == 0 && !m_waitingOpens.isEmpty())
+        OpenDoc(m_waitingOpens.takeFirst());
+}
+
+bool frmMain::ReloadDoc(frmDoc *doc)
+{
+    clsScintilla &sci = *doc->sciMain;
+    const long line = sci.GetCurLine();
+    const long column = sci.GetCurPos() - sci.PositionFromLine(line);
+    const long firstVisible = sci.SendEditor(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const FileStamp stamp = FileStamp::of(doc->strFile);
+    ++m_loading;
+    const clsScintilla::LoadResult result = sci.LoadFile(doc->strFile);
+    if (--m_loading == 0 && !m_waitingOpens.isEmpty())
+        QTimer::singleShot(0, this, &frmMain::openWaiting);
+    if (result != clsScintilla::LoadResult::Loaded) {
+        doc->SeenStamp = stamp; // not asked again about this state of the file
+        UserPrompt::current().message(QStringLiteral("无法重新载入文件 %1\r\n%2")
+                                          .arg(FileNameForDisplay(doc->strFile), sci.LastError()),
+                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    doc->DiskStamp = doc->SeenStamp = stamp;
+    const long lastLine = sci.GetLineCount() - 1;
+    const long caretLine = qMin(line, lastLine);
+    sci.SendEditor(QsciScintillaBase::SCI_GOTOPOS,
+                   qMin(sci.PositionFromLine(caretLine) + column, sci.GetLineEndPosition(caretLine)));
+    sci.SendEditor(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, firstVisible);
+    // The file may now be in another encoding than when it was opened.
+    if (sci.LoadedEncoding() != FileEncoding::Cp936)
+        offerConversion(doc);
+    doc->ShowEncoding();
+    return true;
+}
+
 bool frmMain::saveTo(frmDoc *doc, const QString &path)
 {
+    // The watcher's reports of this very write find the new state recorded and ask nothing.
+    ++m_saving;
+    const bool saved = writeDocument(doc, path);
+    --m_saving;
+    return saved;
+}
+
+bool frmMain::writeDocument(frmDoc *doc, const QString &path)
+{
+    if (path == doc->strFile && doc->DiskStamp.exists) {
+        // Another program's version would be lost: Enter and Esc keep it.
+        const FileStamp now = FileStamp::of(path);
+        if (now.exists && now != doc->DiskStamp) {
+            const auto answer = UserPrompt::current().question(
+                QStringLiteral("文件 %1\r\n在本程序载入它之后已被其他程序修改.\r\n保存会覆盖其他程序所做的修改. 是否仍然保存?")
+                    .arg(FileNameForDisplay(path)),
+                QStringLiteral("已修改"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, QMessageBox::No,
+                QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return false;
+        }
+    }
     clsScintilla::SaveResult result = doc->sciMain->SaveToFile(path);
     if (result == clsScintilla::SaveResult::Unencodable) {
         const auto answer = UserPrompt::current().message(
@@ -525,7 +638,9 @@ bool frmMain::saveTo(frmDoc *doc, const QString &path)
                                       QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
+    doc->DiskStamp = doc->SeenStamp = FileStamp::of(path);
     m_navigation->FileUsed(path);
+    m_diskWatch->Rewatch();
     return true;
 }
 
@@ -565,13 +680,15 @@ bool frmMain::DoSaveAs(qint16 d_save, frmDoc *doc)
         proposed += QStringLiteral(".txt");
     if (!doc->strFile.isEmpty())
         proposed = QDir(QFileInfo(doc->strFile).absolutePath()).filePath(proposed);
-    const QString path = mCommonDialog::ShowSave(filterFromTable(QStringLiteral("全部文件 (*.*)|*.*|")), proposed, title);
+    const QString path = AbsoluteFileName(
+        mCommonDialog::ShowSave(filterFromTable(QStringLiteral("全部文件 (*.*)|*.*|")), proposed, title));
     bool saved = false;
     if (!path.isEmpty() && saveTo(doc, path)) {
         doc->strFile = path;
         doc->Caption(path);
         ApplyHighlighter(*doc->sciMain, GetHighlighterForFile(path));
         saved = true;
+        emit DocumentFileChanged(doc);
     }
     if (frmDoc *active = ActiveForm())
         active->sciMain->SetFocus();

@@ -13,6 +13,7 @@ class QTabBar;
 class QToolBar;
 class QSplitter;
 class ConversationTools;
+class DiskWatch;
 class ScriptNavigation;
 class SidePanel;
 class SingleInstance;
@@ -46,7 +47,17 @@ public:
 
     // Opening and saving.
     frmDoc *LoadDoc(const QString &name);
+    /// Opens path from any source; a relative path is taken against the working folder. A file
+    /// that is open already under any name (another spelling, a link) has its window activated.
+    /// While a document loads, the path waits until the load has ended.
     void OpenDoc(QString path);
+    /// Reads doc's file again, keeping the caret's line and the scroll; false when it could not
+    /// be read (the document then keeps its text).
+    bool ReloadDoc(frmDoc *doc);
+    /// A document is being loaded or saved just now.
+    bool Busy() const { return m_loading > 0 || m_saving > 0; }
+    /// The document window of the file path names (by caption, or by the file it leads to), or null.
+    frmDoc *DocumentOf(const QString &path) const;
     /// Saves doc to its file, or through the save dialog when it has none; false when nothing
     /// was saved (dialog cancelled, the user declined, or the write failed).
     bool SaveDoc(frmDoc *doc);
@@ -76,10 +87,16 @@ public:
     QSplitter *SideSplitter() const { return m_sideSplitter; }
     ScriptNavigation *Navigation() const { return m_navigation; }
     ConversationTools *Conversation() const { return m_conversation; }
+    /// The look at the documents' files on disk.
+    DiskWatch *diskWatch() const { return m_diskWatch; }
     int DocCount() const { return m_docCount; }
     Qt::WindowState LastWindowState() const { return m_lastWindowState; }
     /// Runs a toolbar button's action by its key, as a click on it does.
     void ButtonClick(const QString &key);
+
+signals:
+    /// doc now stands for a file: loaded, or saved under a new name.
+    void DocumentFileChanged(frmDoc *doc);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -90,9 +107,12 @@ private:
     void buildToolBar();
     void buildStatusBar();
     QMdiSubWindow *subWindowOf(frmDoc *doc) const;
+    frmDoc *loadDocument(QString name);
+    void openWaiting();
     void focusDocument(frmDoc *doc);
     bool saveTo(frmDoc *doc, const QString &path);
     void offerConversion(frmDoc *doc);
+    bool writeDocument(frmDoc *doc, const QString &path);
     QString filterFromTable(const QString &allFiles) const;
 
     // Commands.
@@ -129,6 +149,7 @@ private:
     QSplitter *m_sideSplitter;
     ScriptNavigation *m_navigation = nullptr;
     ConversationTools *m_conversation = nullptr;
+    DiskWatch *m_diskWatch = nullptr;
     QList<QLabel *> m_panels;
     QLabel *m_encodingPanel = nullptr;
     QAction *m_smallChars = nullptr;
@@ -137,6 +158,9 @@ private:
     QAction *m_unassociate = nullptr;
     QMenu *m_windowList = nullptr;
     int m_docCount = 0;
+    int m_loading = 0;          ///< documents being loaded just now
+    int m_saving = 0;           ///< documents being saved just now
+    QStringList m_waitingOpens; ///< paths asked for during a load, opened after it
     int m_nextPlacement = 0; ///< cascade position of the next new document window
     Qt::WindowState m_lastWindowState = Qt::WindowNoState;
 };

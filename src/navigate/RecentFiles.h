@@ -11,7 +11,8 @@ public:
 
     /// The list as stored.
     static QStringList list();
-    /// Puts a path first (removing an older entry of it) and keeps the newest Capacity.
+    /// Puts a path first, in its absolute form (removing older entries of the same file under
+    /// any name), and keeps the newest Capacity.
     static void add(const QString &path);
     static void remove(const QString &path);
 };

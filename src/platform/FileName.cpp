@@ -8,6 +8,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,4 +108,43 @@ QString FileNameForDisplay(const QString &path)
                 c = QChar(QChar::ReplacementCharacter);
     }
     return parts.join(QLatin1Char('/'));
+}
+
+QString CurrentFolder()
+{
+    QByteArray buffer(4096, '\0');
+    while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE || buffer.size() > (1 << 20))
+            return QString();
+        buffer.resize(buffer.size() * 2);
+    }
+    return FileNameFromBytes(QByteArray(buffer.constData()));
+}
+
+QString AbsoluteFileName(const QString &path, const QString &folder)
+{
+    if (path.isEmpty())
+        return path;
+    QString joined = path;
+    if (!path.startsWith(QLatin1Char('/')))
+        joined = (folder.isEmpty() ? CurrentFolder() : folder) + QLatin1Char('/') + path;
+    QStringList kept;
+    const auto prefix = [&kept] { return QLatin1Char('/') + kept.join(QLatin1Char('/')); };
+    for (const QString &part : joined.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (kept.isEmpty())
+                continue; // "/.." is "/"
+            struct stat st;
+            const bool realFolder = kept.last() != QLatin1String("..")
+                                    && ::lstat(FileNameBytes(prefix()).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            if (realFolder) {
+                kept.removeLast();
+                continue;
+            }
+        }
+        kept << part;
+    }
+    return prefix();
 }

@@ -17,3 +17,10 @@ bool FileNameLostBytes(const QString &path);
 /// The name as a person reads it: each part between "/" that is not UTF-8 shown as code page 936
 /// text (a GBK name from a Windows archive), with U+FFFD where even that has no character.
 QString FileNameForDisplay(const QString &path);
+/// The process's working folder by its exact bytes.
+QString CurrentFolder();
+/// path as an absolute name: a relative one is taken against folder (the working folder when
+/// empty); "." parts and doubled slashes go, and "name/.." goes only where name is a real folder
+/// (through a symbolic link, ".." leads elsewhere than the text says, so it is kept). The name's
+/// bytes are kept.
+QString AbsoluteFileName(const QString &path, const QString &folder = QString());

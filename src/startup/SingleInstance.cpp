@@ -2,9 +2,9 @@
  *  The start-up side of the single instance. */
 #include "SingleInstance.h"
 
+#include "FileName.h"
 #include "InstanceChannel.h"
 
-#include <QDir>
 #include <QLoggingCategory>
 
 // Debug output only when asked for (QT_LOGGING_RULES="zor.instance.debug=true").
@@ -39,7 +39,7 @@ bool SingleInstance::BecomeFirst()
 
 bool SingleInstance::SendToFirstInstance(const QString &commandLine)
 {
-    const bool taken = m_channel->Send(QDir::currentPath(), commandLine, HandOffTimeoutMs);
+    const bool taken = m_channel->Send(CurrentFolder(), commandLine, HandOffTimeoutMs);
     qCDebug(lcInstance) << (taken ? "handed over" : "the running instance did not answer") << commandLine;
     return taken;
 }
@@ -51,7 +51,7 @@ QString SingleInstance::ResolveCommand(const QString &workingFolder, const QStri
         path.remove(0, 1);
     if (path.endsWith(QLatin1Char('"')))
         path.chop(1);
-    if (path.isEmpty() || !QDir::isRelativePath(path) || workingFolder.isEmpty())
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || workingFolder.isEmpty())
         return command;
-    return QDir(workingFolder).filePath(path);
+    return AbsoluteFileName(path, workingFolder);
 }

@@ -158,6 +158,33 @@ private slots:
         QCOMPARE(first.process().state(), QProcess::Running);
     }
 
+    // Two names of one file, on the command line and in hand-overs from other folders, open one window;
+    // the same big file handed over while it still loads is not opened a second time.
+    void namesOfOneFileOpenOneWindow()
+    {
+        const QString npc = script("npc.txt");
+        Instance first(m_env, path("files"), {"./npc.txt"});
+        QVERIFY2(first.waitForLog("first instance"), qPrintable(first.log()));
+        handOver({"../files/npc.txt"}, path("home"));
+        QVERIFY2(first.waitForLog("documents: " + npc + " active: " + npc), qPrintable(first.log()));
+        QVERIFY(QFile::link(npc, path("home/link.txt")));
+        handOver({"link.txt"}, path("home"));
+        handOver({npc}, path("home"));
+        QVERIFY2(first.waitForLog("received \"" + npc + "\""), qPrintable(first.log()));
+        QCOMPARE(first.documents(), "documents: " + npc + " active: " + npc);
+
+        QFile big(path("files/big.txt"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 400000; ++i)
+            big.write("#SAY \xc4\xe3\xba\xc3 0123456789 abcdefghij 0123456789 0123456789\r\n");
+        big.close();
+        handOver({"big.txt"}, path("files"));
+        handOver({"./big.txt"}, path("files"));
+        QVERIFY2(first.waitForLog("received \"./big.txt\""), qPrintable(first.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(first.log().count("documents:") >= 5, 30000);
+        QCOMPARE(first.documents(), "documents: " + npc + " | " + big.fileName() + " active: " + big.fileName());
+    }
+
     void killedInstanceLeavesNextStartWorking()
     {
         QString socket;

@@ -14,6 +14,8 @@ public:
         QString text;
         QString title;
         QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons = {};
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; ///< Enter's answer, where chosen
     };
 
     ScriptedPrompt() { UserPrompt::install(this); }
@@ -24,10 +26,17 @@ public:
     QList<Shown> shown;                         ///< message boxes shown
     QStringList dialogs;                        ///< file dialogs shown: "title|filter|proposed"
 
-    QMessageBox::StandardButton message(const QString &text, const QString &title, QMessageBox::StandardButtons,
+    QMessageBox::StandardButton message(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
                                         QMessageBox::Icon icon) override
     {
-        shown << Shown{text, title, icon};
+        shown << Shown{text, title, icon, buttons};
+        return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+    }
+    QMessageBox::StandardButton question(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
+                                         QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton,
+                                         QMessageBox::StandardButton) override
+    {
+        shown << Shown{text, title, icon, buttons, defaultButton};
         return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
     }
     QString openFileName(const QString &title, const QString &filter) override

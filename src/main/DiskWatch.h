@@ -1,0 +1,40 @@
+/** @file DiskWatch.h
+ *  Documents whose files another program changed, deleted or replaced: looked at when the program
+ *  becomes active again and when the file watcher reports a change, and asked about one at a time. */
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+class frmDoc;
+class frmMain;
+
+class DiskWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// How long a burst of watcher reports (a program writing a file) settles before the look.
+    static constexpr int SettleMs = 200;
+
+    explicit DiskWatch(frmMain *main);
+
+    /// Looks at every document's file now and asks about each that changed since the document
+    /// last read, wrote or asked about it. Waits while a document loads or saves, or while a
+    /// question of its own is open.
+    void CheckFiles();
+    /// Watches the files of the open documents, and only those.
+    void Rewatch();
+
+private:
+    enum class Answer { Ask, AllYes, AllNo };
+    void askAboutChanged(frmDoc *doc, int unmodifiedLeft, Answer &forAll);
+    void tellGone(frmDoc *doc);
+
+    frmMain *m_main;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+    bool m_checking = false;
+    bool m_again = false;
+};

@@ -1,0 +1,381 @@
+/** @file tst_filesondisk.cpp
+ *  Documents and the files they stand for: one window per file whatever name opens it, the recent
+ *  files by file, and opens that arrive while a big file loads. */
+#include "FileName.h"
+#include "MenuActions.h"
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "RecentFiles.h"
+#include "ScriptNavigation.h"
+#include "ScriptedPrompt.h"
+#include "TestFiles.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+#include "modHighlighter.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int DiskWatchSettle = 400; ///< longer than the watcher's settling time
+
+using MenuActions::trigger;
+using TestFiles::readAll;
+
+/// Writes a file by its name's exact bytes.
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(FileNameBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+/// Runs with the working folder at folder, and back afterwards.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const QString &folder) : m_old(CurrentFolder())
+    {
+        QVERIFY(::chdir(FileNameBytes(folder).constData()) == 0);
+    }
+    ~WorkingFolder() { (void)::chdir(FileNameBytes(m_old).constData()); }
+
+private:
+    QString m_old;
+};
+
+/// Another program does this to the files (sh -c script).
+void otherProgram(const QString &script)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), script}), 0);
+}
+
+/// Tells the program it became active again, as the desktop does when a person comes back to it.
+void comeBack()
+{
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(20);
+}
+
+QString numberedLines(int count, const char *word)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("%1 %2\r\n").arg(QLatin1String(word)).arg(i);
+    return text;
+}
+
+/// The next message box shown: its text, and the key pressed on it.
+struct BoxAnswer
+{
+    QString text;
+    void pressWhenShown(int key)
+    {
+        QTimer *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            text = box->text();
+            poll->deleteLater();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        poll->start(20);
+    }
+};
+
+} // namespace
+
+class TestFilesOnDisk : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_files;
+
+    QString file(const QString &relative) const { return m_files->path() + '/' + relative; }
+
+    std::unique_ptr<frmMain> newMainWindow(const QString &commandLine = QString())
+    {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        w->Load(commandLine);
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("the main window did not become active");
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        SetProgramFolder(m_program.path());
+        DeployCarriedFiles(CarriedFiles(), m_program.path());
+    }
+
+    void init()
+    {
+        ResetHighlighters();
+        m_files = std::make_unique<QTemporaryDir>();
+        for (const QString &path : RecentFiles::list())
+            RecentFiles::remove(path);
+    }
+
+    // Every spelling of one file opens its one window; a save from it reaches the file.
+    void twoNamesOfOneFileAreOneDocument_data()
+    {
+        QTest::addColumn<QString>("folder"); ///< working folder, under the files folder
+        QTest::addColumn<QString>("name");   ///< the second name of x/a.txt
+        QTest::newRow("dot") << "x" << "./a.txt";
+        QTest::newRow("dot-dot") << "y" << "../x/a.txt";
+        QTest::newRow("doubled slashes") << "" << "x//./a.txt";
+        QTest::newRow("symbolic link") << "" << "link.txt";
+        QTest::newRow("hard link") << "" << "hard.txt";
+        // Through a linked folder ".." leads to the link's target's parent, not to where the text says.
+        QTest::newRow("dot-dot after a linked folder") << "" << "deep/../a.txt";
+        QTest::newRow("absolute") << "y" << "<files>/x/a.txt";
+    }
+    void twoNamesOfOneFileAreOneDocument()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QVERIFY(QDir().mkpath(file("x/sub")) && QDir().mkpath(file("y")));
+        writeAll(file("x/a.txt"), "[@main]\r\n");
+        writeAll(file("a.txt"), "decoy, the file the text \"deep/../a.txt\" would name\r\n");
+        QVERIFY(QFile::link(file("x/a.txt"), file("link.txt")));
+        QVERIFY(::link(FileNameBytes(file("x/a.txt")).constData(), FileNameBytes(file("hard.txt")).constData()) == 0);
+        QVERIFY(QFile::link(file("x/sub"), file("deep")));
+        name.replace("<files>", m_files->path());
+
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        w->OpenDoc(file("x/a.txt"));
+        frmDoc *doc = w->ActiveForm();
+        QVERIFY(doc);
+        QCOMPARE(doc->strFile, file("x/a.txt"));
+        trigger(*w, "新建文档(&N)");
+        {
+            WorkingFolder in(file(folder));
+            w->OpenDoc(name);
+            QCOMPARE(w->Documents().size(), 2);
+            QCOMPARE(w->ActiveForm(), doc);
+            w->OpenDoc('"' + name + '"');
+            QCOMPARE(w->Documents().size(), 2);
+        }
+        QCOMPARE(RecentFiles::list(), QStringList{file("x/a.txt")});
+        QTest::keyClicks(doc->sciMain->SCI, "AAA");
+        QTest::keyClick(doc->sciMain->SCI, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readAll(file("x/a.txt")), QByteArray("AAA[@main]\r\n"));
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    // A name's own bytes are kept by the relative name, the caption and the recent files.
+    void aNameThatIsNotUtf8KeepsItsBytes()
+    {
+        const QByteArray gbkName = "\xbd\xc5\xb1\xbe.txt"; // 脚本.txt in code page 936
+        const QString name = FileNameFromBytes(gbkName);
+        writeAll(file(name), "[@main]\r\n");
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        {
+            WorkingFolder in(m_files->path());
+            w->OpenDoc("./" + name);
+            w->OpenDoc(name);
+        }
+        QCOMPARE(w->Documents().size(), 1);
+        QCOMPARE(FileNameBytes(w->ActiveForm()->strFile), FileNameBytes(m_files->path()) + '/' + gbkName);
+        QCOMPARE(w->ActiveForm()->windowTitle(), m_files->path() + QStringLiteral("/脚本.txt"));
+
+        // The recent file shows as Chinese, and opens again once its window has closed.
+        QCOMPARE(RecentFiles::list(), QStringList{file(name)});
+        trigger(*w, "关闭文档(&W)");
+        QCOMPARE(w->Documents().size(), 0);
+        QMenu *recent = w->Navigation()->recentMenu();
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().at(0)->text(), "&1 " + m_files->path() + QStringLiteral("/脚本.txt"));
+        recent->actions().at(0)->trigger();
+        QCOMPARE(w->Documents().size(), 1);
+        QCOMPARE(w->ActiveForm()->sciMain->Text(), QStringLiteral("[@main]\r\n"));
+        QCOMPARE(RecentFiles::list(), QStringList{file(name)});
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    // Opens asked for while a big file loads wait for it; the file being loaded counts as open.
+    void opensDuringALoadWaitForIt()
+    {
+        const QString big = file("big.txt");
+        QByteArray text;
+        const QByteArray line = "#SAY \xc4\xe3\xba\xc3 0123456789 abcdefghij 0123456789\r\n";
+        while (text.size() < 40 * 1024 * 1024)
+            text += line;
+        writeAll(big, text);
+        writeAll(file("other.txt"), "other\r\n");
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        int documentsWhenAsked = -1;
+        QTimer::singleShot(0, w.get(), [&] {
+            documentsWhenAsked = int(w->Documents().size());
+            w->OpenDoc(big);
+            w->OpenDoc(m_files->path() + "/./big.txt");
+            w->OpenDoc(file("other.txt"));
+        });
+        w->OpenDoc(big);
+        QCOMPARE(documentsWhenAsked, 0); // the timer ran inside the load
+        QTRY_COMPARE(w->Documents().size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(w->Documents().size(), 2);
+        QCOMPARE(w->Documents().at(0)->strFile, big);
+        QCOMPARE(w->Documents().at(0)->sciMain->GetLen(), long(text.size() + text.size() / line.size() * 2));
+        QCOMPARE(w->Documents().at(1)->strFile, file("other.txt"));
+    }
+
+    // A second program rewrites, deletes and replaces an open file.
+    void anotherProgramChangesAnOpenFile()
+    {
+        const QString path = file("npc.txt");
+        writeAll(path, numberedLines(200, "old").toLatin1());
+        ScriptedPrompt prompt;
+        auto w = newMainWindow(path);
+        frmDoc *doc = w->ActiveForm();
+        clsScintilla &sci = *doc->sciMain;
+        sci.SendEditor(QsciScintillaBase::SCI_GOTOLINE, 120);
+        sci.SendEditor(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 100);
+
+        // Rewritten: the watcher's report asks; Yes loads it again where the caret was.
+        prompt.answers << QMessageBox::Yes;
+        otherProgram(QStringLiteral("printf 'new %s\\r\\n' $(seq 0 199) > '%1'").arg(path));
+        QTRY_COMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.at(0).title, QStringLiteral("提示"));
+        QVERIFY(prompt.shown.at(0).text.contains(path));
+        QCOMPARE(prompt.shown.at(0).defaultButton, QMessageBox::Yes);
+        QCOMPARE(prompt.shown.at(0).buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(sci.Text(), numberedLines(200, "new"));
+        QCOMPARE(sci.GetCurLine(), 120L);
+        QCOMPARE(sci.SendEditor(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 100L);
+        QVERIFY(!sci.Modified());
+        comeBack();
+        QCOMPARE(prompt.shown.size(), 1);
+
+        // Deleted: said once; the document stays, modified, and Ctrl+S writes it back.
+        otherProgram(QStringLiteral("rm '%1'").arg(path));
+        QTRY_COMPARE(prompt.shown.size(), 2);
+        QCOMPARE(prompt.shown.at(1).buttons, QMessageBox::Ok);
+        QVERIFY(sci.Modified());
+        comeBack();
+        QTest::qWait(DiskWatchSettle);
+        QCOMPARE(prompt.shown.size(), 2);
+        QTest::keyClick(sci.SCI, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readAll(path), numberedLines(200, "new").toLatin1());
+        QVERIFY(!sci.Modified());
+        QTest::qWait(DiskWatchSettle * 2); // our own write asks nothing
+        QCOMPARE(prompt.shown.size(), 2);
+
+        // Replaced by a rename while the document is modified: asked on its own, No keeps the edits,
+        // and the save over the other program's file asks first.
+        QTest::keyClicks(sci.SCI, "mine");
+        prompt.answers << QMessageBox::No << QMessageBox::No;
+        otherProgram(QStringLiteral("printf 'theirs' > '%1.tmp' && mv '%1.tmp' '%1'").arg(path));
+        QTRY_COMPARE(prompt.shown.size(), 3);
+        QCOMPARE(prompt.shown.at(2).title, QStringLiteral("已修改"));
+        QCOMPARE(prompt.shown.at(2).defaultButton, QMessageBox::No);
+        QVERIFY(sci.Text().contains("mine"));
+        QTest::keyClick(sci.SCI, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompt.shown.size(), 4);
+        QCOMPARE(prompt.shown.at(3).defaultButton, QMessageBox::No);
+        QCOMPARE(readAll(path), QByteArray("theirs"));
+        QVERIFY(sci.Modified());
+        prompt.answers << QMessageBox::Yes;
+        QTest::keyClick(sci.SCI, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(readAll(path).contains("mine"));
+        QTest::qWait(DiskWatchSettle * 2);
+        QCOMPARE(prompt.shown.size(), 5);
+    }
+
+    // Several unmodified documents changed: one question answers for all of them; a modified one
+    // is still asked on its own.
+    void oneAnswerForAllUnmodifiedDocuments_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("forAll");
+        QTest::newRow("all yes") << QMessageBox::YesToAll;
+        QTest::newRow("all no") << QMessageBox::NoToAll;
+    }
+    void oneAnswerForAllUnmodifiedDocuments()
+    {
+        QFETCH(QMessageBox::StandardButton, forAll);
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+            writeAll(file(name), "old\r\n");
+            w->OpenDoc(file(name));
+        }
+        QTest::keyClicks(w->DocumentOf(file("c.txt"))->sciMain->SCI, "mine ");
+        otherProgram(QStringLiteral("cd '%1' && for f in a b c d; do printf 'new\\r\\n' > $f.txt; done").arg(m_files->path()));
+        prompt.answers << forAll << QMessageBox::No;
+        comeBack();
+        QTRY_COMPARE(prompt.shown.size(), 2);
+        QTest::qWait(DiskWatchSettle * 2);
+        QCOMPARE(prompt.shown.size(), 2);
+        QCOMPARE(prompt.shown.at(0).buttons,
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll);
+        QVERIFY(prompt.shown.at(0).text.contains(file("a.txt")));
+        QVERIFY(prompt.shown.at(1).text.contains(file("c.txt")));
+        QCOMPARE(prompt.shown.at(1).buttons, QMessageBox::Yes | QMessageBox::No);
+        const QString expected = forAll == QMessageBox::YesToAll ? "new\r\n" : "old\r\n";
+        for (const char *name : {"a.txt", "b.txt", "d.txt"})
+            QCOMPARE(w->DocumentOf(file(name))->sciMain->Text(), expected);
+        QCOMPARE(w->DocumentOf(file("c.txt"))->sciMain->Text(), QStringLiteral("mine old\r\n"));
+    }
+
+    // Enter on the real message boxes: loads an unmodified document again, keeps a modified one's
+    // edits, and does not save over a file changed on disk.
+    void enterIsTheSafeAnswer()
+    {
+        const QString path = file("keys.txt");
+        writeAll(path, "old\r\n");
+        auto w = newMainWindow(path);
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        BoxAnswer box;
+
+        box.pressWhenShown(Qt::Key_Return);
+        otherProgram(QStringLiteral("printf 'new\\r\\n' > '%1'").arg(path));
+        QTRY_COMPARE(sci.Text(), QStringLiteral("new\r\n"));
+        QVERIFY(box.text.contains(path));
+
+        QTest::keyClicks(sci.SCI, "mine ");
+        box = BoxAnswer();
+        box.pressWhenShown(Qt::Key_Return);
+        otherProgram(QStringLiteral("printf 'theirs\\r\\n' > '%1'").arg(path));
+        QTRY_VERIFY(!box.text.isEmpty());
+        QCOMPARE(sci.Text(), QStringLiteral("mine new\r\n"));
+
+        box = BoxAnswer();
+        box.pressWhenShown(Qt::Key_Return);
+        trigger(*w, "保存文档(&S)");
+        QVERIFY(!box.text.isEmpty());
+        QCOMPARE(readAll(path), QByteArray("theirs\r\n"));
+        QVERIFY(sci.Modified());
+    }
+};
+
+QTEST_MAIN(TestFilesOnDisk)
+#include "tst_filesondisk.moc"
