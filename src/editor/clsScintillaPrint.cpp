@@ -7,11 +7,13 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QWidget>
 
+#include <climits>
 #include <cmath>
 
 using Sc = QsciScintillaBase;
@@ -68,22 +70,39 @@ bool clsScintilla::PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long 
     const QRect area = PageArea(PrinterMetrics::of(printer), toMargin(double(LeftMarginWidth)),
                                 toMargin(TopMarginHeight), toMargin(RightMarginWidth), toMargin(BottomMarginHeight));
 
+    // The pages and copies chosen in a print dialog; without one, every page once. Pages outside
+    // the range are laid out without drawing, to know where the next one starts.
+    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    const int lastPage = ranges.isEmpty() ? INT_MAX : ranges.lastPage();
+    // A printer that cannot make copies itself (a PDF file) gets each copy drawn.
+    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+    const bool collate = printer.collateCopies();
     bool tooSmall = area.isEmpty();
     bool failed = false;
-    long next = 0;
-    while (!tooSmall) {
-        const long answer = sciHwnd->SendScintilla(Sc::SCI_FORMATRANGE, 1ul, &painter, area, next, txtLen);
-        if (answer >= txtLen)
-            break;
-        // A page that takes nothing would make the loop print empty pages for ever.
-        if (answer <= next) {
-            tooSmall = true;
-            break;
-        }
-        next = answer;
-        if (!printer.newPage()) {
-            failed = true;
-            break;
+    int pagesDrawn = 0;
+    for (int copy = 0; copy < (collate ? copies : 1) && !tooSmall && !failed; ++copy) {
+        long next = 0;
+        for (int page = 1; page <= lastPage; ++page) {
+            long answer = next;
+            if (ranges.isEmpty() || ranges.contains(page)) {
+                for (int again = 0; again < (collate ? 1 : copies); ++again) {
+                    if (pagesDrawn++ > 0 && !printer.newPage()) {
+                        failed = true;
+                        break;
+                    }
+                    answer = sciHwnd->SendScintilla(Sc::SCI_FORMATRANGE, 1ul, &painter, area, next, txtLen);
+                }
+            } else {
+                answer = sciHwnd->SendScintilla(Sc::SCI_FORMATRANGE, 0ul, &painter, area, next, txtLen);
+            }
+            if (failed || answer >= txtLen)
+                break;
+            // A page that takes nothing would make the loop print empty pages for ever.
+            if (answer <= next) {
+                tooSmall = true;
+                break;
+            }
+            next = answer;
         }
     }
     if (tooSmall)

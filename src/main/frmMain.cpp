@@ -45,6 +45,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -634,6 +635,10 @@ bool frmMain::writeDocument(frmDoc *doc, const QString &path)
         result = doc->sciMain->SaveToFile(path, clsScintilla::Unencodable::Replace);
     }
     if (result != clsScintilla::SaveResult::Saved) {
+        // A failed write in place puts the old bytes back, which changes the file's time: that
+        // was this program, not another one, and is not asked about.
+        if (path == doc->strFile && FileStamp::of(path).sameFile(doc->DiskStamp))
+            doc->DiskStamp = doc->SeenStamp = FileStamp::of(path);
         UserPrompt::current().message(QStringLiteral("文件 %1 保存失败.\r\n%2").arg(path, doc->sciMain->LastError()),
                                       QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
@@ -755,7 +760,17 @@ void frmMain::SaveAs()
 void frmMain::Print()
 {
     frmDoc *doc = ActiveForm();
-    if (doc && !doc->sciMain->PrintDoc())
+    if (!doc)
+        return;
+    // The print dialog chooses the printer (or a PDF file, which works without any printer),
+    // the pages and the copies; the document's own print then fills the pages.
+    QPrinter printer(QPrinter::HighResolution);
+    // The dialog proposes a PDF file named after the document; a whole path there would put it
+    // under a folder of that name.
+    printer.setDocName(doc->strFile.isEmpty() ? doc->Caption() : FileNameForDisplay(QFileInfo(doc->strFile).completeBaseName()));
+    if (!UserPrompt::current().printSetup(printer))
+        return;
+    if (!doc->sciMain->PrintDoc(&printer))
         UserPrompt::current().message(doc->sciMain->LastError(), QStringLiteral("错误"), QMessageBox::Ok,
                                       QMessageBox::Critical);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPrintDialog>
 
 namespace {
 UserPrompt *g_installed = nullptr;
@@ -49,4 +50,15 @@ QString DesktopPrompt::saveFileName(const QString &title, const QString &filter,
 QString DesktopPrompt::folderName(const QString &title, const QString &start)
 {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+}
+
+bool DesktopPrompt::printSetup(QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setOption(QAbstractPrintDialog::PrintToFile);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dialog.exec() == QDialog::Accepted;
 }

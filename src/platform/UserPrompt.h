@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QPrinter;
+
 class UserPrompt
 {
 public:
@@ -39,6 +41,14 @@ public:
         return {};
     }
 
+    /// The print dialog for printer (printer, pages, copies, a PDF file); false when cancelled
+    /// (also for prompts that do not offer one).
+    virtual bool printSetup(QPrinter &printer)
+    {
+        Q_UNUSED(printer)
+        return false;
+    }
+
     /// The prompt in use: the desktop's dialogs unless another was installed.
     static UserPrompt &current();
     /// Installs another prompt (a test's); nullptr restores the desktop's. Not owned.
@@ -59,4 +69,5 @@ public:
     QString openFileName(const QString &title, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &filter, const QString &proposedName) override;
     QString folderName(const QString &title, const QString &start) override;
+    bool printSetup(QPrinter &printer) override;
 };

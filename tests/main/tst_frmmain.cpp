@@ -38,7 +38,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QSettings>
 #include <QSplitter>
@@ -641,18 +646,80 @@ private slots:
         QSettings(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor")).remove(QStringLiteral("Layout"));
     }
 
-    void printingWithoutAPrinterSaysSo()
+    // "打印(&P)..." opens the print dialog; without any printer its PDF file still prints, with
+    // the pages and copies chosen there.
+    void printingGoesThroughThePrintDialog_data()
     {
-        if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("this machine has a default printer");
+        QTest::addColumn<int>("from"); ///< 0: all pages
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("pages"); ///< -1: as many as the document has
+        QTest::newRow("all") << 0 << 0 << 1 << -1;
+        QTest::newRow("pages 2 to 3") << 2 << 3 << 1 << 2;
+        QTest::newRow("page 2, three copies") << 2 << 2 << 3 << 3;
+    }
+    void printingGoesThroughThePrintDialog()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, copies);
+        QFETCH(int, pages);
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("this machine has printers");
+        const auto pageCount = [](const QString &pdf) {
+            return int(QString::fromLatin1(readAll(pdf)).count(QRegularExpression("/Type\\s*/Page(?!s)")));
+        };
+        auto w = newMainWindow();
+        trigger(*w, "新建文档(&N)");
+        QString text;
+        for (int i = 0; i < 300; ++i)
+            text += QStringLiteral("#SAY 你好 %1\r\n").arg(i);
+        w->ActiveForm()->sciMain->Text(text);
+        if (pages < 0) {
+            // As many pages as the document's own print gives on a PDF printer.
+            QPrinter direct(QPrinter::HighResolution);
+            direct.setOutputFormat(QPrinter::PdfFormat);
+            direct.setOutputFileName(m_files.filePath("direct.pdf"));
+            QVERIFY(w->ActiveForm()->sciMain->PrintDoc(&direct));
+            pages = pageCount(m_files.filePath("direct.pdf"));
+            QVERIFY(pages >= 4);
+        }
+
+        const QString pdf = m_files.filePath(QStringLiteral("dialog %1.pdf").arg(QTest::currentDataTag()));
+        bool answered = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || answered)
+                return;
+            answered = true;
+            auto *printers = dialog->findChild<QComboBox *>("printers");
+            QVERIFY(printers && printers->count() == 1); // no printer: only the PDF file
+            printers->setCurrentIndex(0);
+            dialog->findChild<QLineEdit *>("filename")->setText(pdf);
+            if (from > 0) {
+                dialog->findChild<QRadioButton *>("printRange")->setChecked(true);
+                dialog->findChild<QSpinBox *>("from")->setValue(from);
+                dialog->findChild<QSpinBox *>("to")->setValue(to);
+            }
+            dialog->findChild<QSpinBox *>("copies")->setValue(copies);
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        poll.start(20);
+        trigger(*w, "打印(&P)...");
+        QVERIFY(answered);
+        QCOMPARE(pageCount(pdf), pages);
+    }
+
+    // A test's prompt that offers no print dialog counts as a cancel: nothing is printed or said.
+    void aCancelledPrintDialogPrintsNothing()
+    {
         ScriptedPrompt prompt;
         auto w = newMainWindow();
         trigger(*w, "新建文档(&N)");
         w->ActiveForm()->sciMain->Text("#SAY 你好");
         trigger(*w, "打印(&P)...");
-        QCOMPARE(prompt.shown.size(), 1);
-        QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
-        QCOMPARE(prompt.shown.at(0).icon, QMessageBox::Critical);
+        QVERIFY(prompt.shown.isEmpty());
     }
 
     void commandsWithoutADocumentDoNothing()
