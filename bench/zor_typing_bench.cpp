@@ -279,7 +279,7 @@ int main(int argc, char *argv[])
     panes->setCurrentWidget(outlinePane);
     waitForList();
     const double firstList = double(listing.nsecsElapsed()) / 1e9;
-    const qsizetype labelCount = outlinePane->outline()->labels().size();
+    const qsizetype labelCount = outlinePane->outline()->sections().size();
 
     // The longest the message loop is held while the labels are read again after a pause, that is
     // the longest a key pressed then waits before it is handled.

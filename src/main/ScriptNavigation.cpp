@@ -4,14 +4,23 @@
 #include "ScriptNavigation.h"
 
 #include "CommandHelp.h"
+#include "Cp936Codec.h"
 #include "FindInFilesDialog.h"
 #include "FileName.h"
 #include "FileStamp.h"
 #include "FindResultsPane.h"
+#include "LabelIndex.h"
 #include "LabelJumper.h"
+#include "LabelOutline.h"
 #include "LabelOutlinePane.h"
+#include "LabelReferenceJob.h"
+#include "LabelRenaming.h"
 #include "RecentFiles.h"
 #include "RegularFile.h"
+#include "RenameLabelDialog.h"
+#include "ScriptFileText.h"
+#include "ScriptFolder.h"
+#include "ScriptReader.h"
 #include "SidePanel.h"
 #include "SnippetPane.h"
 #include "UserPrompt.h"
@@ -20,6 +29,7 @@
 #include "frmMain.h"
 #include "ucFolderView.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,6 +38,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <Qsci/qsciscintillabase.h>
 
@@ -37,6 +48,7 @@ constexpr int NoticeMs = 5000;
 const QString ResultsHeightKey = QStringLiteral("Layout/FindResultsHeight");
 
 QSettings settings() { return QSettings(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor")); }
+constexpr int JumpHistoryLength = 100;
 
 QMenu *menuTitled(QMenuBar *bar, const QString &title)
 {
@@ -64,6 +76,7 @@ ScriptNavigation::ScriptNavigation(frmMain *main)
     , m_outline(new LabelOutlinePane)
     , m_results(new FindResultsPane)
     , m_help(new CommandHelp(this))
+    , m_referenceJob(new LabelReferenceJob(this))
 {
     main->Picture1()->addPane(m_outline, QStringLiteral("脚本标签"), QStringLiteral("脚本中的标签"),
                               QStringLiteral(":/icons/snippets.png"));
@@ -84,6 +97,7 @@ ScriptNavigation::ScriptNavigation(frmMain *main)
         if (m_results->isVisible())
             settings().setValue(ResultsHeightKey, m_results->height());
     });
+    connect(m_referenceJob, &LabelReferenceJob::finished, this, &ScriptNavigation::labelSearchFinished);
 }
 
 void ScriptNavigation::addMenuItems()
@@ -95,6 +109,10 @@ void ScriptNavigation::addMenuItems()
         jump->setShortcut(QKeySequence(Qt::Key_F12));
         QAction *back = search->addAction(QStringLiteral("返回跳转处(&B)"), this, &ScriptNavigation::JumpBack);
         back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+        QAction *references = search->addAction(QStringLiteral("查找引用(&R)"), this, &ScriptNavigation::FindReferences);
+        references->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
+        QAction *rename = search->addAction(QStringLiteral("重命名标签(&M)..."), this, &ScriptNavigation::RenameLabel);
+        rename->setShortcut(QKeySequence(Qt::Key_F2));
         search->addSeparator();
         QAction *inFiles = search->addAction(QStringLiteral("在文件中查找(&I)..."), this, &ScriptNavigation::FindInFiles);
         inFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
@@ -132,8 +150,7 @@ void ScriptNavigation::documentActivated(QMdiSubWindow *sub)
     QsciScintillaBase *sci = editorOf(doc);
     if (sci) {
         m_help->attach(sci);
-        LabelJumper *jumper = LabelJumper::of(sci);
-        connect(jumper, &LabelJumper::notice, this, &ScriptNavigation::showNotice, Qt::UniqueConnection);
+        wireJumper(doc, sci);
     }
     // The last document closing leaves the page empty; another one becoming active fills it.
     if (sci || m_main->Documents().isEmpty())
@@ -141,6 +158,57 @@ void ScriptNavigation::documentActivated(QMdiSubWindow *sub)
 }
 
 void ScriptNavigation::showNotice(const QString &text) { m_main->statusBar()->showMessage(text, NoticeMs); }
+
+void ScriptNavigation::showTipAt(QsciScintillaBase *sci, long position, const QString &text)
+{
+    using Sc = QsciScintillaBase;
+    const auto at = static_cast<unsigned long>(qMax(0L, position));
+    const int x = int(sci->SendScintilla(Sc::SCI_POINTXFROMPOSITION, 0UL, long(at)));
+    const int y = int(sci->SendScintilla(Sc::SCI_POINTYFROMPOSITION, 0UL, long(at)));
+    const int line = int(sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, at));
+    const int height = int(sci->SendScintilla(Sc::SCI_TEXTHEIGHT, static_cast<unsigned long>(line)));
+    // Just below the line, where the eye already is.
+    QToolTip::showText(sci->viewport()->mapToGlobal(QPoint(x, y + height)), text, sci->viewport(), QRect(), NoticeMs);
+}
+
+void ScriptNavigation::wireJumper(frmDoc *doc, QsciScintillaBase *sci)
+{
+    LabelJumper *jumper = LabelJumper::of(sci);
+    if (jumper->property("zorNavigationWired").toBool())
+        return;
+    jumper->setProperty("zorNavigationWired", true);
+    const QPointer<frmDoc> owner(doc);
+    jumper->setPathSource([owner] { return owner ? owner->strFile : QString(); });
+    connect(jumper, &LabelJumper::notice, this,
+            [this, sci](const QString &text, long position) { showTipAt(sci, position, text); });
+    connect(jumper, &LabelJumper::fileJumpRequested, this, &ScriptNavigation::openLabelInFile);
+    connect(jumper, &LabelJumper::jumped, this, [this, sci] {
+        m_jumpHistory.append(sci);
+        if (m_jumpHistory.size() > JumpHistoryLength)
+            m_jumpHistory.removeFirst();
+    });
+}
+
+frmDoc *ScriptNavigation::documentOf(QsciScintillaBase *sci) const
+{
+    for (frmDoc *doc : m_main->Documents())
+        if (editorOf(doc) == sci)
+            return doc;
+    return nullptr;
+}
+
+void ScriptNavigation::openLabelInFile(const QString &path, const QString &labelText)
+{
+    // Opening goes by every rule of opening: a document already open becomes active.
+    m_main->OpenDoc(path);
+    frmDoc *doc = m_main->ActiveForm();
+    if (!doc || QFileInfo(doc->strFile) != QFileInfo(path))
+        return;
+    QsciScintillaBase *sci = editorOf(doc);
+    wireJumper(doc, sci);
+    LabelJumper::of(sci)->showLabel(labelText);
+    doc->sciMain->SetFocus();
+}
 
 void ScriptNavigation::JumpToLabel()
 {
@@ -150,8 +218,22 @@ void ScriptNavigation::JumpToLabel()
 
 void ScriptNavigation::JumpBack()
 {
-    if (QsciScintillaBase *sci = editorOf(m_main->ActiveForm()))
-        LabelJumper::of(sci)->goBack();
+    // The latest jump's start, in whichever document it was made; closed ones are passed over.
+    while (!m_jumpHistory.isEmpty()) {
+        const QPointer<QsciScintillaBase> sci = m_jumpHistory.takeLast();
+        frmDoc *doc = sci ? documentOf(sci) : nullptr;
+        if (!doc)
+            continue;
+        if (doc != m_main->ActiveForm()) {
+            for (QMdiSubWindow *sub : m_main->mdiArea()->subWindowList())
+                if (sub->widget() == doc)
+                    m_main->mdiArea()->setActiveSubWindow(sub);
+        }
+        if (LabelJumper::of(sci)->goBack()) {
+            doc->sciMain->SetFocus();
+            return;
+        }
+    }
 }
 
 void ScriptNavigation::FindInFiles()
@@ -235,4 +317,245 @@ void ScriptNavigation::openHit(const QString &path, int line, int utf8Column, in
     sci.SetSel(start, end);
     sci.SendEditor(QsciScintillaBase::SCI_SCROLLCARET);
     sci.SetFocus();
+}
+
+void ScriptNavigation::FindReferences() { startLabelSearch(false); }
+
+void ScriptNavigation::RenameLabel() { startLabelSearch(true); }
+
+frmDoc *ScriptNavigation::openDocumentAt(const QString &path) const
+{
+    if (path.isEmpty()) {
+        // An untitled document is known only while it is the active one.
+        frmDoc *active = m_main->ActiveForm();
+        return active && active->strFile.isEmpty() ? active : nullptr;
+    }
+    const QString identity = ScriptTexts::identity(path);
+    for (frmDoc *doc : m_main->Documents())
+        if (!doc->strFile.isEmpty() && ScriptTexts::identity(doc->strFile) == identity)
+            return doc;
+    return nullptr;
+}
+
+void ScriptNavigation::startLabelSearch(bool forRename)
+{
+    frmDoc *doc = m_main->ActiveForm();
+    QsciScintillaBase *sci = editorOf(doc);
+    if (!sci)
+        return;
+    wireJumper(doc, sci);
+    LabelJumper *jumper = LabelJumper::of(sci);
+    const long position = sci->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const QPointer<frmDoc> owner(doc);
+    jumper->whenReadable([this, owner, sci, jumper, position, forRename] {
+        if (!owner)
+            return;
+        const ScriptPointer pointer = jumper->pointerAt(position);
+        const ScriptReading &reading = LabelOutline::of(sci)->reading();
+        // The file whose section is the label, and its name there.
+        QString path = owner->strFile;
+        QString label;
+        const ScriptCall *call = nullptr;
+        if (pointer.kind == ScriptPointer::Section && pointer.section.isLabel()) {
+            label = pointer.section.label();
+        } else if (pointer.kind == ScriptPointer::Reference && pointer.target.kind == ScriptLabelTable::Target::Section) {
+            label = reading.sections.at(pointer.target.index).label();
+        } else if (pointer.kind == ScriptPointer::Reference && pointer.target.kind == ScriptLabelTable::Target::Call) {
+            call = &reading.calls.at(pointer.target.index);
+        } else if (pointer.kind == ScriptPointer::Call) {
+            call = &pointer.call;
+        } else {
+            if (pointer.kind == ScriptPointer::Reference)
+                showTipAt(sci, position, QStringLiteral("未找到标签 @%1").arg(pointer.name()));
+            else
+                showTipAt(sci, position, QStringLiteral("光标处没有标签"));
+            return;
+        }
+        if (call) {
+            // A label of the called file: its places are looked for from there.
+            const QString folder = ScriptFolder::of(path);
+            path = folder.isEmpty() ? QString() : ScriptFolder(folder).resolve(call->path);
+            if (path.isEmpty()) {
+                showTipAt(sci, position, QStringLiteral("未找到文件 %1").arg(call->path));
+                return;
+            }
+            QByteArray utf8;
+            if (frmDoc *open = openDocumentAt(path))
+                utf8 = open->sciMain->GetText().toUtf8();
+            else
+                readScriptFile(path, utf8);
+            const ScriptReading called = readScript(utf8);
+            const ScriptLabelTable::Target target = ScriptLabelTable(called).resolve(call->labelTail, false);
+            if (target.kind != ScriptLabelTable::Target::Section) {
+                showTipAt(sci, position, QStringLiteral("未找到标签 @%1").arg(ScriptLabelTable::calledLabel(*call)));
+                return;
+            }
+            label = called.sections.at(target.index).label();
+        }
+        LabelReferenceQuery query;
+        query.path = path;
+        query.label = label;
+        query.scriptFolder = ScriptFolder::of(path);
+        ScriptTexts texts;
+        for (frmDoc *open : m_main->Documents())
+            texts.addOpen(open->strFile.isEmpty() ? QString() : open->strFile, open->sciMain->GetText().toUtf8());
+        m_searchForRename = forRename;
+        m_searchLabel = label;
+        m_searchPath = path;
+        if (!forRename) {
+            m_results->showList(QStringLiteral("正在查找标签 @%1 的引用...").arg(label), {});
+            showResults();
+        }
+        m_referenceJob->start(query, texts);
+    });
+}
+
+void ScriptNavigation::labelSearchFinished(const LabelReferenceResult &result)
+{
+    if (m_searchForRename)
+        renameLabel(result);
+    else
+        showReferences(result);
+}
+
+namespace {
+
+/// The places grouped by file as the results pane lists them, in the order found.
+QVector<FileHits> hitsOf(const QVector<LabelPlace> &places)
+{
+    QVector<FileHits> files;
+    for (const LabelPlace &place : places) {
+        if (files.isEmpty() || files.last().path != place.path)
+            files.append(FileHits{place.path, 0, {}});
+        TextHit hit;
+        hit.line = place.line;
+        hit.utf8Column = place.column;
+        hit.utf8Length = place.length;
+        const QByteArray line = place.lineText.toUtf8();
+        hit.shown = place.lineText;
+        hit.shownStart = int(QString::fromUtf8(line.left(place.column)).size());
+        hit.shownLength = int(QString::fromUtf8(line.mid(place.column, place.length)).size());
+        files.last().hits.append(hit);
+        ++files.last().count;
+    }
+    return files;
+}
+
+} // namespace
+
+void ScriptNavigation::showReferences(const LabelReferenceResult &result)
+{
+    QVector<LabelPlace> references;
+    for (const LabelPlace &place : result.places)
+        if (place.kind != LabelPlace::Definition)
+            references.append(place);
+    const QVector<FileHits> files = hitsOf(references);
+    QString summary = QStringLiteral("标签 @%1：%2 个文件中共 %3 处引用，查找了 %4 个文件")
+                          .arg(m_searchLabel)
+                          .arg(files.size())
+                          .arg(references.size())
+                          .arg(result.filesSearched);
+    if (!result.unreadable.isEmpty())
+        summary += QStringLiteral("，无法读取 %1 个").arg(result.unreadable.size());
+    m_results->showList(summary, files);
+    showResults();
+}
+
+void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
+{
+    UserPrompt &prompt = UserPrompt::current();
+    const QString title = QStringLiteral("重命名标签");
+    if (!result.found) {
+        prompt.message(QStringLiteral("未找到标签 @%1。").arg(m_searchLabel), title, QMessageBox::Ok, QMessageBox::Information);
+        return;
+    }
+    RenameLabelDialog dialog(m_searchLabel, result.places, m_main);
+    QString newName;
+    while (true) {
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        newName = dialog.newName();
+        QString problem = labelNameProblem(newName);
+        if (problem.isEmpty() && !Cp936::canEncode(newName))
+            problem = QStringLiteral("标签名含有 GBK 编码无法保存的字符。");
+        if (problem.isEmpty() && newName == m_searchLabel)
+            return;
+        if (problem.isEmpty()) {
+            // The label's own file must not have the new name already (letter case aside).
+            QByteArray utf8;
+            if (frmDoc *open = openDocumentAt(m_searchPath))
+                utf8 = open->sciMain->GetText().toUtf8();
+            else
+                readScriptFile(m_searchPath, utf8);
+            const ScriptLabelTable table(readScript(utf8));
+            const ScriptLabelTable::Target existing = table.find(newName);
+            if (existing.isValid() && LabelIndex::fold(newName) != LabelIndex::fold(m_searchLabel))
+                problem = QStringLiteral("标签 @%1 已存在，不能重命名为它。").arg(newName);
+        }
+        if (problem.isEmpty())
+            break;
+        prompt.message(problem, title, QMessageBox::Ok, QMessageBox::Warning);
+    }
+
+    // Each file once: open documents in their editor (one undo step each), others on disk.
+    QStringList paths;
+    for (const LabelPlace &place : result.places)
+        if (!paths.contains(place.path))
+            paths << place.path;
+    QStringList changedOpen, written, failed;
+    int changed = 0, skippedTotal = 0;
+    for (const QString &path : paths) {
+        QVector<LabelPlace> places;
+        for (const LabelPlace &place : result.places)
+            if (place.path == path)
+                places.append(place);
+        int skipped = 0;
+        if (frmDoc *doc = openDocumentAt(path)) {
+            QsciScintillaBase *sci = editorOf(doc);
+            const QByteArray utf8 = doc->sciMain->GetText().toUtf8();
+            const QVector<TextEdit> edits = labelRenameEdits(utf8, places, m_searchLabel, newName, &skipped);
+            if (!edits.isEmpty()) {
+                using Sc = QsciScintillaBase;
+                sci->SendScintilla(Sc::SCI_BEGINUNDOACTION);
+                for (auto it = edits.crbegin(); it != edits.crend(); ++it) {
+                    sci->SendScintilla(Sc::SCI_SETTARGETRANGE, static_cast<unsigned long>(it->position),
+                                       long(it->position + it->length));
+                    sci->SendScintilla(Sc::SCI_REPLACETARGET, uintptr_t(it->text.size()), it->text.constData());
+                }
+                sci->SendScintilla(Sc::SCI_ENDUNDOACTION);
+                changedOpen << QFileInfo(path).fileName();
+            }
+            changed += int(edits.size());
+        } else {
+            QByteArray bytes;
+            const FileProblem read = ReadRegularFile(path, bytes);
+            if (read != FileProblem::None) {
+                failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(path), DescribeFileProblem(read, false));
+                continue;
+            }
+            QByteArray utf8 = scriptTextOf(bytes);
+            const QVector<TextEdit> edits = labelRenameEdits(utf8, places, m_searchLabel, newName, &skipped);
+            if (!edits.isEmpty()) {
+                applyTextEdits(utf8, edits);
+                const FileWriteResult saved = WriteRegularFile(path, Cp936::encode(QString::fromUtf8(utf8)));
+                if (!saved.ok()) {
+                    failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(path), DescribeFileProblem(saved.problem, true));
+                    continue;
+                }
+                written << QDir::toNativeSeparators(path);
+            }
+            changed += int(edits.size());
+        }
+        skippedTotal += skipped;
+    }
+    QString report = QStringLiteral("标签 @%1 已重命名为 @%2，共更改 %3 处。").arg(m_searchLabel, newName).arg(changed);
+    if (!changedOpen.isEmpty())
+        report += QStringLiteral("\n\n打开的文档（可以撤销，尚未保存）：\n") + changedOpen.join(QLatin1Char('\n'));
+    if (!written.isEmpty())
+        report += QStringLiteral("\n\n已保存的文件：\n") + written.join(QLatin1Char('\n'));
+    if (skippedTotal > 0)
+        report += QStringLiteral("\n\n有 %1 处在查找后已被改动，未更改。").arg(skippedTotal);
+    if (!failed.isEmpty())
+        report += QStringLiteral("\n\n无法更改的文件：\n") + failed.join(QLatin1Char('\n'));
+    prompt.message(report, title, QMessageBox::Ok, failed.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
 }

@@ -6,12 +6,18 @@
 
 #include <QObject>
 #include <QString>
+#include <QPointer>
+#include <QVector>
 
 class CommandHelp;
+class LabelReferenceJob;
+struct LabelReferenceResult;
 class FindResultsPane;
 class LabelOutlinePane;
 class QMenu;
 class QMdiSubWindow;
+class QsciScintillaBase;
+class frmDoc;
 class frmMain;
 
 class ScriptNavigation : public QObject
@@ -34,12 +40,27 @@ public:
     void JumpToLabel();
     void JumpBack();
     void FindInFiles();
+    /// Lists every place that names the label under the caret in the results pane (Shift+F12).
+    void FindReferences();
+    /// Renames the label under the caret and every place that names it, after showing them (F2).
+    void RenameLabel();
 
 private:
     void addMenuItems();
     void documentActivated(QMdiSubWindow *sub);
     void fillRecentMenu();
     void showNotice(const QString &text);
+    /// A short text as a tip at a place of a document, leaving the status bar's panels alone.
+    void showTipAt(QsciScintillaBase *sci, long position, const QString &text);
+    void wireJumper(frmDoc *doc, QsciScintillaBase *sci);
+    void openLabelInFile(const QString &path, const QString &labelText);
+    frmDoc *documentOf(QsciScintillaBase *sci) const;
+    /// Works out the label under the active document's caret and starts looking for its places.
+    void startLabelSearch(bool forRename);
+    void labelSearchFinished(const LabelReferenceResult &result);
+    void showReferences(const LabelReferenceResult &result);
+    void renameLabel(const LabelReferenceResult &result);
+    frmDoc *openDocumentAt(const QString &path) const;
     void openHit(const QString &path, int line, int utf8Column, int utf8Length);
     void showResults();
 
@@ -47,6 +68,12 @@ private:
     LabelOutlinePane *m_outline;
     FindResultsPane *m_results;
     CommandHelp *m_help;
+    LabelReferenceJob *m_referenceJob;
+    bool m_searchForRename = false;
+    QString m_searchLabel;  ///< the label the running search is about
+    QString m_searchPath;   ///< its file
     QMenu *m_recent = nullptr;
     QString m_browsedAtLastSearch; ///< the file browser's folder when the last search started
+    /// The components jumps started from, across documents, latest last (Alt+Left goes back).
+    QVector<QPointer<QsciScintillaBase>> m_jumpHistory;
 };

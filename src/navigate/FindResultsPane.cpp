@@ -139,6 +139,18 @@ bool FindResultsPane::search(const FindInFilesQuery &query, QString *error)
     return true;
 }
 
+void FindResultsPane::showList(const QString &summary, const QVector<FileHits> &files)
+{
+    m_job->stop();
+    m_tree->clear();
+    m_rows = 0;
+    m_progress->hide();
+    m_stop->setEnabled(false);
+    for (const FileHits &file : files)
+        addFile(file);
+    m_summary->setText(summary);
+}
+
 void FindResultsPane::addFile(const FileHits &result)
 {
     if (m_rows >= RowLimit)

@@ -29,6 +29,8 @@ public:
 
     /// Starts a search, replacing the results shown; false with a message text when it cannot run.
     bool search(const FindInFilesQuery &query, QString *error = nullptr);
+    /// Shows a list found elsewhere (the references of a label), replacing the results shown.
+    void showList(const QString &summary, const QVector<FileHits> &files);
     FindInFilesJob *job() const { return m_job; }
     QTreeWidget *tree() const { return m_tree; }
     QLabel *summaryLabel() const { return m_summary; }

@@ -3,7 +3,8 @@
 #include "LabelJumper.h"
 
 #include "LabelOutline.h"
-#include "ScriptLabels.h"
+#include "ScriptFolder.h"
+#include "ScriptPointer.h"
 
 #include <QMouseEvent>
 #include <Qsci/qsciscintillabase.h>
@@ -33,10 +34,54 @@ bool LabelJumper::jumpFromCaret()
     return m_sci && jumpFrom(m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS));
 }
 
+bool LabelJumper::readingReady()
+{
+    LabelOutline *reading = LabelOutline::of(m_sci);
+    if (!reading->isCurrent() && m_sci->SendScintilla(Sc::SCI_GETLENGTH) <= ReadAtOnceBytes)
+        reading->readNow();
+    return reading->isCurrent();
+}
+
+void LabelJumper::afterReading(const std::function<void()> &then)
+{
+    // A large document: read it between events, then act (the last request wins).
+    LabelOutline *reading = LabelOutline::of(m_sci);
+    disconnect(m_pending);
+    m_pending = connect(reading, &LabelOutline::labelsChanged, this, [this, reading, then] {
+        if (!reading->isCurrent())
+            return;
+        disconnect(m_pending);
+        reading->setWanted(false);
+        then();
+    });
+    reading->setWanted(true);
+}
+
 bool LabelJumper::jumpFrom(long position)
 {
     if (!m_sci)
         return false;
+    if (readingReady())
+        return jumpFromRead(position);
+    afterReading([this, position] { jumpFromRead(position); });
+    return true;
+}
+
+void LabelJumper::whenReadable(const std::function<void()> &then)
+{
+    if (!m_sci)
+        return;
+    if (readingReady())
+        then();
+    else
+        afterReading(then);
+}
+
+ScriptPointer LabelJumper::pointerAt(long position) const
+{
+    if (!m_sci)
+        return {};
+    position = qMin(position, long(m_sci->SendScintilla(Sc::SCI_GETLENGTH)));
     const auto line = static_cast<unsigned long>(m_sci->SendScintilla(Sc::SCI_LINEFROMPOSITION,
                                                                      static_cast<unsigned long>(position)));
     const long lineStart = m_sci->SendScintilla(Sc::SCI_POSITIONFROMLINE, line);
@@ -44,21 +89,82 @@ bool LabelJumper::jumpFrom(long position)
     QByteArray utf8(int(lineEnd - lineStart), Qt::Uninitialized);
     if (!utf8.isEmpty())
         m_sci->SendScintilla(Sc::SCI_GETTEXTRANGE, lineStart, lineEnd, utf8.data());
-    // The column in characters of the line as the user sees it.
-    const int column = int(QString::fromUtf8(utf8.left(int(position - lineStart))).size());
-    const QString name = labelReferenceAt(QString::fromUtf8(utf8), column);
-    if (name.isEmpty())
+    return scriptPointerAt(utf8, int(line), int(position - lineStart), LabelOutline::of(m_sci)->table());
+}
+
+bool LabelJumper::jumpFromRead(long position)
+{
+    if (!m_sci)
         return false;
-    const int target = findLabelLine(m_sci, name);
-    if (target < 0) {
-        emit notice(QStringLiteral("未找到标签 @%1").arg(name));
+    const LabelOutline *reading = LabelOutline::of(m_sci);
+    const ScriptPointer pointer = pointerAt(position);
+    if (pointer.kind == ScriptPointer::Call)
+        return followCall(pointer.call.path, pointer.call.labelTail, position);
+    if (pointer.kind != ScriptPointer::Reference)
+        return false;
+    switch (pointer.target.kind) {
+    case ScriptLabelTable::Target::Section:
+        remember(position);
+        showLineInUpperThird(m_sci, reading->reading().sections.at(pointer.target.index).line);
+        return true;
+    case ScriptLabelTable::Target::Call: {
+        // A label the script calls in from another file: it is that file's.
+        const ScriptCall &call = reading->reading().calls.at(pointer.target.index);
+        return followCall(call.path, call.labelTail, position);
+    }
+    default:
+        emit notice(QStringLiteral("未找到标签 %1%2").arg(pointer.reference.input ? QStringLiteral("@@") : QStringLiteral("@"),
+                                                       pointer.name()),
+                    position);
         return false;
     }
+}
+
+bool LabelJumper::followCall(const QString &callPath, const QString &labelText, long position)
+{
+    const QString folder = ScriptFolder::of(m_pathSource ? m_pathSource() : QString());
+    const QString file = folder.isEmpty() ? QString() : ScriptFolder(folder).resolve(callPath);
+    if (file.isEmpty()) {
+        emit notice(folder.isEmpty() ? QStringLiteral("未找到文件 %1（没有 QuestDiary 脚本目录）").arg(callPath)
+                                     : QStringLiteral("未找到文件 %1").arg(callPath),
+                    position);
+        return false;
+    }
+    remember(position);
+    emit fileJumpRequested(file, labelText);
+    return true;
+}
+
+bool LabelJumper::showLabel(const QString &labelText)
+{
+    if (!m_sci)
+        return false;
+    if (readingReady())
+        return showLabelRead(labelText);
+    afterReading([this, labelText] { showLabelRead(labelText); });
+    return true;
+}
+
+bool LabelJumper::showLabelRead(const QString &labelText)
+{
+    const LabelOutline *reading = LabelOutline::of(m_sci);
+    const ScriptLabelTable::Target target = reading->table().resolve(labelText, false);
+    if (target.kind == ScriptLabelTable::Target::Section) {
+        showLineInUpperThird(m_sci, reading->reading().sections.at(target.index).line);
+        return true;
+    }
+    const qsizetype comment = labelText.indexOf(QLatin1Char(';'));
+    emit notice(QStringLiteral("未找到标签 @%1").arg(labelText.left(comment < 0 ? labelText.size() : comment).trimmed()),
+                m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS));
+    return false;
+}
+
+void LabelJumper::remember(long position)
+{
     m_origins.append(position);
     if (m_origins.size() > HistoryLength)
         m_origins.removeFirst();
-    showLineInUpperThird(m_sci, target);
-    return true;
+    emit jumped();
 }
 
 bool LabelJumper::goBack()

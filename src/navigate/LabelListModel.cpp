@@ -2,11 +2,15 @@
  *  The label list's rows and its filter. */
 #include "LabelListModel.h"
 
+#include <QBrush>
+#include <QFont>
+#include <QPalette>
+
 namespace {
-QString shownName(const QString &name) { return QStringLiteral("[@%1]").arg(name); }
+QString shownName(const QString &name) { return QStringLiteral("[%1]").arg(name); }
 } // namespace
 
-void LabelListModel::setLabels(const QVector<ScriptLabel> &labels)
+void LabelListModel::setSections(const QVector<ScriptSection> &labels)
 {
     if (labels == m_labels)
         return;
@@ -46,16 +50,29 @@ QVariant LabelListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_shown.size())
         return QVariant();
-    const ScriptLabel &label = m_labels[m_shown[index.row()]];
+    const ScriptSection &label = m_labels[m_shown[index.row()]];
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == 0 ? QVariant(shownName(label.name)) : QVariant(QString::number(label.line + 1));
     case Qt::TextAlignmentRole:
         return index.column() == 1 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    case Qt::FontRole:
+        if (label.isLabel())
+            return QVariant();
+        {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+    case Qt::ForegroundRole:
+        // Sections that are not labels (goods lists, quests) stand back from the labels.
+        return label.isLabel() ? QVariant() : QVariant(QBrush(QPalette().color(QPalette::Disabled, QPalette::Text)));
     case LineRole:
         return label.line;
     case NameRole:
         return label.name;
+    case IsLabelRole:
+        return label.isLabel();
     default:
         return QVariant();
     }

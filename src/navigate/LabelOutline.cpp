@@ -21,7 +21,8 @@ void LabelOutline::setEditor(QsciScintillaBase *sci)
         return;
     disconnect(m_updateConnection);
     m_sci = sci;
-    m_labels.clear();
+    m_reading = ScriptReading();
+    m_table = ScriptLabelTable();
     m_slice.stop();
     m_scanning = false;
     m_stale = true;
@@ -70,7 +71,8 @@ void LabelOutline::startScan()
 {
     if (!m_sci)
         return;
-    m_scanner = LabelScanner();
+    m_scanner = ScriptReader();
+    m_scanTable = ScriptLabelTable();
     m_scanned = 0;
     m_scanning = true;
     m_stale = false;
@@ -81,7 +83,7 @@ void LabelOutline::startScan()
 
 void LabelOutline::scanSlice()
 {
-    if (!m_sci) {
+    if (!m_sci || !m_scanning) {
         m_slice.stop();
         m_scanning = false;
         return;
@@ -95,14 +97,43 @@ void LabelOutline::scanSlice()
         if (text)
             m_scanner.feed(text, take);
         m_scanned += take;
+        // The table grows with each slice, so that the last slice does not index every label at once.
+        m_scanTable.update(m_scanner.reading());
     }
     if (m_scanned >= length) {
         m_slice.stop();
         m_scanning = false;
         m_scanner.finish();
-        m_labels = m_scanner.labels();
+        m_scanTable.update(m_scanner.reading());
+        m_reading = m_scanner.takeReading();
+        m_table = std::move(m_scanTable);
         emit labelsChanged();
     }
+}
+
+void LabelOutline::readNow()
+{
+    if (!m_sci || isCurrent())
+        return;
+    if (!m_scanning)
+        startScan();
+    while (m_scanning)
+        scanSlice();
+    m_slice.stop();
+}
+
+LabelOutline *LabelOutline::of(QsciScintillaBase *sci)
+{
+    if (!sci)
+        return nullptr;
+    if (auto *outline = sci->property("zorScriptReading").value<LabelOutline *>())
+        return outline;
+    auto *outline = new LabelOutline(sci);
+    outline->setObjectName(QStringLiteral("ScriptReading"));
+    outline->setWanted(false);
+    outline->setEditor(sci);
+    sci->setProperty("zorScriptReading", QVariant::fromValue(outline));
+    return outline;
 }
 
 void showLineInUpperThird(QsciScintillaBase *sci, int line)
@@ -113,38 +144,4 @@ void showLineInUpperThird(QsciScintillaBase *sci, int line)
     const long visible = sci->SendScintilla(Sc::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
     const long onScreen = sci->SendScintilla(Sc::SCI_LINESONSCREEN);
     sci->SendScintilla(Sc::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(qMax(0L, visible - onScreen / 3)));
-}
-
-int findLabelLine(QsciScintillaBase *sci, const QString &name)
-{
-    const QByteArray wanted = "[@" + name.toUtf8() + "]";
-    const long length = sci->SendScintilla(Sc::SCI_GETLENGTH);
-    const long savedStart = sci->SendScintilla(Sc::SCI_GETTARGETSTART);
-    const long savedEnd = sci->SendScintilla(Sc::SCI_GETTARGETEND);
-    const long savedFlags = sci->SendScintilla(Sc::SCI_GETSEARCHFLAGS);
-    sci->SendScintilla(Sc::SCI_SETSEARCHFLAGS, Sc::SCFIND_MATCHCASE);
-    int found = -1;
-    long from = 0;
-    while (from < length) {
-        sci->SendScintilla(Sc::SCI_SETTARGETSTART, static_cast<unsigned long>(from));
-        sci->SendScintilla(Sc::SCI_SETTARGETEND, static_cast<unsigned long>(length));
-        const long at = sci->SendScintilla(Sc::SCI_SEARCHINTARGET, uintptr_t(wanted.size()),
-                                           wanted.constData());
-        if (at < 0)
-            break;
-        // Only a line that defines the label counts, by the rule the outline lists labels with.
-        const long line = sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
-        const long lineStart = sci->SendScintilla(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-        QByteArray head(int(at - lineStart) + wanted.size(), Qt::Uninitialized);
-        sci->SendScintilla(Sc::SCI_GETTEXTRANGE, lineStart, at + long(wanted.size()), head.data());
-        if (labelDefinedBy(QString::fromUtf8(head)) == name) {
-            found = int(line);
-            break;
-        }
-        from = at + 1;
-    }
-    sci->SendScintilla(Sc::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(savedFlags));
-    sci->SendScintilla(Sc::SCI_SETTARGETSTART, static_cast<unsigned long>(savedStart));
-    sci->SendScintilla(Sc::SCI_SETTARGETEND, static_cast<unsigned long>(savedEnd));
-    return found;
 }

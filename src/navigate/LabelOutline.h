@@ -1,10 +1,12 @@
 /** @file LabelOutline.h
- *  The labels of one editing component's document, kept up to date in the background: after the
- *  text changes and typing pauses, the document is read again in slices between the events of the
- *  message loop, so a large script never stops the typist. */
+ *  The reading of one editing component's document (its sections, labels, references and calls),
+ *  kept up to date in the background: after the text changes and typing pauses, the document is
+ *  read again in slices between the events of the message loop, so a large script never stops the
+ *  typist. */
 #pragma once
 
-#include "ScriptLabels.h"
+#include "ScriptLabelTable.h"
+#include "ScriptReader.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,11 +32,21 @@ public:
     /// Reading stops while not wanted (the pane hidden) and starts again, if stale, when wanted.
     void setWanted(bool wanted);
 
-    const QVector<ScriptLabel> &labels() const { return m_labels; }
+    /// The last whole reading, and the labels it defines.
+    const ScriptReading &reading() const { return m_reading; }
+    const ScriptLabelTable &table() const { return m_table; }
+    const QVector<ScriptSection> &sections() const { return m_reading.sections; }
     bool isCurrent() const { return !m_stale && !m_scanning; }
+    /// Reads the whole document now, when it is not current (for a short document that a command
+    /// needs read at once).
+    void readNow();
+
+    /// The reading of a component kept for its commands (jumps, references), made on first use;
+    /// it lives as long as the component and reads only while wanted or asked.
+    static LabelOutline *of(QsciScintillaBase *sci);
 
 signals:
-    /// A new list of labels is ready.
+    /// A new reading is ready.
     void labelsChanged();
 
 private:
@@ -46,9 +58,11 @@ private:
     QMetaObject::Connection m_updateConnection;
     QTimer m_pause;
     QTimer m_slice;
-    LabelScanner m_scanner;
+    ScriptReader m_scanner;
+    ScriptLabelTable m_scanTable; ///< grows with the reading, slice by slice
     qsizetype m_scanned = 0;
-    QVector<ScriptLabel> m_labels;
+    ScriptReading m_reading;
+    ScriptLabelTable m_table;
     bool m_wanted = true;
     bool m_stale = true;
     bool m_scanning = false;
@@ -56,6 +70,3 @@ private:
 
 /// Moves the caret to the start of a line and scrolls so that the line sits in the upper third.
 void showLineInUpperThird(QsciScintillaBase *sci, int line);
-
-/// The line of the label "[@name]" in a component's document, or -1.
-int findLabelLine(QsciScintillaBase *sci, const QString &name);

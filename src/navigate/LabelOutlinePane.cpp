@@ -6,6 +6,7 @@
 #include "LabelOutline.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@ LabelOutlinePane::LabelOutlinePane(QWidget *parent)
 {
     setObjectName(QStringLiteral("LabelOutlinePane"));
     m_filter->setPlaceholderText(QStringLiteral("筛选标签"));
+    m_filter->installEventFilter(this);
     m_filter->setClearButtonEnabled(true);
     m_view->setModel(m_model);
     m_view->setRootIsDecorated(false);
@@ -46,6 +48,26 @@ LabelOutlinePane::LabelOutlinePane(QWidget *parent)
 
 void LabelOutlinePane::setEditor(QsciScintillaBase *sci) { m_outline->setEditor(sci); }
 
+bool LabelOutlinePane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_filter && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if ((key == Qt::Key_Down || enter) && m_model->rowCount() > 0) {
+            // The first entry the filter left, unless one is chosen already.
+            if (!m_view->currentIndex().isValid())
+                m_view->setCurrentIndex(m_model->index(0, 0));
+            if (enter) {
+                choose(m_view->currentIndex());
+            } else {
+                m_view->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void LabelOutlinePane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -60,7 +82,7 @@ void LabelOutlinePane::hideEvent(QHideEvent *event)
 
 void LabelOutlinePane::refill()
 {
-    keepingSelection([this] { m_model->setLabels(m_outline->labels()); });
+    keepingSelection([this] { m_model->setSections(m_outline->sections()); });
 }
 
 void LabelOutlinePane::keepingSelection(const std::function<void()> &change)

@@ -1,6 +1,7 @@
 /** @file LabelOutlinePane.h
- *  The side panel's label page: a filter box over the list of the active document's labels with
- *  their line numbers. A click puts the caret at the label's line. */
+ *  The side panel's label page: a filter box over the list of the active document's labels and
+ *  other sections with their line numbers. A click, or Enter on an entry, puts the caret at its
+ *  line; Down or Enter in the filter box goes on into the list. */
 #pragma once
 
 #include <QWidget>
@@ -34,6 +35,7 @@ signals:
     void labelChosen();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

@@ -25,6 +25,12 @@ void LabelIndex::add(const QString &label, int id)
         m_ids.insert(key, id);
 }
 
+void LabelIndex::replace(const QString &label, int id)
+{
+    if (!label.isEmpty())
+        m_ids.insert(fold(label), id);
+}
+
 int LabelIndex::find(QStringView label) const { return m_ids.value(fold(label), -1); }
 
 LabelIndex::Match LabelIndex::longest(const QString &folded, const QString &prefix) const

@@ -23,6 +23,8 @@ public:
 
     /// Adds a label by its name after the "@" ("main", "@input"); the first label of a name stays.
     void add(const QString &label, int id);
+    /// Adds a label, taking the name from any label it was given to before.
+    void replace(const QString &label, int id);
     void clear() { m_ids.clear(); }
     bool isEmpty() const { return m_ids.isEmpty(); }
     /// The label of exactly this name (letter case aside), or -1.

@@ -36,6 +36,8 @@ void collect(const QString &folder, const QString &callPrefix, const QString &gb
         const QString path = joined(folder, entry.name);
         const QString callPath = callPrefix + QLatin1Char('\\') + entry.displayName;
         const QString gbkPath = gbkPrefix + QLatin1Char('\\') + cp936Name(entry);
+        if (out.size() >= ScriptFolder::FileLimit)
+            return;
         if (entry.isFile)
             out.append({path, callPath, gbkPath});
         else if (entry.isDir && depth < ScriptFolder::DepthLimit)
@@ -114,6 +116,14 @@ QVector<ScriptFolder::File> ScriptFolder::files() const
     QVector<File> out;
     if (!m_root.isEmpty())
         collect(m_root, QString(), QString(), 0, out);
+    return out;
+}
+
+QVector<ScriptFolder::File> ScriptFolder::callerFiles() const
+{
+    QVector<File> out;
+    if (!m_root.isEmpty())
+        collect(QFileInfo(m_root).absolutePath(), QString(), QString(), 0, out);
     return out;
 }
 

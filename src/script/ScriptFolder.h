@@ -38,6 +38,12 @@ public:
     };
     /// Every file of the folder and its subfolders, in name order within each folder.
     QVector<File> files() const;
+    /// The files that may call into this folder: every file of the folder that holds it (the
+    /// server's "Envir", whose "Market_def/", "Npc_def/"… scripts call into "QuestDiary/"), at most
+    /// FileLimit of them.
+    QVector<File> callerFiles() const;
+
+    static constexpr int FileLimit = 100000;
 
 private:
     QString m_root;

@@ -5,21 +5,33 @@
 void ScriptLabelTable::build(const ScriptReading &reading)
 {
     m_index.clear();
-    m_sectionCount = int(reading.sections.size());
-    for (int i = 0; i < reading.sections.size(); ++i)
-        if (reading.sections.at(i).isLabel())
-            m_index.add(reading.sections.at(i).label(), i);
-    for (int c = 0; c < reading.calls.size(); ++c)
-        m_index.add(calledLabel(reading.calls.at(c)), m_sectionCount + c);
+    m_sections = 0;
+    m_calls = 0;
+    update(reading);
+}
+
+void ScriptLabelTable::update(const ScriptReading &reading)
+{
+    // Labels of the file itself come before those calls bring in: a section wins over a call.
+    for (; m_sections < reading.sections.size(); ++m_sections) {
+        const ScriptSection &section = reading.sections.at(m_sections);
+        if (!section.isLabel())
+            continue;
+        const int before = m_index.find(section.label());
+        if (before < 0 || before >= CallIds)
+            m_index.replace(section.label(), m_sections);
+    }
+    for (; m_calls < reading.calls.size(); ++m_calls)
+        m_index.add(calledLabel(reading.calls.at(m_calls)), CallIds + m_calls);
 }
 
 ScriptLabelTable::Target ScriptLabelTable::target(int id, int length) const
 {
     if (id < 0)
         return {};
-    if (id < m_sectionCount)
+    if (id < CallIds)
         return {Target::Section, id, length};
-    return {Target::Call, id - m_sectionCount, length};
+    return {Target::Call, id - CallIds, length};
 }
 
 ScriptLabelTable::Target ScriptLabelTable::resolve(QStringView tail, bool input) const

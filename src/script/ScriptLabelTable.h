@@ -21,6 +21,8 @@ public:
     ScriptLabelTable() = default;
     explicit ScriptLabelTable(const ScriptReading &reading) { build(reading); }
     void build(const ScriptReading &reading);
+    /// Adds what a reading read since the last build or update (it grows as a text is fed).
+    void update(const ScriptReading &reading);
 
     Target resolve(const ScriptReference &reference) const { return resolve(reference.tail, reference.input); }
     Target resolve(QStringView tail, bool input) const;
@@ -33,6 +35,10 @@ public:
 private:
     Target target(int id, int length) const;
 
+    /// Ids of the labels calls bring in start here; below are sections'.
+    static constexpr int CallIds = 1 << 30;
+
     LabelIndex m_index;
-    int m_sectionCount = 0;
+    int m_sections = 0; ///< sections and calls already added
+    int m_calls = 0;
 };

@@ -10,6 +10,7 @@
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
+#include "RenameLabelDialog.h"
 #include "ScriptNavigation.h"
 #include "ScriptedPrompt.h"
 #include "SidePanel.h"
@@ -21,6 +22,7 @@
 #include "ucFolderView.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -31,8 +33,12 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDirIterator>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QToolBox>
+#include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <Qsci/qsciscintillabase.h>
@@ -66,6 +72,17 @@ class tst_Navigation : public QObject
         if (!QTest::qWaitForWindowActive(w.get()))
             qWarning("the main window did not become active");
         return w;
+    }
+
+    static void copyTree(const QString &from, const QString &to)
+    {
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QVERIFY(QFile::copy(file, target));
+        }
     }
 
     QString writeScript(const QString &name, const QString &text)
@@ -135,12 +152,171 @@ private slots:
         QTest::keyClick(sci.SCI, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(sci.GetCurPos(), choice);
 
-        // A label that is not there: the status bar says so and nothing moves.
+        // A label that is not there: a tip at the caret says so, the status bar keeps its panels
+        // and nothing moves.
         const long lost = long(utf8.indexOf("@lost")) + 2;
         sci.SetSel(lost, lost);
         QTest::keyClick(sci.SCI, Qt::Key_F12);
-        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("未找到标签 @lost"));
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("未找到标签 @lost"));
+        QVERIFY(w->statusBar()->currentMessage().isEmpty());
         QCOMPARE(sci.GetCurPos(), lost);
+        prompt.answers = {QMessageBox::No, QMessageBox::No};
+    }
+
+    /// F12 across a script folder copied from the fixtures: each form real scripts write.
+    void jumpsAsTheServerReadsAndAcrossFiles()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        QTemporaryDir tree;
+        copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path());
+        const QString merchant = tree.filePath(QStringLiteral("Market_def/商人.txt"));
+        const QString called = tree.filePath(QStringLiteral("QuestDiary/封号系统/群英封号.txt"));
+        w->OpenDoc(merchant);
+        frmDoc *doc = w->ActiveForm();
+        QVERIFY(doc);
+        clsScintilla &sci = *doc->sciMain;
+        const QByteArray text = Cp936::decode(TestFiles::readAll(merchant)).toUtf8();
+        const auto pressF12At = [&](const QByteArray &needle, int offset) {
+            const long at = long(text.indexOf(needle)) + offset;
+            w->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(doc->parentWidget()));
+            sci.SetSel(at, at);
+            sci.SetFocus();
+            QTest::keyClick(sci.SCI, Qt::Key_F12);
+            return at;
+        };
+        struct Case { const char *needle; int offset; long line; };
+        const Case inFile[] = {
+            {"@QUEST1_1_1", 3, 14},       // another letter case
+            {"@Main", 2, 1},              // goto in another letter case
+            {"@进入 地藏王殿>", 11, 21},    // a blank in the name, caret after the blank
+            {"@钢盔甲(男)>", 1, 25},       // the longer namesake
+            {"@钢盔甲>", 1, 24},           // the shorter one
+            {"@存仓(", 1, 26},             // arguments
+            {"@viewPrize&2", 2, 27},       // arguments after "&"
+            {"@@名字", 2, 28},             // an input label
+        };
+        for (const Case &c : inFile) {
+            const long from = pressF12At(c.needle, c.offset);
+            QCOMPARE(w->ActiveForm(), doc);
+            QVERIFY2(sci.GetCurLine() == c.line, c.needle);
+            QTest::keyClick(sci.SCI, Qt::Key_Left, Qt::AltModifier);
+            QCOMPARE(sci.GetCurPos(), from);
+        }
+
+        // A #CALL line opens the called file at its label; Alt+Left comes back across files.
+        const long call = pressF12At("#CALL", 2);
+        frmDoc *other = w->ActiveForm();
+        QVERIFY(other && other != doc);
+        QCOMPARE(other->strFile, called);
+        QCOMPARE(other->sciMain->GetCurLine(), 1L);
+        QTest::keyClick(other->sciMain->SCI, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(w->ActiveForm(), doc);
+        QCOMPARE(sci.GetCurPos(), call);
+        // A label the call brought in leads there too; the open document is reused.
+        pressF12At("goto @战士群英封号", 9);
+        QCOMPARE(w->ActiveForm(), other);
+        QCOMPARE(w->Documents().size(), 2);
+        // Doubled backslashes, a folder and a file in other letter cases than the call's.
+        pressF12At("#call", 3);
+        QCOMPARE(w->ActiveForm()->strFile, tree.filePath(QStringLiteral("QuestDiary/Sub/Called.TXT")));
+        QCOMPARE(w->ActiveForm()->sciMain->GetCurLine(), 0L);
+
+        // A call whose file is not there: the tip says so where the label notices show.
+        w->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(doc->parentWidget()));
+        sci.SetSel(0, 0);
+        sci.ReplaceSel(QStringLiteral("#CALL [\\没有.txt] @甲\r\n"));
+        QTest::keyClick(sci.SCI, Qt::Key_Up);
+        QTest::keyClick(sci.SCI, Qt::Key_F12);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("未找到文件 \\没有.txt"));
+        QCOMPARE(w->ActiveForm(), doc);
+        prompt.answers = {QMessageBox::No, QMessageBox::No, QMessageBox::No};
+    }
+
+    /// Shift+F12 lists who comes to a label; F2 renames it everywhere, one undo step per open
+    /// document, the closed caller saved byte for byte.
+    void referencesAndRenameAcrossTheFolder()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        QTemporaryDir tree;
+        copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path());
+        const QString merchant = tree.filePath(QStringLiteral("Market_def/商人.txt"));
+        const QString called = tree.filePath(QStringLiteral("QuestDiary/封号系统/群英封号.txt"));
+        const QByteArray merchantBytes = TestFiles::readAll(merchant);
+        w->OpenDoc(called);
+        frmDoc *doc = w->ActiveForm();
+        clsScintilla &sci = *doc->sciMain;
+        const QString original = sci.GetText();
+        const long onLabel = long(original.toUtf8().indexOf("[@战士群英封号]")) + 2;
+        sci.SetSel(onLabel, onLabel);
+        sci.SetFocus();
+
+        QTest::keyClick(sci.SCI, Qt::Key_F12, Qt::ShiftModifier);
+        FindResultsPane *results = w->Navigation()->resultsPane();
+        QTRY_VERIFY(results->isVisible());
+        QTRY_COMPARE(results->tree()->topLevelItemCount(), 1);
+        QTreeWidgetItem *file = results->tree()->topLevelItem(0);
+        QCOMPARE(file->data(0, FindResultsPane::PathRole).toString(), merchant);
+        QCOMPARE(file->childCount(), 2);
+        QCOMPARE(file->child(0)->data(0, FindResultsPane::LineRole).toInt(), 11); // the #CALL line
+        QCOMPARE(file->child(1)->data(0, FindResultsPane::LineRole).toInt(), 19); // goto after it
+        QVERIFY(results->summaryLabel()->text().contains(QStringLiteral("2 处引用")));
+
+        // A name that exists already is refused, and the dialog asks again; Esc leaves it.
+        QStringList seen;
+        const auto answerRename = [&](const QString &name, bool thenEscape) {
+            auto *poll = new QTimer(this);
+            poll->setInterval(20);
+            auto typed = std::make_shared<QString>(name);
+            connect(poll, &QTimer::timeout, this, [&, poll, typed, thenEscape] {
+                auto *dialog = qobject_cast<RenameLabelDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                seen << QString::number(dialog->placeList()->topLevelItemCount());
+                if (!typed->isEmpty()) {
+                    // Typed key by key (Chinese text, so each key carries its character).
+                    for (const QChar c : *typed)
+                        QTest::sendKeyEvent(QTest::Click, dialog->nameBox(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+                    typed->clear();
+                    QTest::keyClick(dialog->nameBox(), Qt::Key_Return);
+                } else if (thenEscape) {
+                    poll->deleteLater();
+                    QTest::keyClick(dialog->nameBox(), Qt::Key_Escape);
+                } else {
+                    poll->deleteLater();
+                }
+            });
+            poll->start();
+        };
+        answerRename(QStringLiteral("领取封号"), true);
+        QTest::keyClick(sci.SCI, Qt::Key_F2);
+        QTRY_COMPARE(seen.size(), 2);
+        QCOMPARE(seen.first(), QStringLiteral("3"));
+        QVERIFY(prompt.shown.last().text.contains(QStringLiteral("已存在")));
+        QCOMPARE(sci.GetText(), original);
+
+        // The rename itself: the definition here, the #CALL and the goto in the closed caller.
+        seen.clear();
+        prompt.shown.clear();
+        answerRename(QStringLiteral("战士封号"), false);
+        // The dialog took the activation with it: the window gets it back, as a click would.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        sci.SetFocus();
+        QTest::keyClick(sci.SCI, Qt::Key_F2);
+        QTRY_COMPARE(seen.size(), 1);
+        QTRY_COMPARE(prompt.shown.size(), 1);
+        QVERIFY2(prompt.shown.first().text.contains(QDir::toNativeSeparators(merchant)), qPrintable(prompt.shown.first().text));
+        QCOMPARE(sci.GetText(), QString(original).replace(QStringLiteral("[@战士群英封号]"), QStringLiteral("[@战士封号]")));
+        QCOMPARE(TestFiles::readAll(merchant),
+                 QByteArray(merchantBytes).replace(Cp936::encode(QStringLiteral("战士群英封号")), Cp936::encode(QStringLiteral("战士封号"))));
+        // One undo step brings the document back.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        sci.SetFocus();
+        QTest::keyClick(sci.SCI, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(sci.GetText(), original);
         prompt.answers = {QMessageBox::No, QMessageBox::No};
     }
 

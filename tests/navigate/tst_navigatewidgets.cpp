@@ -103,16 +103,16 @@ void tst_NavigateWidgets::outlineListsAndFollowsEdits()
     QSignalSpy changed(&outline, &LabelOutline::labelsChanged);
     outline.setEditor(&sci);
     QTRY_VERIFY(outline.isCurrent());
-    const QVector<ScriptLabel> expected = {{"_Startup", 0}, {"main", 4}, {"领取奖励", 8}, {"exit", 12}};
-    QCOMPARE(outline.labels(), expected);
+    const QVector<ScriptSection> expected = {{"@_Startup", 0}, {"@main", 4}, {"@领取奖励", 8, 2}, {"@exit", 12}};
+    QCOMPARE(outline.sections(), expected);
 
     // Typing a new label line: the list follows after the pause.
     sci.SendScintilla(Sc::SCI_GOTOPOS, 0UL);
     sci.setFocus();
     QTest::keyClicks(&sci, "[@new]\r");
-    QTRY_VERIFY_WITH_TIMEOUT(outline.isCurrent() && outline.labels().size() == 5, 5000);
-    QCOMPARE(outline.labels().first(), (ScriptLabel{"new", 0}));
-    QCOMPARE(outline.labels().last(), (ScriptLabel{"exit", 13}));
+    QTRY_VERIFY_WITH_TIMEOUT(outline.isCurrent() && outline.sections().size() == 5, 5000);
+    QCOMPARE(outline.sections().first(), (ScriptSection{"@new", 0}));
+    QCOMPARE(outline.sections().last(), (ScriptSection{"@exit", 13}));
 
     // A document larger than one slice is read in several.
     QByteArray big;
@@ -120,8 +120,8 @@ void tst_NavigateWidgets::outlineListsAndFollowsEdits()
         big += "[@label" + QByteArray::number(i) + "]\r\n#SAY\r\n你好，勇士\r\n";
     QVERIFY(big.size() > 2 * LabelOutline::SliceBytes);
     setText(&sci, big);
-    QTRY_VERIFY_WITH_TIMEOUT(outline.isCurrent() && outline.labels().size() == 60000, 10000);
-    QCOMPARE(outline.labels().last(), (ScriptLabel{"label59999", 3 * 59999}));
+    QTRY_VERIFY_WITH_TIMEOUT(outline.isCurrent() && outline.sections().size() == 60000, 10000);
+    QCOMPARE(outline.sections().last(), (ScriptSection{"@label59999", 3 * 59999}));
 
     // Not wanted: edits leave it stale until wanted again.
     outline.setWanted(false);
@@ -130,7 +130,7 @@ void tst_NavigateWidgets::outlineListsAndFollowsEdits()
     QVERIFY(!outline.isCurrent());
     outline.setWanted(true);
     QTRY_VERIFY(outline.isCurrent());
-    QCOMPARE(outline.labels(), (QVector<ScriptLabel>{{"only", 0}}));
+    QCOMPARE(outline.sections(), (QVector<ScriptSection>{{"@only", 0}}));
 }
 
 void tst_NavigateWidgets::outlineClickAndFilter()

@@ -4,9 +4,11 @@
  *  real server scripts write. */
 #include "FileName.h"
 #include "LabelIndex.h"
+#include "LabelReferences.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
 #include "ScriptLabelTable.h"
+#include "ScriptPointer.h"
 #include "ScriptReader.h"
 
 #include <QDir>
@@ -57,6 +59,8 @@ private slots:
     void resolution_data();
     void resolution();
     void callsBringTheirLabelIn();
+    void pointerAtColumn_data();
+    void pointerAtColumn();
     void fixtureResolvesAsTheServer();
     void scriptFolder_data();
     void scriptFolder();
@@ -64,6 +68,9 @@ private slots:
     void callPaths();
     void callPathsThroughGbkNames();
     void closedFileReadAsOpeningDoes();
+    void referencesAcrossTheFolder_data();
+    void referencesAcrossTheFolder();
+    void openDocumentsAreReadFromTheEditor();
 };
 
 void tst_ScriptReading::lines_data()
@@ -248,6 +255,43 @@ void tst_ScriptReading::callsBringTheirLabelIn()
     QVERIFY(!table.find(u"法师群英封号").isValid());
 }
 
+void tst_ScriptReading::pointerAtColumn_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("before"); // the text before the column
+    QTest::addColumn<QString>("found");  // kind and name
+    const QString choice = QStringLiteral("欢迎光临 <离开/@exit> <购买/@@buy> <进/@进入 地藏王殿>");
+    QTest::newRow("on the @") << choice << "欢迎光临 <离开/" << "ref exit";
+    QTest::newRow("inside the name") << choice << "欢迎光临 <离开/@e" << "ref exit";
+    QTest::newRow("just after the name") << choice << "欢迎光临 <离开/@exit" << "ref exit";
+    QTest::newRow("on the choice text") << choice << "欢迎" << "none";
+    QTest::newRow("input label") << choice << "欢迎光临 <离开/@exit> <购买/@@b" << "ref @@buy";
+    QTest::newRow("past the blank of a name") << choice << "欢迎光临 <离开/@exit> <购买/@@buy> <进/@进入 地" << "ref 进入 地藏王殿";
+    QTest::newRow("argument in brackets") << "GOTO [@main]" << "GOTO [" << "ref main";
+    QTest::newRow("command word") << "GOTO @main" << "G" << "none";
+    QTest::newRow("arguments are not the name") << "<存/@存仓(基本剑术,0)>" << "<存/@存仓(基本" << "none";
+    QTest::newRow("label line") << "[@main]" << "[@ma" << "section main";
+    QTest::newRow("call line") << "#CALL [\\a.txt] @甲" << "#CA" << "call 甲";
+}
+
+void tst_ScriptReading::pointerAtColumn()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, before);
+    QFETCH(QString, found);
+    const ScriptReading labels = readLines({"[@exit]", "[@@buy]", "[@进入 地藏王殿]", "[@main]", "[@存仓]"});
+    const ScriptLabelTable table(labels);
+    const ScriptPointer pointer = scriptPointerAt(line.toUtf8(), 0, int(before.toUtf8().size()), table);
+    const QString kinds[] = {"none", "ref", "call", "section"};
+    QString got = kinds[pointer.kind];
+    if (pointer.kind != ScriptPointer::None)
+        got += QLatin1Char(' ') + (pointer.kind == ScriptPointer::Reference && pointer.reference.input ? QStringLiteral("@@") : QString())
+               + pointer.name();
+    QCOMPARE(got, found);
+    if (pointer.kind == ScriptPointer::Reference)
+        QCOMPARE(QString::fromUtf8(line.toUtf8().mid(pointer.nameColumn, pointer.nameBytes)), pointer.name());
+}
+
 void tst_ScriptReading::fixtureResolvesAsTheServer()
 {
     // A merchant's script written as real servers' scripts are: every form at once.
@@ -360,6 +404,67 @@ void tst_ScriptReading::closedFileReadAsOpeningDoes()
     // The called section refers back to its caller's "[@main]".
     QCOMPARE(reading.references.first().tail, QStringLiteral("Main"));
     QCOMPARE(readScriptFile(Envir + QStringLiteral("/none.txt"), utf8), FileProblem::Missing);
+}
+
+void tst_ScriptReading::referencesAcrossTheFolder_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("places"); // kind file:line (from 1) the name as written
+    const QString merchant = QStringLiteral("Market_def/商人.txt");
+    const QString called = QStringLiteral("QuestDiary/封号系统/群英封号.txt");
+    QTest::newRow("called in by another file") << called << "战士群英封号"
+        << QStringList{"definition 封号系统/群英封号.txt:2 战士群英封号", "call Market_def/商人.txt:12 战士群英封号",
+                       "reference Market_def/商人.txt:20 战士群英封号"};
+    QTest::newRow("referred back to by called sections") << merchant << "MAIN"
+        << QStringList{"definition Market_def/商人.txt:2 main", "reference Market_def/商人.txt:19 Main",
+                       "reference Market_def/商人.txt:24 main", "reference QuestDiary/Sub/Called.TXT:3 main",
+                       "reference 封号系统/群英封号.txt:4 Main"};
+    QTest::newRow("not called") << called << "法师群英封号" << QStringList{"definition 封号系统/群英封号.txt:8 法师群英封号"};
+    QTest::newRow("no such label") << merchant << "没有" << QStringList{};
+}
+
+void tst_ScriptReading::referencesAcrossTheFolder()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, label);
+    QFETCH(QStringList, places);
+    LabelReferenceQuery query;
+    query.path = Envir + QLatin1Char('/') + file;
+    query.label = label;
+    query.scriptFolder = ScriptFolder::of(query.path);
+    const LabelReferenceResult result = findLabelReferences(query, ScriptTexts());
+    QStringList found;
+    const QString kinds[] = {"definition", "reference", "call"};
+    for (const LabelPlace &place : result.places) {
+        QString path = place.path.mid(Envir.size() + 1);
+        if (path.startsWith(QStringLiteral("QuestDiary/封号系统")))
+            path = path.mid(11);
+        found << QStringLiteral("%1 %2:%3 %4").arg(kinds[place.kind], path).arg(place.line + 1)
+                     .arg(QString::fromUtf8(place.lineText.toUtf8().mid(place.column, place.length)));
+    }
+    QCOMPARE(found, places);
+    QCOMPARE(result.found, !places.isEmpty());
+    QVERIFY(result.unreadable.isEmpty());
+}
+
+void tst_ScriptReading::openDocumentsAreReadFromTheEditor()
+{
+    // The caller is open with a second call to the label that the disk does not have yet.
+    const QString merchant = Envir + QStringLiteral("/Market_def/商人.txt");
+    QByteArray utf8;
+    QCOMPARE(readScriptFile(merchant, utf8), FileProblem::None);
+    utf8.prepend("#CALL [\\封号系统\\群英封号.txt] @战士群英封号\r\n");
+    ScriptTexts texts;
+    texts.addOpen(merchant, utf8);
+    LabelReferenceQuery query;
+    query.path = Envir + QStringLiteral("/QuestDiary/封号系统/群英封号.txt");
+    query.label = QStringLiteral("战士群英封号");
+    query.scriptFolder = ScriptFolder::of(query.path);
+    const LabelReferenceResult result = findLabelReferences(query, texts);
+    QCOMPARE(result.places.size(), 4);
+    QCOMPARE(result.places.at(1).line, 0);
+    QCOMPARE(result.places.at(1).kind, LabelPlace::Call);
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptReading)
