@@ -72,6 +72,7 @@ private slots:
     void initTestCase();
     void outlineListsAndFollowsEdits();
     void outlineClickAndFilter();
+    void outlineSectionsAndKeys();
     void jumpsAndBack();
     void commandHelpTips();
     void findDialogKeyboard();
@@ -179,6 +180,45 @@ void tst_NavigateWidgets::outlineClickAndFilter()
     QCOMPARE(pane.list()->currentIndex().data(), QVariant(QStringLiteral("[@领取奖励]")));
     QTest::keyClicks(pane.filterBox(), "X");
     QCOMPARE(pane.list()->model()->rowCount(), 0);
+}
+
+void tst_NavigateWidgets::outlineSectionsAndKeys()
+{
+    Sc sci;
+    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    setText(&sci, "[@main]\r\n#SAY\r\n<买/@buy>\r\n[goods]\r\n木剑 100 1\r\n[~Initialize]\r\n[@buy]\r\n[QUESTS]\r\n");
+    sci.resize(400, 300);
+    sci.show();
+    LabelOutlinePane pane;
+    pane.show();
+    pane.setEditor(&sci);
+    QAbstractItemModel *model = pane.list()->model();
+    QTRY_COMPARE(model->rowCount(), 5);
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r)
+        rows << model->index(r, 0).data().toString() + (model->index(r, 0).data(Qt::FontRole).value<QFont>().italic() ? "/i" : "");
+    // Sections that are not labels are listed in their place, in a style of their own.
+    QCOMPARE(rows, (QStringList{"[@main]", "[goods]/i", "[~Initialize]/i", "[@buy]", "[QUESTS]/i"}));
+
+    // Down in the filter box goes into the list; Enter there jumps to the entry.
+    QSignalSpy chosen(&pane, &LabelOutlinePane::labelChosen);
+    pane.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
+    pane.filterBox()->setFocus();
+    QTest::keyClicks(pane.filterBox(), "bu");
+    QCOMPARE(model->rowCount(), 1);
+    QTest::keyClick(pane.filterBox(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(pane.list()));
+    QCOMPARE(pane.list()->currentIndex().data().toString(), QStringLiteral("[@buy]"));
+    QTest::keyClick(pane.list(), Qt::Key_Return);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(caretLine(&sci), 6L);
+    // Enter in the filter box jumps to the first entry it left.
+    pane.filterBox()->clear();
+    QTest::keyClicks(pane.filterBox(), "good");
+    QTest::keyClick(pane.filterBox(), Qt::Key_Return);
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(caretLine(&sci), 3L);
 }
 
 void tst_NavigateWidgets::jumpsAndBack()

@@ -5,6 +5,7 @@
 #include "FileName.h"
 #include "LabelIndex.h"
 #include "LabelReferences.h"
+#include "LabelRenaming.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
 #include "ScriptLabelTable.h"
@@ -71,6 +72,10 @@ private slots:
     void referencesAcrossTheFolder_data();
     void referencesAcrossTheFolder();
     void openDocumentsAreReadFromTheEditor();
+    void renaming_data();
+    void renaming();
+    void labelNames_data();
+    void labelNames();
 };
 
 void tst_ScriptReading::lines_data()
@@ -465,6 +470,76 @@ void tst_ScriptReading::openDocumentsAreReadFromTheEditor()
     QCOMPARE(result.places.size(), 4);
     QCOMPARE(result.places.at(1).line, 0);
     QCOMPARE(result.places.at(1).kind, LabelPlace::Call);
+}
+
+void tst_ScriptReading::renaming_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("renamed");
+    QTest::newRow("references in other letter cases") << "[@main]\ngoto @Main\n<x/@MAIN>" << "main" << "start"
+                                                      << "[@start]\ngoto @start\n<x/@start>";
+    QTest::newRow("arguments kept") << "[@存仓]\r\n<存/@存仓(基本剑术,0)> <看/@存仓&2>" << "存仓" << "仓库"
+                                    << "[@仓库]\r\n<存/@仓库(基本剑术,0)> <看/@仓库&2>";
+    QTest::newRow("longer namesake left alone") << "[@钢盔甲]\n[@钢盔甲(男)]\n<a/@钢盔甲(男)> <b/@钢盔甲>" << "钢盔甲" << "铁盔甲"
+                                                << "[@铁盔甲]\n[@钢盔甲(男)]\n<a/@钢盔甲(男)> <b/@铁盔甲>";
+    QTest::newRow("input label") << "[@@名字]\n<输/@@名字>" << "@名字" << "@姓名" << "[@@姓名]\n<输/@@姓名>";
+    QTest::newRow("blank in the name") << "[@进入 地藏王殿]\r<a/@进入 地藏王殿>" << "进入 地藏王殿" << "进殿"
+                                       << "[@进殿]\r<a/@进殿>";
+    QTest::newRow("comment lines untouched") << ";goto @main\n[@main]\n  ; @main\ngoto @main ;回去" << "main" << "m2"
+                                             << ";goto @main\n[@m2]\n  ; @main\ngoto @m2 ;回去";
+}
+
+void tst_ScriptReading::renaming()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    QFETCH(QString, newName);
+    QFETCH(QString, renamed);
+    const QString path = QStringLiteral("/nonexistent/在内存中.txt");
+    ScriptTexts texts;
+    QByteArray utf8 = text.toUtf8();
+    texts.addOpen(path, utf8);
+    LabelReferenceQuery query;
+    query.path = path;
+    query.label = label;
+    const LabelReferenceResult result = findLabelReferences(query, texts);
+    QVERIFY(result.found);
+    int skipped = -1;
+    const QVector<TextEdit> edits = labelRenameEdits(utf8, result.places, label, newName, &skipped);
+    QCOMPARE(skipped, 0);
+    applyTextEdits(utf8, edits);
+    QCOMPARE(QString::fromUtf8(utf8), renamed);
+    // A text changed since the places were found keeps what no longer names the label.
+    QByteArray changed = text.toUtf8();
+    changed.replace("[@", "[@x");
+    labelRenameEdits(changed, result.places, label, newName, &skipped);
+    QVERIFY(skipped > 0);
+}
+
+void tst_ScriptReading::labelNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fine");
+    QTest::newRow("chinese") << "领取奖励" << true;
+    QTest::newRow("blank inside") << "进入 地藏王殿" << true;
+    QTest::newRow("parentheses") << "钢盔甲(男)" << true;
+    QTest::newRow("input label") << "@名字" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blank at the end") << "main " << false;
+    QTest::newRow("bracket") << "a]b" << false;
+    QTest::newRow("choice end") << "a>b" << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("line end") << "a\nb" << false;
+    QTest::newRow("double at") << "@@x" << false;
+}
+
+void tst_ScriptReading::labelNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fine);
+    QCOMPARE(labelNameProblem(name).isEmpty(), fine);
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptReading)
