@@ -3,7 +3,7 @@
  *  the files are GBK, in the same rounds: prints both times, both hit counts and the ratio.
  *  Usage: find_bench [--files N] [--mb TOTAL] [--dir DIR] [--text TEXT] [--rounds R] */
 #include "FindInFilesJob.h"
-#include "ScriptFileGenerator.h"
+#include "ScriptTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,35 +23,6 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 {
     const qsizetype at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-}
-
-/// Splits one generated stream into files of whole lines, so every file differs.
-bool makeTree(const QString &dir, int files, qint64 totalBytes)
-{
-    const QString stream = dir + "/stream.tmp";
-    ScriptFileGenerator generator;
-    if (!generator.write(stream, totalBytes))
-        return false;
-    QFile in(stream);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray all = in.readAll();
-    in.close();
-    QFile::remove(stream);
-    const qint64 each = all.size() / files;
-    qint64 at = 0;
-    for (int i = 0; i < files; ++i) {
-        qint64 end = i + 1 == files ? all.size() : all.indexOf('\n', at + each) + 1;
-        if (end <= 0)
-            end = all.size();
-        const QString sub = QStringLiteral("%1/npc%2").arg(dir).arg(i % 20);
-        QDir().mkpath(sub);
-        QFile out(QStringLiteral("%1/script%2.txt").arg(sub).arg(i));
-        if (!out.open(QIODevice::WriteOnly) || out.write(all.constData() + at, end - at) != end - at)
-            return false;
-        at = end;
-    }
-    return true;
 }
 
 struct Run {
@@ -113,7 +84,7 @@ int main(int argc, char **argv)
     const QString dir = option(args, "--dir", temp.path());
     if (!QFileInfo::exists(dir + "/npc0")) {
         std::printf("Generating %d files, %lld MB in all, in %s ...\n", files, megabytes, qPrintable(dir));
-        if (!makeTree(dir, files, megabytes * 1000000)) {
+        if (!MakeScriptTree(dir, files, megabytes * 1000000)) {
             std::printf("could not write the tree\n");
             return 1;
         }

@@ -14,6 +14,7 @@ PACKAGES=(
   graphviz
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils
+  ripgrep
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,245 @@
+/** @file script_bench.cpp
+ *  The reading of scripts at size. First a generated 100 MB script is read the way the outline
+ *  reads an open document (in slices between events of a real editing component): the whole time,
+ *  the longest the window was held, and then every reference resolved. Then the references of a
+ *  label over a script folder of generated files (2,000 files, 500 MB), against ripgrep looking
+ *  for the label's name in the same files as GBK.
+ *  Usage: script_bench [--mb SCRIPT_MB] [--files N] [--tree-mb TOTAL] [--dir DIR] [--rounds R] */
+#include "BenchHelpers.h"
+#include "Cp936Codec.h"
+#include "LabelOutline.h"
+#include "LabelReferences.h"
+#include "ScriptFileGenerator.h"
+#include "ScriptFileText.h"
+#include "ScriptFolder.h"
+#include "ScriptReader.h"
+#include "ScriptTree.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <Qsci/qsciscintillabase.h>
+
+#include <cstdio>
+#include <ctime>
+
+using Sc = QsciScintillaBase;
+
+namespace {
+
+QString option(const QStringList &args, const QString &name, const QString &fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+}
+
+const QString Label = QStringLiteral("目标标签");
+
+/// Processor time of this thread: the machine may be shared, and this is what the work itself took.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+void readLargeScript(const QString &dir, qint64 megabytes)
+{
+    const QString path = dir + "/large.txt";
+    ScriptFileGenerator generator;
+    if (!generator.write(path, megabytes * 1000000)) {
+        std::printf("could not write %s\n", qPrintable(path));
+        return;
+    }
+    const QByteArray utf8 = scriptTextOf(BenchHelpers::readFile(path));
+    QFile::remove(path);
+    Sc sci;
+    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    sci.SendScintilla(Sc::SCI_SETUNDOCOLLECTION, 0UL);
+    sci.SendScintilla(Sc::SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+    sci.resize(800, 600);
+    sci.show();
+
+    // A probe timer between the slices: the longest gap between its ticks is the longest time
+    // the window could not answer.
+    LabelOutline outline;
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    double lastCpu = threadSeconds(), longestCpu = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = qMax(longest, now - last);
+        last = now;
+        // On a busy machine the wall-clock gap includes time the thread waited for a processor.
+        const double cpuNow = threadSeconds();
+        longestCpu = qMax(longestCpu, cpuNow - lastCpu);
+        lastCpu = cpuNow;
+    });
+    QEventLoop loop;
+    QObject::connect(&outline, &LabelOutline::labelsChanged, &loop, [&] {
+        if (outline.isCurrent())
+            loop.quit();
+    });
+    const double cpuStart = threadSeconds();
+    clock.start();
+    probe.start();
+    outline.setEditor(&sci);
+    if (!outline.isCurrent())
+        loop.exec();
+    const qint64 now = clock.nsecsElapsed();
+    longest = qMax(longest, now - last);
+    probe.stop();
+    const double seconds = now / 1e9;
+    const double cpu = threadSeconds() - cpuStart;
+    // The reading alone, without the editor and the event loop around it.
+    double alone = 0;
+    {
+        const double start = threadSeconds();
+        ScriptReader reader;
+        ScriptLabelTable table;
+        for (qsizetype at = 0; at < utf8.size(); at += LabelOutline::SliceBytes) {
+            reader.feed(utf8.constData() + at, qMin<qsizetype>(LabelOutline::SliceBytes, utf8.size() - at));
+            table.update(reader.reading());
+        }
+        reader.finish();
+        alone = threadSeconds() - start;
+    }
+
+    const ScriptReading &reading = outline.reading();
+    qsizetype resolved = 0;
+    const double resolveStart = threadSeconds();
+    for (const ScriptReference &reference : reading.references)
+        if (outline.table().resolve(reference).isValid())
+            ++resolved;
+    const double resolving = threadSeconds() - resolveStart;
+    std::printf("\nReading a %.0f MB script in the outline's slices (%lld lines)\n", utf8.size() / 1e6,
+                qint64(reading.lineCount));
+    std::printf("  sections, references, calls   %8.3f s   (target: at most 1 s)   %lld sections, %lld references\n",
+                seconds, qint64(reading.sections.size()), qint64(reading.references.size()));
+    std::printf("  the same, processor time      %8.3f s   (the reader alone: %.3f s)\n", cpu, alone);
+    std::printf("  longest the window was held   %8.1f ms  (target: at most 20 ms; %lld MB slices)\n", longest / 1e6,
+                qint64(LabelOutline::SliceBytes >> 20));
+    std::printf("  the same, processor time      %8.1f ms  (the longest slice's own work)\n", longestCpu * 1e3);
+    std::printf("  every reference resolved      %8.3f s   (processor) %lld of them found their label\n", resolving,
+                qint64(resolved));
+}
+
+/// The generated tree becomes a server's Envir folder: a QuestDiary file holds the label, and
+/// every 50th script calls it in and goes there.
+bool makeFolder(const QString &envir, int files, qint64 megabytes)
+{
+    QDir().mkpath(envir);
+    if (!MakeScriptTree(envir, files, megabytes * 1000000))
+        return false;
+    QDir().mkpath(envir + "/QuestDiary/系统");
+    QFile target(envir + "/QuestDiary/系统/目标.txt");
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    target.write(Cp936::encode(QStringLiteral("[@%1]\r\n#SAY\r\n目标 <离开/@exit>\r\n").arg(Label)));
+    target.close();
+    for (int i = 0; i < files; i += 50) {
+        QFile script(QStringLiteral("%1/npc%2/script%3.txt").arg(envir).arg(i % 20).arg(i));
+        if (!script.open(QIODevice::Append))
+            return false;
+        script.write(Cp936::encode(QStringLiteral("[@调用%1]\r\n#ACT\r\n#CALL [\\系统\\目标.txt] @%2\r\ngoto @%2\r\n")
+                                       .arg(i).arg(Label)));
+    }
+    return true;
+}
+
+struct Run {
+    double seconds = 0;
+    qint64 hits = -1;
+};
+
+Run ours(const QString &envir)
+{
+    LabelReferenceQuery query;
+    query.path = envir + "/QuestDiary/系统/目标.txt";
+    query.label = Label;
+    query.scriptFolder = ScriptFolder::of(query.path);
+    Run run;
+    run.seconds = BenchHelpers::timed([&] {
+        const LabelReferenceResult result = findLabelReferences(query, ScriptTexts());
+        run.hits = result.places.size() - 1; // the definition is no reference
+    });
+    return run;
+}
+
+Run ripgrep(const QString &rg, const QString &envir)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(rg, {"--encoding", "gbk", "--fixed-strings", "--count-matches", "--no-messages", Label, envir});
+    process.waitForFinished(-1);
+    Run run;
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.hits = 0;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const qsizetype colon = line.lastIndexOf(':');
+        if (colon > 0)
+            run.hits += line.mid(colon + 1).toLongLong();
+    }
+    return run;
+}
+
+void folderReferences(const QString &envir, int files, qint64 megabytes, int rounds)
+{
+    if (!QFileInfo::exists(envir + "/QuestDiary")) {
+        std::printf("Generating %d files, %lld MB in all, in %s ...\n", files, megabytes, qPrintable(envir));
+        if (!makeFolder(envir, files, megabytes)) {
+            std::printf("could not write the folder\n");
+            return;
+        }
+    }
+    const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
+    if (rg.isEmpty())
+        std::printf("ripgrep (rg) is not installed: apt-get install ripgrep; only our figures follow.\n");
+    ours(envir); // the page cache warmed once
+    Run bestOurs{1e9, -1}, bestRg{1e9, -1};
+    for (int r = 0; r < rounds; ++r) {
+        const Run a = ours(envir);
+        if (a.seconds < bestOurs.seconds)
+            bestOurs = a;
+        if (!rg.isEmpty()) {
+            const Run b = ripgrep(rg, envir);
+            if (b.seconds < bestRg.seconds)
+                bestRg = b;
+        }
+    }
+    std::printf("\nReferences of [@%s] over a script folder of %d files, %lld MB (best of %d rounds)\n",
+                qPrintable(Label), files + 1, megabytes, rounds);
+    std::printf("  ZorEditor findLabelReferences %8.3f s   %lld places (#CALL lines and gotos)\n", bestOurs.seconds,
+                bestOurs.hits);
+    if (!rg.isEmpty()) {
+        std::printf("  rg --encoding gbk -F          %8.3f s   %lld lines naming it (the definition too)\n",
+                    bestRg.seconds, bestRg.hits);
+        std::printf("  ratio ZorEditor / rg          %8.2f   (target: at most 1.50)\n", bestOurs.seconds / bestRg.seconds);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchHelpers::headlessUnlessSet();
+    QTemporaryDir temp;
+    BenchHelpers::isolateHome(temp.path() + "/home");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    readLargeScript(temp.path(), option(args, "--mb", "100").toLongLong());
+    const QString dir = option(args, "--dir", temp.path() + "/tree");
+    folderReferences(dir + "/Envir", option(args, "--files", "2000").toInt(), option(args, "--tree-mb", "500").toLongLong(),
+                     option(args, "--rounds", "3").toInt());
+    return 0;
+}
