@@ -533,11 +533,13 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
                 failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(path), DescribeFileProblem(read, false));
                 continue;
             }
-            QByteArray utf8 = scriptTextOf(bytes);
+            FileEncoding encoding = FileEncoding::Cp936;
+            QByteArray utf8 = scriptTextOf(bytes, &encoding);
             const QVector<TextEdit> edits = labelRenameEdits(utf8, places, m_searchLabel, newName, &skipped);
             if (!edits.isEmpty()) {
                 applyTextEdits(utf8, edits);
-                const FileWriteResult saved = WriteRegularFile(path, Cp936::encode(QString::fromUtf8(utf8)));
+                // Written whole and in its own encoding, the way a save writes a document.
+                const FileWriteResult saved = WriteRegularFile(path, scriptFileBytes(utf8, encoding));
                 if (!saved.ok()) {
                     failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(path), DescribeFileProblem(saved.problem, true));
                     continue;

@@ -1,12 +1,19 @@
 /** @file ScriptFileText.cpp
- *  Decoding a closed script file. */
+ *  Decoding and encoding a closed script file. */
 #include "ScriptFileText.h"
 
 #include "Cp936Codec.h"
 
-QByteArray scriptTextOf(const QByteArray &fileBytes)
+#include <QStringEncoder>
+
+QByteArray scriptTextOf(const QByteArray &fileBytes, FileEncoding *encoding)
 {
-    // Opening reads scripts as code page 936, losslessly.
+    const FileEncoding found = detectFileEncoding(fileBytes);
+    if (encoding)
+        *encoding = found;
+    if (found != FileEncoding::Cp936)
+        return decodeFileText(fileBytes, found).toUtf8();
+    // Code page 936, losslessly: bytes that do not decode come back on encoding.
     QByteArray utf8;
     utf8.reserve(Cp936::decodedSizeHint(fileBytes.constData(), fileBytes.size()));
     Cp936::Decoder decoder;
@@ -15,11 +22,35 @@ QByteArray scriptTextOf(const QByteArray &fileBytes)
     return utf8;
 }
 
-FileProblem readScriptFile(const QString &path, QByteArray &utf8)
+FileProblem readScriptFile(const QString &path, QByteArray &utf8, FileEncoding *encoding)
 {
     QByteArray bytes;
     const FileProblem problem = ReadRegularFile(path, bytes);
     if (problem == FileProblem::None)
-        utf8 = scriptTextOf(bytes);
+        utf8 = scriptTextOf(bytes, encoding);
     return problem;
+}
+
+QByteArray scriptFileBytes(const QByteArray &utf8, FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf8:
+        return utf8;
+    case FileEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + utf8;
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE: {
+        QStringEncoder encoder(encoding == FileEncoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::WriteBom);
+        return encoder.encode(QString::fromUtf8(utf8));
+    }
+    case FileEncoding::Cp936:
+    default: {
+        QByteArray bytes;
+        Cp936::Encoder encoder;
+        encoder.encode(utf8.constData(), utf8.size(), bytes);
+        encoder.finish(bytes);
+        return bytes;
+    }
+    }
 }

@@ -2,6 +2,7 @@
  *  The reading of scripts: what each kind of line holds, which label a reference names, the labels
  *  a #CALL brings in, the script folder and the files #CALL paths name. Each case carries the form
  *  real server scripts write. */
+#include "Cp936Codec.h"
 #include "FileName.h"
 #include "LabelIndex.h"
 #include "LabelReferences.h"
@@ -69,6 +70,8 @@ private slots:
     void callPaths();
     void callPathsThroughGbkNames();
     void closedFileReadAsOpeningDoes();
+    void closedFileEncodings_data();
+    void closedFileEncodings();
     void referencesAcrossTheFolder_data();
     void referencesAcrossTheFolder();
     void openDocumentsAreReadFromTheEditor();
@@ -409,6 +412,29 @@ void tst_ScriptReading::closedFileReadAsOpeningDoes()
     // The called section refers back to its caller's "[@main]".
     QCOMPARE(reading.references.first().tail, QStringLiteral("Main"));
     QCOMPARE(readScriptFile(Envir + QStringLiteral("/none.txt"), utf8), FileProblem::Missing);
+}
+
+void tst_ScriptReading::closedFileEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    const QString text = QStringLiteral("[@领取]\r\n<离开/@exit>\r\n");
+    QTest::newRow("code page 936") << Cp936::encode(text) << int(FileEncoding::Cp936);
+    QTest::newRow("code page 936, bytes that do not decode") << QByteArray("[@a]\r\n\x81\xFF\x80z\r\n") << int(FileEncoding::Cp936);
+    QTest::newRow("UTF-8") << text.toUtf8() << int(FileEncoding::Utf8);
+    QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + text.toUtf8() << int(FileEncoding::Utf8Bom);
+}
+
+void tst_ScriptReading::closedFileEncodings()
+{
+    // Read as opening reads it, and written back unchanged to the byte.
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    FileEncoding found = FileEncoding::Utf16BE;
+    const QByteArray utf8 = scriptTextOf(bytes, &found);
+    QCOMPARE(int(found), encoding);
+    QVERIFY(utf8.startsWith("[@"));
+    QCOMPARE(scriptFileBytes(utf8, found), bytes);
 }
 
 void tst_ScriptReading::referencesAcrossTheFolder_data()
