@@ -18,6 +18,7 @@
 #include "RecentFiles.h"
 #include "RegularFile.h"
 #include "RenameLabelDialog.h"
+#include "ScriptCompletion.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
 #include "ScriptReader.h"
@@ -151,6 +152,10 @@ void ScriptNavigation::documentActivated(QMdiSubWindow *sub)
     if (sci) {
         m_help->attach(sci);
         wireJumper(doc, sci);
+        ScriptCompletion *completion = ScriptCompletion::of(sci);
+        const QPointer<frmDoc> owner(doc);
+        completion->setPathSource([owner] { return owner ? owner->strFile : QString(); });
+        completion->setCommandHelp(m_help);
     }
     // The last document closing leaves the page empty; another one becoming active fills it.
     if (sci || m_main->Documents().isEmpty())

@@ -24,6 +24,8 @@ public:
     void clear() { m_descriptions.clear(); }
     /// The description for a word, or an empty text.
     QString describe(const QString &word) const;
+    /// Every command word, in capitals.
+    QStringList commands() const { return m_descriptions.keys(); }
 
     /// Shows the tips in this component (each component once).
     void attach(QsciScintillaBase *sci);

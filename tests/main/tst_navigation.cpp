@@ -320,6 +320,83 @@ private slots:
         prompt.answers = {QMessageBox::No, QMessageBox::No};
     }
 
+    /// The lists offered while typing, driven by keys in the real window.
+    void completionWhileTyping()
+    {
+        ScriptedPrompt prompt;
+        auto w = newMainWindow();
+        QTemporaryDir tree;
+        copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path());
+        w->OpenDoc(tree.filePath(QStringLiteral("Market_def/商人.txt")));
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        Sc *view = sci.SCI;
+        sci.SetFocus();
+        const auto type = [view](const QString &text) {
+            for (const QChar c : text)
+                QTest::sendKeyEvent(QTest::Click, view, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c), Qt::NoModifier);
+        };
+        const auto active = [view] { return view->SendScintilla(Sc::SCI_AUTOCACTIVE) != 0; };
+        const auto chosen = [view] {
+            QByteArray text(1024, '\0');
+            view->SendScintilla(Sc::SCI_AUTOCGETCURRENTTEXT, 0UL, text.data());
+            return QString::fromUtf8(text.constData());
+        };
+        const auto caretLine = [&sci] {
+            const long line = sci.GetCurLine();
+            return sci.GetText().split(QStringLiteral("\r\n")).value(int(line));
+        };
+        const auto newLine = [view] {
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(view, Qt::Key_Return);
+        };
+
+        // After "@" in a choice: the labels, narrowed as one types; Esc closes without a change.
+        newLine();
+        type(QStringLiteral("<去/@"));
+        QVERIFY2(active(), qPrintable(caretLine()));
+        type(QStringLiteral("盔"));
+        QVERIFY(active());
+        QVERIFY2(chosen().contains(QStringLiteral("盔")), qPrintable(chosen()));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!active());
+        QCOMPARE(caretLine(), QStringLiteral("<去/@盔"));
+        // A single entry left is not taken on its own; Enter takes it.
+        newLine();
+        type(QStringLiteral("<去/@exi"));
+        QVERIFY(active());
+        QCOMPARE(caretLine(), QStringLiteral("<去/@exi"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(caretLine(), QStringLiteral("<去/@exit"));
+
+        // After "GOTO ": the labels with their "@".
+        newLine();
+        type(QStringLiteral("GOTO "));
+        QVERIFY(active());
+        QVERIFY(chosen().startsWith(QLatin1Char('@')));
+        QTest::keyClick(view, Qt::Key_Escape);
+
+        // After "#CALL [": the files of the script folder, as a call writes them.
+        newLine();
+        type(QStringLiteral("#CALL [sub"));
+        QVERIFY(active());
+        QCOMPARE(chosen(), QStringLiteral("\\Sub\\Called.TXT"));
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(caretLine(), QStringLiteral("#CALL [\\Sub\\Called.TXT"));
+
+        // A command at the start of a line, with its help line as a tip.
+        newLine();
+        type(QStringLiteral("GIV"));
+        QVERIFY2(active(), qPrintable(caretLine()));
+        QCOMPARE(chosen(), QStringLiteral("GIVE  给予玩家指定物品 参数:物品名 数量"));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!active());
+        QCOMPARE(caretLine(), QStringLiteral("GIV"));
+        type(QStringLiteral("E"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(caretLine(), QStringLiteral("GIVE"));
+        prompt.answers = {QMessageBox::No, QMessageBox::No};
+    }
+
     void findInFilesOpensAHit()
     {
         ScriptedPrompt prompt;

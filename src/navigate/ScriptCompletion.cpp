@@ -1,0 +1,166 @@
+/** @file ScriptCompletion.cpp
+ *  Telling what is being typed from the text before the caret, and the list for it. */
+#include "ScriptCompletion.h"
+
+#include "CommandHelp.h"
+#include "LabelOutline.h"
+#include "ScriptFolder.h"
+
+#include <QRegularExpression>
+#include <Qsci/qsciscintillabase.h>
+
+using Sc = QsciScintillaBase;
+
+namespace {
+
+/// Entries are separated by a line end: label names and file names may hold blanks.
+constexpr char Separator = '\n';
+
+QStringList narrowed(const QStringList &entries, const QString &typed, bool prefix)
+{
+    QStringList out;
+    for (const QString &entry : entries) {
+        const bool fits = prefix ? entry.startsWith(typed, Qt::CaseInsensitive) : entry.contains(typed, Qt::CaseInsensitive);
+        if (fits)
+            out << entry;
+        if (out.size() >= ScriptCompletion::ListLimit)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+ScriptCompletion::ScriptCompletion(QsciScintillaBase *sci) : QObject(sci), m_sci(sci)
+{
+    setObjectName(QStringLiteral("ScriptCompletion"));
+    connect(sci, &Sc::SCN_CHARADDED, this, &ScriptCompletion::charAdded);
+    connect(sci, qOverload<const char *, int>(&Sc::SCN_USERLISTSELECTION), this,
+            [this](const char *text, int listType) {
+                if (listType == ListType && m_sci)
+                    take(QByteArray(text));
+            });
+}
+
+void ScriptCompletion::take(QByteArray entry)
+{
+    if (m_commands)
+        entry.truncate(entry.indexOf("  ") < 0 ? entry.size() : entry.indexOf("  "));
+    const long caret = m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS);
+    const long start = qMax(0L, caret - m_typedBytes);
+    m_sci->SendScintilla(Sc::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), caret);
+    m_sci->SendScintilla(Sc::SCI_REPLACETARGET, uintptr_t(entry.size()), entry.constData());
+    m_sci->SendScintilla(Sc::SCI_GOTOPOS, static_cast<unsigned long>(start + entry.size()));
+}
+
+ScriptCompletion *ScriptCompletion::of(QsciScintillaBase *sci)
+{
+    if (!sci)
+        return nullptr;
+    if (auto *completion = sci->property("zorScriptCompletion").value<ScriptCompletion *>())
+        return completion;
+    auto *completion = new ScriptCompletion(sci);
+    sci->setProperty("zorScriptCompletion", QVariant::fromValue(completion));
+    return completion;
+}
+
+QStringList ScriptCompletion::labels() const
+{
+    LabelOutline *reading = LabelOutline::of(m_sci);
+    // A short document is read at once; a large one offers what its last reading found.
+    if (!reading->isCurrent() && m_sci->SendScintilla(Sc::SCI_GETLENGTH) <= 4L << 20)
+        reading->readNow();
+    QStringList names;
+    for (const ScriptSection &section : reading->sections())
+        if (section.isLabel())
+            names << section.label();
+    for (const ScriptCall &call : reading->reading().calls)
+        names << ScriptLabelTable::calledLabel(call);
+    names.removeAll(QString());
+    names.removeDuplicates();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QStringList ScriptCompletion::files() const
+{
+    const QString folder = ScriptFolder::of(m_pathSource ? m_pathSource() : QString());
+    QStringList paths;
+    if (!folder.isEmpty())
+        for (const ScriptFolder::File &file : ScriptFolder(folder).files())
+            paths << file.callPath;
+    return paths;
+}
+
+void ScriptCompletion::charAdded(int ch)
+{
+    if (!m_sci)
+        return;
+    const long caret = m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS);
+    const long line = m_sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const long lineStart = m_sci->SendScintilla(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    if (caret - lineStart > 4096)
+        return;
+    QByteArray utf8(int(caret - lineStart), Qt::Uninitialized);
+    if (!utf8.isEmpty())
+        m_sci->SendScintilla(Sc::SCI_GETTEXTRANGE, lineStart, caret, utf8.data());
+    const QString before = QString::fromUtf8(utf8);
+
+    static const QRegularExpression label(
+        QStringLiteral("(?:<[^<>]*/|\\b(?:goto|delaygoto)\\s+(?:\\S+\\s+)?)@@?([^\\s<>/\\[\\]@]*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression gotoBlank(QStringLiteral("^\\s*(?:#\\w+\\s+)?(?:goto|delaygoto\\s+\\S+)\\s$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression call(QStringLiteral("^\\s*#call\\s*\\[([^\\]]*)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression command(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)$"));
+
+    QRegularExpressionMatch match;
+    if ((match = label.match(before)).hasMatch()) {
+        show(narrowed(labels(), match.captured(1), false), match.captured(1));
+    } else if (ch == ' ' && gotoBlank.match(before).hasMatch()) {
+        QStringList entries;
+        for (const QString &name : labels())
+            entries << QLatin1Char('@') + name;
+        show(entries.mid(0, ListLimit), QString());
+    } else if ((match = call.match(before)).hasMatch()) {
+        show(narrowed(files(), match.captured(1), false), match.captured(1));
+    } else if (m_help && (match = command.match(before)).hasMatch() && match.captured(1).size() >= CommandLetters) {
+        QStringList commands = m_help->commands();
+        commands.sort();
+        // Each command with its help line; a choice puts the command's name only.
+        QStringList entries;
+        for (const QString &name : narrowed(commands, match.captured(1), true))
+            entries << name + QLatin1String("  ") + m_help->describe(name).section(QLatin1Char('\n'), 0, 0);
+        show(entries, match.captured(1), true);
+    } else if (m_sci->SendScintilla(Sc::SCI_AUTOCACTIVE) && property("zorShown").toBool()) {
+        m_sci->SendScintilla(Sc::SCI_AUTOCCANCEL);
+    }
+}
+
+void ScriptCompletion::show(const QStringList &entries, const QString &typed, bool commands)
+{
+    m_commands = commands;
+    if (entries.isEmpty()) {
+        if (m_sci->SendScintilla(Sc::SCI_AUTOCACTIVE))
+            m_sci->SendScintilla(Sc::SCI_AUTOCCANCEL);
+        return;
+    }
+    // Only a choice inserts: neither a single entry nor a typed character takes one.
+    m_sci->SendScintilla(Sc::SCI_AUTOCSETCHOOSESINGLE, 0UL);
+    m_sci->SendScintilla(Sc::SCI_AUTOCSETFILLUPS, 0UL, "");
+    m_sci->SendScintilla(Sc::SCI_AUTOCSETIGNORECASE, 1UL);
+    // The separator and order hold for this list only; the editor's own word list uses blanks.
+    const long separator = m_sci->SendScintilla(Sc::SCI_AUTOCGETSEPARATOR);
+    const long order = m_sci->SendScintilla(Sc::SCI_AUTOCGETORDER);
+    m_sci->SendScintilla(Sc::SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>(Separator));
+    m_sci->SendScintilla(Sc::SCI_AUTOCSETORDER, 1UL); // sorted by the component
+    const QByteArray list = entries.join(QLatin1Char(Separator)).toUtf8();
+    // A user list: the list is narrowed here by what entries contain (the component would look
+    // only for entries starting with the typed text), and a choice replaces the typed text here.
+    m_typedBytes = int(typed.toUtf8().size());
+    m_sci->SendScintilla(Sc::SCI_USERLISTSHOW, static_cast<unsigned long>(ListType), list.constData());
+    m_sci->SendScintilla(Sc::SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>(separator));
+    m_sci->SendScintilla(Sc::SCI_AUTOCSETORDER, static_cast<unsigned long>(order));
+    setProperty("zorShown", true);
+}

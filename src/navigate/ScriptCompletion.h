@@ -1,0 +1,49 @@
+/** @file ScriptCompletion.h
+ *  A list to choose from while typing a script: the document's labels after "@" in a choice
+ *  ("<离开/@") or after "GOTO ", the files of the script folder after "#CALL [", and the command
+ *  names of the snippet library, each with its help line, at the start of a line. The list narrows as one types; Esc closes it; only Enter, Tab or a double click take an
+ *  entry, never the list on its own. One per editing component. */
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class CommandHelp;
+class QsciScintillaBase;
+
+class ScriptCompletion : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Commands are offered once this many letters start a line.
+    static constexpr int CommandLetters = 2;
+    /// Entries shown at most.
+    static constexpr int ListLimit = 500;
+    /// The component's number for these lists among its user lists.
+    static constexpr int ListType = 19;
+
+    /// The completion of a component, made on first use; it lives as long as the component.
+    static ScriptCompletion *of(QsciScintillaBase *sci);
+    /// Where the document's file is: the script folder's files are offered after "#CALL [".
+    void setPathSource(std::function<QString()> source) { m_pathSource = std::move(source); }
+    /// Where the command names and their help lines come from (null: none offered).
+    void setCommandHelp(CommandHelp *help) { m_help = help; }
+
+private:
+    explicit ScriptCompletion(QsciScintillaBase *sci);
+    void charAdded(int ch);
+    void show(const QStringList &entries, const QString &typed, bool commands = false);
+    /// Puts a chosen entry in place of the text typed since the list opened.
+    void take(QByteArray entry);
+    QStringList labels() const;
+    QStringList files() const;
+
+    QPointer<QsciScintillaBase> m_sci;
+    QPointer<CommandHelp> m_help;
+    std::function<QString()> m_pathSource;
+    int m_typedBytes = 0;
+    bool m_commands = false; ///< the list shows commands with their help lines
+};
