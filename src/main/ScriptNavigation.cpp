@@ -310,6 +310,8 @@ void ScriptNavigation::fillRecentMenu()
 
 void ScriptNavigation::openHit(const QString &path, int line, int utf8Column, int utf8Length)
 {
+    if (path.isEmpty())
+        return; // a place in an untitled document: nothing to open it by
     m_main->OpenDoc(path);
     frmDoc *doc = m_main->ActiveForm();
     if (!doc || !SameFile(doc->strFile, AbsoluteFileName(path)))
@@ -403,7 +405,7 @@ void ScriptNavigation::startLabelSearch(bool forRename)
         query.scriptFolder = ScriptFolder::of(path);
         ScriptTexts texts;
         for (frmDoc *open : m_main->Documents())
-            texts.addOpen(open->strFile.isEmpty() ? QString() : open->strFile, open->sciMain->GetText().toUtf8());
+            texts.addOpen(open->strFile, open->sciMain->GetText().toUtf8());
         m_searchForRename = forRename;
         m_searchLabel = label;
         m_searchPath = path;
