@@ -206,8 +206,9 @@ void ScriptNavigation::openLabelInFile(const QString &path, const QString &label
 {
     // Opening goes by every rule of opening: a document already open becomes active.
     m_main->OpenDoc(path);
+    // The document open for the file, whatever name it was opened by.
     frmDoc *doc = m_main->ActiveForm();
-    if (!doc || QFileInfo(doc->strFile) != QFileInfo(path))
+    if (!doc || doc->strFile.isEmpty() || ScriptTexts::identity(doc->strFile) != ScriptTexts::identity(path))
         return;
     QsciScintillaBase *sci = editorOf(doc);
     wireJumper(doc, sci);
