@@ -74,6 +74,7 @@ private slots:
     void outlineClickAndFilter();
     void outlineSectionsAndKeys();
     void jumpsAndBack();
+    void jumpInALargeDocumentReadsItFirst();
     void commandHelpTips();
     void findDialogKeyboard();
     void resultsPaneOpensHits();
@@ -264,6 +265,28 @@ void tst_NavigateWidgets::jumpsAndBack()
                     int(sci.SendScintilla(Sc::SCI_POINTYFROMPOSITION, 0UL, exitRef)) + 4);
     QTest::mouseClick(sci.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
     QCOMPARE(caretLine(&sci), 12L);
+}
+
+void tst_NavigateWidgets::jumpInALargeDocumentReadsItFirst()
+{
+    // Larger than a jump reads at once: it is read in slices between events, then the jump follows.
+    Sc sci;
+    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    QByteArray text = "<去/@终点>\r\n";
+    while (text.size() <= LabelJumper::ReadAtOnceBytes)
+        text += "[@label" + QByteArray::number(text.size()) + "]\r\n#SAY\r\n你好，勇士，这里是一段很长的对话\r\n";
+    text += "[@终点]\r\n";
+    setText(&sci, text);
+    sci.resize(500, 300);
+    sci.show();
+    LabelJumper *jumper = LabelJumper::of(&sci);
+    sci.SendScintilla(Sc::SCI_GOTOPOS, 5UL);
+    QVERIFY(jumper->jumpFromCaret());
+    QCOMPARE(caretLine(&sci), 0L); // not yet: the reading runs between events
+    const long last = sci.SendScintilla(Sc::SCI_GETLINECOUNT) - 2;
+    QTRY_COMPARE_WITH_TIMEOUT(caretLine(&sci), last, 10000);
+    QVERIFY(jumper->goBack());
+    QCOMPARE(sci.SendScintilla(Sc::SCI_GETCURRENTPOS), 5L);
 }
 
 void tst_NavigateWidgets::commandHelpTips()
