@@ -101,14 +101,17 @@ void readLargeScript(const QString &dir, qint64 megabytes)
     const double seconds = now / 1e9;
     const double cpu = threadSeconds() - cpuStart;
     // The reading alone, without the editor and the event loop around it.
-    double alone = 0;
+    double alone = 0, aloneSlice = 0;
     {
         const double start = threadSeconds();
         ScriptReader reader;
         ScriptLabelTable table;
+        table.reserve(LabelOutline::labelRoomFor(utf8.size()));
         for (qsizetype at = 0; at < utf8.size(); at += LabelOutline::SliceBytes) {
+            const double sliceStart = threadSeconds();
             reader.feed(utf8.constData() + at, qMin<qsizetype>(LabelOutline::SliceBytes, utf8.size() - at));
             table.update(reader.reading());
+            aloneSlice = qMax(aloneSlice, threadSeconds() - sliceStart);
         }
         reader.finish();
         alone = threadSeconds() - start;
@@ -125,7 +128,8 @@ void readLargeScript(const QString &dir, qint64 megabytes)
                 qint64(reading.lineCount));
     std::printf("  sections, references, calls   %8.3f s   (target: at most 1 s)   %lld sections, %lld references\n",
                 seconds, qint64(reading.sections.size()), qint64(reading.references.size()));
-    std::printf("  the same, processor time      %8.3f s   (the reader alone: %.3f s)\n", cpu, alone);
+    std::printf("  the same, processor time      %8.3f s   (the reader alone: %.3f s, its longest slice %.1f ms)\n",
+                cpu, alone, aloneSlice * 1e3);
     std::printf("  longest the window was held   %8.1f ms  (target: at most 20 ms; %lld MB slices)\n", longest / 1e6,
                 qint64(LabelOutline::SliceBytes >> 20));
     std::printf("  the same, processor time      %8.1f ms  (the longest slice's own work)\n", longestCpu * 1e3);

@@ -73,6 +73,7 @@ void LabelOutline::startScan()
         return;
     m_scanner = ScriptReader();
     m_scanTable = ScriptLabelTable();
+    m_scanTable.reserve(labelRoomFor(qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH))));
     m_scanned = 0;
     m_scanning = true;
     m_stale = false;

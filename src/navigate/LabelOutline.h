@@ -19,8 +19,12 @@ class LabelOutline : public QObject
     Q_OBJECT
 
 public:
-    /// Bytes read per slice; a slice takes about a millisecond.
-    static constexpr qsizetype SliceBytes = 1 << 20;
+    /// Bytes read per slice: a few milliseconds of work, so the window answers between slices even
+    /// on a busy machine.
+    static constexpr qsizetype SliceBytes = 1 << 19;
+    /// Labels the table makes room for before reading a document of this many bytes: growing a
+    /// table of a hundred thousand labels in one step held the window for 50 ms.
+    static qsizetype labelRoomFor(qsizetype bytes) { return bytes / 512 + 64; }
     /// How long typing must pause before the labels are read again.
     static constexpr int PauseMs = 400;
 

@@ -26,6 +26,8 @@ public:
     /// Adds a label, taking the name from any label it was given to before.
     void replace(const QString &label, int id);
     void clear() { m_ids.clear(); }
+    /// Room for this many labels, so that growing never moves every label at once.
+    void reserve(qsizetype labels) { m_ids.reserve(labels); }
     bool isEmpty() const { return m_ids.isEmpty(); }
     /// The label of exactly this name (letter case aside), or -1.
     int find(QStringView label) const;

@@ -23,6 +23,8 @@ public:
     void build(const ScriptReading &reading);
     /// Adds what a reading read since the last build or update (it grows as a text is fed).
     void update(const ScriptReading &reading);
+    /// Room for this many labels (see LabelIndex::reserve).
+    void reserve(qsizetype labels) { m_index.reserve(labels); }
 
     Target resolve(const ScriptReference &reference) const { return resolve(reference.tail, reference.input); }
     Target resolve(QStringView tail, bool input) const;
