@@ -130,8 +130,8 @@ void readLargeScript(const QString &dir, qint64 megabytes)
                 seconds, qint64(reading.sections.size()), qint64(reading.references.size()));
     std::printf("  the same, processor time      %8.3f s   (the reader alone: %.3f s, its longest slice %.1f ms)\n",
                 cpu, alone, aloneSlice * 1e3);
-    std::printf("  longest the window was held   %8.1f ms  (target: at most 20 ms; %lld MB slices)\n", longest / 1e6,
-                qint64(LabelOutline::SliceBytes >> 20));
+    std::printf("  longest the window was held   %8.1f ms  (target: at most 20 ms; %lld KB slices)\n", longest / 1e6,
+                qint64(LabelOutline::SliceBytes >> 10));
     std::printf("  the same, processor time      %8.1f ms  (the longest slice's own work)\n", longestCpu * 1e3);
     std::printf("  every reference resolved      %8.3f s   (processor) %lld of them found their label\n", resolving,
                 qint64(resolved));
