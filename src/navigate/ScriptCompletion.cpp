@@ -82,14 +82,17 @@ QStringList ScriptCompletion::labels() const
     return names;
 }
 
-QStringList ScriptCompletion::files() const
+QStringList ScriptCompletion::files(bool fresh)
 {
-    const QString folder = ScriptFolder::of(m_pathSource ? m_pathSource() : QString());
-    QStringList paths;
-    if (!folder.isEmpty())
-        for (const ScriptFolder::File &file : ScriptFolder(folder).files())
-            paths << file.callPath;
-    return paths;
+    // Listed once when the list opens; each key typed after that narrows the same list.
+    if (fresh || m_files.isEmpty()) {
+        m_files.clear();
+        const QString folder = ScriptFolder::of(m_pathSource ? m_pathSource() : QString());
+        if (!folder.isEmpty())
+            for (const ScriptFolder::File &file : ScriptFolder(folder).files())
+                m_files << file.callPath;
+    }
+    return m_files;
 }
 
 void ScriptCompletion::charAdded(int ch)
@@ -124,7 +127,7 @@ void ScriptCompletion::charAdded(int ch)
             entries << QLatin1Char('@') + name;
         show(entries.mid(0, ListLimit), QString());
     } else if ((match = call.match(before)).hasMatch()) {
-        show(narrowed(files(), match.captured(1), false), match.captured(1));
+        show(narrowed(files(ch == '['), match.captured(1), false), match.captured(1));
     } else if (m_help && (match = command.match(before)).hasMatch() && match.captured(1).size() >= CommandLetters) {
         QStringList commands = m_help->commands();
         commands.sort();

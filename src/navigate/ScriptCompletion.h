@@ -39,11 +39,13 @@ private:
     /// Puts a chosen entry in place of the text typed since the list opened.
     void take(QByteArray entry);
     QStringList labels() const;
-    QStringList files() const;
+    /// The script folder's files as a #CALL writes them; fresh lists the folder again.
+    QStringList files(bool fresh);
 
     QPointer<QsciScintillaBase> m_sci;
     QPointer<CommandHelp> m_help;
     std::function<QString()> m_pathSource;
     int m_typedBytes = 0;
+    QStringList m_files;
     bool m_commands = false; ///< the list shows commands with their help lines
 };

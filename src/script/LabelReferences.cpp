@@ -55,6 +55,9 @@ struct ReadScript {
     }
 };
 
+/// Files larger than this are passed over (and counted as not read).
+constexpr qint64 LargestScript = qint64(512) << 20;
+
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 /// A quick test of a file's bytes for a name: the longest run of the name's bytes without ASCII
@@ -223,6 +226,11 @@ LabelReferenceResult findLabelReferences(const LabelReferenceQuery &query, const
                 if (!utf8Probe.in(script.utf8.constData(), script.utf8.size()))
                     continue;
             } else {
+                struct stat st;
+                if (::stat(FileNameBytes(path).constData(), &st) == 0 && st.st_size > LargestScript) {
+                    failed << path; // no script is that large: a log or an archive
+                    continue;
+                }
                 QByteArray bytes;
                 if (ReadRegularFile(path, bytes) != FileProblem::None) {
                     failed << path;
