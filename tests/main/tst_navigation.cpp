@@ -262,6 +262,19 @@ private slots:
         QCOMPARE(file->child(0)->data(0, FindResultsPane::LineRole).toInt(), 11); // the #CALL line
         QCOMPARE(file->child(1)->data(0, FindResultsPane::LineRole).toInt(), 19); // goto after it
         QVERIFY(results->summaryLabel()->text().contains(QStringLiteral("2 处引用")));
+        // A double click goes there: the caller opens with the call's label selected.
+        const QRect row = results->tree()->visualItemRect(file->child(0));
+        QTest::mouseClick(results->tree()->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(results->tree()->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(w->ActiveForm()->strFile, merchant);
+        QCOMPARE(w->ActiveForm()->sciMain->GetCurLine(), 11L);
+        QCOMPARE(w->ActiveForm()->sciMain->SelText(), QStringLiteral("战士群英封号"));
+        // Closed again, so that the rename below changes it on disk.
+        w->mdiArea()->activeSubWindow()->close();
+        QTRY_COMPARE(w->Documents().size(), 1);
+        w->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(doc->parentWidget()));
+        QCOMPARE(w->ActiveForm(), doc);
+        sci.SetSel(onLabel, onLabel);
 
         // A name that exists already is refused, and the dialog asks again; Esc leaves it.
         QStringList seen;
