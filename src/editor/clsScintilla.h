@@ -31,6 +31,14 @@ public:
     enum class LoadResult { Loaded, NoFile, ReadFailed };
     enum class SaveResult { Saved, WriteFailed, Unencodable };
     enum class Unencodable { Refuse, Replace };
+    /// What a load does with lines longer than LongLineLimit: Split shows the file read-only with
+    /// such lines broken every LongLinePiece bytes (see IsSplitView); Keep loads them as they are.
+    enum class LongLines { Split, Keep };
+    /// A file line longer than this many bytes makes a load split lines. The component lays out a
+    /// whole line for every key and repaint: a line of megabytes costs seconds each time.
+    static constexpr qint64 LongLineLimit = 100'000;
+    /// The bytes of text each piece of a split line holds (UTF-8, whole characters).
+    static constexpr qint64 LongLinePiece = 2'000;
 
     explicit clsScintilla(QObject *parent = nullptr);
     ~clsScintilla() override;
@@ -219,7 +227,13 @@ public:
     /// Loads the file (code page 936) as the whole document with the save point set and nothing
     /// to undo. NoFile leaves everything as it was; ReadFailed too, except for a read error in the
     /// middle of a file, after which the document holds its earlier text again but no undo history.
-    LoadResult LoadFile(const QString &strFile);
+    /// A file with lines longer than LongLineLimit loads split (see LongLines) unless asked to Keep.
+    LoadResult LoadFile(const QString &strFile, LongLines longLines = LongLines::Split);
+    /// Whether the document is a read-only view of a file whose long lines the last load split.
+    /// It is never saved: SaveToFile refuses it, so the breaks never reach a file.
+    bool IsSplitView() const { return m_splitView; }
+    /// The longest line of the file the last load read, in the file's bytes.
+    qint64 LongestLineBytes() const { return m_longestLine; }
     /// Writes the document to strFile in code page 936, the whole text encoded before the file is
     /// touched (see WriteRegularFile for how the file keeps its identity). Characters the code page
     /// cannot hold make the save refuse (Unencodable) before anything is written, unless policy is
@@ -234,7 +248,7 @@ public:
     /// Replaces the text that LoadFile gave, byte for byte as code page 936, by the text of
     /// strFile read in encoding, as one step that Undo takes back; the document is then modified
     /// and saves in code page 936. False (and nothing changes) when the file no longer reads as
-    /// that encoding.
+    /// that encoding. A split view stays split and read-only, with nothing to save or undo.
     bool ConvertLoadedText(const QString &strFile, FileEncoding encoding);
     /// Whether the document holds characters that code page 936 cannot store.
     bool HasUnencodableText();
@@ -255,7 +269,7 @@ private:
     QString lineTextBeforeCaret();
     bool matchWithinReach(long brace);
     void ClearEditKeys();
-    LoadResult loadOpenFile(QFile &file);
+    LoadResult loadOpenFile(QFile &file, LongLines longLines);
     void replaceUnencodable();
     /// The end-of-line mode of the document's first line end; CR LF when it has none.
     int firstLineEndMode();
@@ -308,5 +322,7 @@ private:
     int m_currentApiEntry = 0;
     QString m_lastError;
     FileEncoding m_loadedEncoding = FileEncoding::Cp936;
+    bool m_splitView = false;
+    qint64 m_longestLine = 0;
     StyleFontMapper m_fonts; ///< the face each style is drawn with, by its character set
 };

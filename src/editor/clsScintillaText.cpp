@@ -6,6 +6,7 @@
 #include "Cp936Codec.h"
 #include "EncodingDetector.h"
 #include "MutedModifications.h"
+#include "LongLines.h"
 #include "RegularFile.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -89,7 +90,7 @@ QString clsScintilla::Byte2Str(const QByteArray &bVal)
     return QString::fromUtf8(bVal);
 }
 
-clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
+clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile, LongLines longLines)
 {
     m_lastError.clear();
     const FileKind kind = KindOfFile(strFile);
@@ -103,7 +104,7 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
         return LoadResult::ReadFailed;
     }
     try {
-        return loadOpenFile(file);
+        return loadOpenFile(file, longLines);
     } catch (const std::bad_alloc &) {
         // The pieces and the half-filled component were given back while the failure unwound.
         m_lastError = describeRead(FileProblem::OutOfMemory);
@@ -111,7 +112,7 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile)
     }
 }
 
-clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
+clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, LongLines longLines)
 {
     const qint64 size = file.size();
 
@@ -125,6 +126,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     FileEncodingDetector detector;
     QElapsedTimer sinceEvents;
     sinceEvents.start();
+    LongestLine longest;
     for (qint64 done = 0; done < size;) {
         const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));
         if (got <= 0) {
@@ -134,6 +136,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
         done += got;
         utf8Size += Cp936::decodedSizeHint(piece.constData(), got);
         detector.feed(QByteArrayView(piece.constData(), got));
+        longest.add(piece.constData(), got);
         if (sinceEvents.elapsed() < EventsEveryMs)
             continue;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -141,6 +144,9 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
         if (!SCI)
             return LoadResult::ReadFailed; // the window went away while we read
     }
+    const bool split = longLines == LongLines::Split && longest.bytes() > LongLineLimit;
+    if (split)
+        utf8Size += utf8Size / LongLinePiece;
     if (!file.seek(0)) {
         m_lastError = describeRead(FileProblem::ReadFailed);
         return LoadResult::ReadFailed;
@@ -158,9 +164,17 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
     // its accessibility layer: a load in pieces would walk the document over and over. One notice
     // after the load stands for all of them.
     const long eventMask = SendEditor(Sc::SCI_GETMODEVENTMASK);
-    const auto append = [this](const QByteArray &bytes) {
-        if (!bytes.isEmpty())
-            SCI->SendScintilla(Sc::SCI_APPENDTEXT, bytes.size(), const_cast<char *>(bytes.constData()));
+    LineSplitter splitter(LongLinePiece);
+    QByteArray pieces;
+    const auto append = [this, split, &splitter, &pieces](const QByteArray &bytes) {
+        const QByteArray *text = &bytes;
+        if (split) {
+            pieces.clear();
+            splitter.split(bytes, pieces);
+            text = &pieces;
+        }
+        if (!text->isEmpty())
+            SCI->SendScintilla(Sc::SCI_APPENDTEXT, text->size(), const_cast<char *>(text->constData()));
     };
     // Puts the earlier text back after a failed read, and while a failure to get memory unwinds.
     // The component's document is not to be trusted after such a failure in the middle of an
@@ -170,6 +184,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
         const QByteArray &previous;
         long eventMask;
         bool wasModified;
+        bool wasReadOnly;
         bool armed = true;
         void run(bool freshDocument)
         {
@@ -196,13 +211,15 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
             self->SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
             if (!wasModified)
                 self->SetSavePoint();
+            self->SendEditor(Sc::SCI_SETREADONLY, wasReadOnly);
         }
         ~Rollback()
         {
             if (armed)
                 run(true);
         }
-    } rollback{this, previous, eventMask, wasModified};
+    } rollback{this, previous, eventMask, wasModified, SendEditor(Sc::SCI_GETREADONLY) != 0};
+    SendEditor(Sc::SCI_SETREADONLY, 0); // a split view is read-only, and its text goes now
     SendEditor(Sc::SCI_SETMODEVENTMASK, 0);
     SendEditor(Sc::SCI_SETUNDOCOLLECTION, 0);
     SendEditor(Sc::SCI_CLEARALL);
@@ -242,6 +259,9 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file)
         return LoadResult::ReadFailed;
     }
     rollback.armed = false;
+    m_splitView = split;
+    m_longestLine = longest.bytes();
+    SendEditor(Sc::SCI_SETREADONLY, split);
     // New line ends follow the file's own.
     SetLineBreak(firstLineEndMode());
     SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
@@ -300,10 +320,16 @@ bool clsScintilla::ConvertLoadedText(const QString &strFile, FileEncoding encodi
         m_lastError = describeRead(FileProblem::OutOfMemory);
         return false;
     }
+    if (m_splitView) {
+        QByteArray pieces;
+        LineSplitter(LongLinePiece).split(utf8, pieces);
+        utf8.swap(pieces);
+    }
     // One undoable step, Undo giving back the file's bytes as loaded, at the save point. Put in
     // in pieces with the notices muted, like a load, so that a large file does not hold the window.
     {
         MutedModifications muted(*this);
+        SendEditor(Sc::SCI_SETREADONLY, 0);
         SendEditor(Sc::SCI_BEGINUNDOACTION);
         SendEditor(Sc::SCI_CLEARALL);
         QElapsedTimer sinceEvents;
@@ -323,6 +349,12 @@ bool clsScintilla::ConvertLoadedText(const QString &strFile, FileEncoding encodi
                 return false; // the window went away meanwhile
         }
         SendEditor(Sc::SCI_ENDUNDOACTION);
+        SendEditor(Sc::SCI_SETREADONLY, m_splitView);
+    }
+    if (m_splitView) {
+        // A split view is never saved, so the conversion leaves nothing to save or undo in it.
+        SetSavePoint();
+        ClearUndoBuffer();
     }
     emit OnModified();
     SetLineBreak(firstLineEndMode());
@@ -387,6 +419,12 @@ clsScintilla::SaveResult clsScintilla::SaveToFile(const QString &strFile, Unenco
     m_lastError.clear();
     if (!SCI) {
         m_lastError = DescribeFileProblem(FileProblem::WriteFailed, true);
+        return SaveResult::WriteFailed;
+    }
+    if (m_splitView) {
+        // Its line breaks are not the file's: written out they would change every long line.
+        m_lastError = QStringLiteral("这个文档的长行是分段显示的，只能查看，不能保存。\r\n"
+                                     "请先点击窗口上方的“照常打开”，再编辑和保存。");
         return SaveResult::WriteFailed;
     }
     // One pass encodes the whole text and finds what the code page cannot hold; the file is

@@ -10,8 +10,13 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
+#include <QPushButton>
 
 frmDoc::frmDoc(frmMain *owner) : QWidget(nullptr), m_owner(owner)
 {
@@ -93,7 +98,74 @@ void frmDoc::MarkModified()
 void frmDoc::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    sciMain->SizeScintilla(0, 0, width(), height());
+    placeChildren();
+}
+
+void frmDoc::placeChildren()
+{
+    int top = 0;
+    if (m_splitNotice && !m_splitNotice->isHidden()) {
+        top = m_splitNotice->heightForWidth(width());
+        if (top < 0)
+            top = m_splitNotice->sizeHint().height();
+        m_splitNotice->setGeometry(0, 0, width(), top);
+    }
+    sciMain->SizeScintilla(0, top, width(), height() - top);
+}
+
+void frmDoc::ShowSplitViewNotice()
+{
+    if (!m_splitNotice) {
+        m_splitNotice = new QFrame(this);
+        m_splitNotice->setObjectName(QStringLiteral("SplitViewNotice"));
+        m_splitNotice->setAutoFillBackground(true);
+        m_splitNotice->setBackgroundRole(QPalette::ToolTipBase);
+        auto *layout = new QHBoxLayout(m_splitNotice);
+        layout->setContentsMargins(6, 3, 6, 3);
+        auto *text = new QLabel(m_splitNotice);
+        text->setObjectName(QStringLiteral("SplitViewText"));
+        text->setWordWrap(true);
+        text->setForegroundRole(QPalette::ToolTipText);
+        auto *whole = new QPushButton(QStringLiteral("照常打开(&O)"), m_splitNotice);
+        whole->setObjectName(QStringLiteral("LoadWhole"));
+        whole->setToolTip(QStringLiteral("不分段，整行载入以便编辑和保存（每按一键可能要等上数秒）"));
+        layout->addWidget(text, 1);
+        layout->addWidget(whole);
+        connect(whole, &QPushButton::clicked, this, [this] { loadWhole(); });
+    }
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    m_splitNotice->findChild<QLabel *>(QStringLiteral("SplitViewText"))
+        ->setText(QStringLiteral("此文件有一行长达 %1 字节，编辑这样的行每按一键都要等上数秒。"
+                                 "现为只读显示：长行每 %2 字节分为一段，不会保存。")
+                      .arg(chinese.toString(sciMain->LongestLineBytes()), chinese.toString(clsScintilla::LongLinePiece)));
+    m_splitNotice->show();
+    placeChildren();
+}
+
+void frmDoc::loadWhole()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const clsScintilla::LoadResult result = sciMain->LoadFile(strFile, clsScintilla::LongLines::Keep);
+    QApplication::restoreOverrideCursor();
+    if (result != clsScintilla::LoadResult::Loaded) {
+        UserPrompt::current().message(QStringLiteral("无法打开文件 %1\r\n%2").arg(FileNameForDisplay(strFile), sciMain->LastError()),
+                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        return;
+    }
+    // The person chose on opening whether to convert the file's encoding; the whole text follows
+    // that choice as the view did.
+    const FileEncoding encoding = sciMain->LoadedEncoding();
+    if (KeptEncoding == FileEncoding::Cp936 && encoding != FileEncoding::Cp936
+        && !sciMain->ConvertLoadedText(strFile, encoding)) {
+        UserPrompt::current().message(QStringLiteral("无法转换文件 %1, 文件的字节保持原样.\r\n%2")
+                                          .arg(FileNameForDisplay(strFile), sciMain->LastError()),
+                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        KeptEncoding = encoding;
+        ShowEncoding();
+    }
+    m_splitNotice->hide();
+    placeChildren();
+    sciMain->SetFocus();
 }
 
 void frmDoc::Caption(const QString &caption)

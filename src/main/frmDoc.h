@@ -49,6 +49,11 @@ public:
     FileEncoding KeptEncoding = FileEncoding::Cp936;
     /// Shows in the status bar which encoding the document is saved in.
     void ShowEncoding();
+    /// Says above the editor why the document is a read-only view with its long lines split,
+    /// with a button that loads the file whole for editing.
+    void ShowSplitViewNotice();
+    /// The notice above a split view; nullptr when none was shown.
+    QWidget *SplitViewNotice() const { return m_splitNotice; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -61,7 +66,10 @@ private:
     bool isActiveDocument() const;
     void showCaretPosition();
     void showModifiedMark();
+    void placeChildren();
+    void loadWhole();
 
     frmMain *m_owner;
     QString m_caption;
+    QWidget *m_splitNotice = nullptr;
 };

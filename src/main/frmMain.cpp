@@ -452,6 +452,8 @@ frmDoc *frmMain::loadDocument(QString name)
         doc->Caption(name);
         doc->strFile = name;
         ApplyHighlighter(*doc->sciMain, GetHighlighterForFile(name));
+        if (doc->sciMain->IsSplitView())
+            doc->ShowSplitViewNotice();
         tabCaption = FileNameForDisplay(QFileInfo(name).fileName());
     } else {
         doc->Caption(name + QLatin1Char(' ') + QString::number(m_docCount));

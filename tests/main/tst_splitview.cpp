@@ -1,0 +1,111 @@
+/** @file tst_splitview.cpp
+ *  A script with a line too long to edit opens as a read-only split view under a notice; the
+ *  notice's button loads it whole and editable, and saving the view is refused with a message. */
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompt.h"
+#include "TestFiles.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Sc = QsciScintillaBase;
+
+class tst_SplitView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_files;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", m_files.path().toUtf8());
+        SetProgramFolder(m_program.path());
+        DeployCarriedFiles(CarriedFiles(), m_program.path());
+    }
+
+    void noticeOverTheViewAndLoadingWhole()
+    {
+        QByteArray line;
+        while (line.size() <= clsScintilla::LongLineLimit)
+            line += "[@main] #SAY \xc4\xe3\xba\xc3 ";
+        const QByteArray file = line + "\r\n";
+        const QString path = m_files.filePath(QStringLiteral("data.txt"));
+        QVERIFY(TestFiles::writeAll(path, file));
+
+        ScriptedPrompt prompt;
+        frmMain w;
+        w.show();
+        w.Load(QLatin1Char('"') + path + QLatin1Char('"'));
+        frmDoc *doc = w.ActiveForm();
+        QVERIFY(doc);
+        QVERIFY(doc->sciMain->IsSplitView());
+        QWidget *notice = doc->SplitViewNotice();
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY(notice->findChild<QLabel *>()->text().contains(QLocale(QLocale::Chinese).toString(qlonglong(line.size()))));
+
+        // Saving is refused with the reason, and the file stays as it was.
+        QVERIFY(!w.SaveDoc(doc));
+        QCOMPARE(prompt.shown.size(), 1);
+        QVERIFY(prompt.shown.at(0).text.contains(QStringLiteral("不能保存")));
+        QCOMPARE(TestFiles::readAll(path), file);
+
+        // The button loads the file whole: editable, one line, and the notice goes.
+        auto *whole = notice->findChild<QPushButton *>(QStringLiteral("LoadWhole"));
+        QVERIFY(whole);
+        QTest::mouseClick(whole, Qt::LeftButton);
+        QVERIFY(!doc->sciMain->IsSplitView());
+        QVERIFY(notice->isHidden());
+        QCOMPARE(doc->sciMain->SendEditor(Sc::SCI_GETLINECOUNT), 2L);
+        QCOMPARE(doc->sciMain->SendEditor(Sc::SCI_GETREADONLY), 0L);
+        QVERIFY(w.SaveDoc(doc));
+        QCOMPARE(TestFiles::readAll(path), file);
+    }
+
+    void convertedEncodingKeptWhenLoadingWhole()
+    {
+        // A UTF-8 script with a long line: converted on opening, the view shows the Chinese text
+        // and loading it whole converts it again.
+        QByteArray line;
+        while (line.size() <= clsScintilla::LongLineLimit)
+            line += "[@main] #SAY \xe4\xbd\xa0\xe5\xa5\xbd ";
+        const QByteArray file = line + "\r\n";
+        const QString path = m_files.filePath(QStringLiteral("utf8.txt"));
+        QVERIFY(TestFiles::writeAll(path, file));
+
+        ScriptedPrompt prompt;
+        prompt.answers << QMessageBox::Yes;
+        frmMain w;
+        w.show();
+        w.Load(QLatin1Char('"') + path + QLatin1Char('"'));
+        frmDoc *doc = w.ActiveForm();
+        QVERIFY(doc);
+        QCOMPARE(prompt.shown.size(), 1);
+        QVERIFY(doc->sciMain->IsSplitView());
+        QVERIFY(doc->sciMain->GetLine(0).contains(QStringLiteral("你好")));
+        QVERIFY(!doc->sciMain->Modified());
+        QCOMPARE(doc->sciMain->SendEditor(Sc::SCI_GETREADONLY), 1L);
+
+        QTest::mouseClick(doc->SplitViewNotice()->findChild<QPushButton *>(QStringLiteral("LoadWhole")), Qt::LeftButton);
+        QVERIFY(!doc->sciMain->IsSplitView());
+        QCOMPARE(doc->KeptEncoding, FileEncoding::Cp936);
+        QCOMPARE(doc->sciMain->SendEditor(Sc::SCI_GETLINECOUNT), 2L);
+        QVERIFY(doc->sciMain->GetLine(0).startsWith(QStringLiteral("[@main] #SAY 你好 ")));
+        QVERIFY(doc->sciMain->Modified());
+    }
+};
+
+QTEST_MAIN(tst_SplitView)
+#include "tst_splitview.moc"
