@@ -4,6 +4,7 @@
 #include "clsScintilla.h"
 
 #include "Cp936Codec.h"
+#include "DecodingReader.h"
 #include "EncodingDetector.h"
 #include "MutedModifications.h"
 #include "LongLines.h"
@@ -18,6 +19,7 @@
 #include <QPair>
 
 #include <new>
+#include <system_error>
 
 using Sc = QsciScintillaBase;
 
@@ -107,6 +109,10 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile, LongLine
         return loadOpenFile(file, longLines);
     } catch (const std::bad_alloc &) {
         // The pieces and the half-filled component were given back while the failure unwound.
+        m_lastError = describeRead(FileProblem::OutOfMemory);
+        return LoadResult::ReadFailed;
+    } catch (const std::system_error &) {
+        // No thread to convert on: the system is out of memory or threads.
         m_lastError = describeRead(FileProblem::OutOfMemory);
         return LoadResult::ReadFailed;
     }
@@ -226,32 +232,31 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, LongLines longL
     // Room to type in besides the text: without it the first character typed at the end has the
     // component copy the whole text and its colours into a larger buffer.
     SendEditor(Sc::SCI_ALLOCATE, utf8Size + utf8Size / 100 + TypingRoom);
-    Cp936::Decoder decoder;
-    QByteArray utf8;
     sinceEvents.restart();
     bool failed = false;
-    for (qint64 done = 0; done < size;) {
-        const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));
-        if (got <= 0) {
-            failed = true;
-            break;
-        }
-        done += got;
-        utf8.clear();
-        decoder.decode(piece.constData(), got, utf8);
-        append(utf8);
-        if (sinceEvents.elapsed() < EventsEveryMs)
-            continue;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        sinceEvents.restart();
-        if (!SCI) {
-            rollback.armed = false;
-            return LoadResult::ReadFailed; // the window went away while we read
+    {
+        // The file is converted on another thread while the pieces go into the component here.
+        DecodingReader reader(file, size, ReadPiece);
+        QByteArray utf8;
+        for (;;) {
+            const DecodingReader::Next got = reader.next(utf8);
+            if (got == DecodingReader::Next::OutOfMemory)
+                throw std::bad_alloc(); // given back as the failure unwinds, as for the component's own
+            if (got != DecodingReader::Next::Piece) {
+                failed = got == DecodingReader::Next::ReadFailed;
+                break;
+            }
+            append(utf8);
+            if (sinceEvents.elapsed() < EventsEveryMs)
+                continue;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.restart();
+            if (!SCI) {
+                rollback.armed = false;
+                return LoadResult::ReadFailed; // the window went away while we read
+            }
         }
     }
-    utf8.clear();
-    decoder.finish(utf8);
-    append(utf8);
 
     if (failed) {
         rollback.run(false);
