@@ -9,6 +9,7 @@ PACKAGES=(
   zlib1g-dev
   libglib2.0-dev
   xvfb xauth x11-apps imagemagick
+  strace
   libx11-dev libxtst-dev
   fonts-wqy-microhei libfontconfig-dev
   graphviz

@@ -16,7 +16,11 @@ public:
     {
         m_sci.SendEditor(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
     }
-    ~MutedModifications() { m_sci.SendEditor(QsciScintillaBase::SCI_SETMODEVENTMASK, m_mask); }
+    ~MutedModifications()
+    {
+        m_sci.SendEditor(QsciScintillaBase::SCI_SETMODEVENTMASK, m_mask);
+        m_sci.NoteTextChanged(); // the notices it kept back may have told of changes of the text
+    }
     MutedModifications(const MutedModifications &) = delete;
     MutedModifications &operator=(const MutedModifications &) = delete;
 

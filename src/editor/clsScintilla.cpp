@@ -5,6 +5,7 @@
 #include "AccessibilityGate.h"
 #include "ApiList.h"
 #include "MSubclass.h"
+#include "FileByteMarks.h"
 #include "MutedModifications.h"
 #include "NotificationRecord.h"
 #include "NumberedError.h"
@@ -44,6 +45,7 @@ void clsScintilla::CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent
     SCI->setObjectName(QStringLiteral("SciMain"));
     SCI->setGeometry(0, 0, 200, 200);
     SCI->show();
+    m_marks = std::make_unique<FileByteMarks>(SCI);
     connectNotifications();
 
     ClearEditKeys();
@@ -169,6 +171,17 @@ void clsScintilla::connectNotifications()
     connect(sci, &Sc::SCN_MODIFIED, this,
             [this, record](int position, int modificationType, const char *text, int length, int linesAdded,
                            int line, int foldLevelNow, int foldLevelPrev, int, int) {
+                if (modificationType & (Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT
+                                        | Sc::SC_MOD_BEFOREDELETE))
+                    emit TextChanged();
+                if (m_marks->collecting()) {
+                    m_marks->collect(position, modificationType, length);
+                    return;
+                }
+                if (modificationType & Sc::SC_MOD_BEFOREDELETE)
+                    m_marks->beforeDelete(position, length);
+                else if (modificationType & Sc::SC_MOD_INSERTTEXT)
+                    m_marks->inserted(position, length, modificationType & (Sc::SC_PERFORMED_UNDO | Sc::SC_PERFORMED_REDO));
                 if (modificationType & (Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT))
                     m_heldEdit.reset(); // the component reports this edit itself
                 else
@@ -255,6 +268,9 @@ void clsScintilla::flushEdit()
     const HeldEdit edit = std::move(*m_heldEdit);
     m_heldEdit.reset();
     const bool inserted = edit.modificationType & Sc::SC_MOD_BEFOREINSERT;
+    if (inserted)
+        m_marks->inserted(edit.position, edit.length,
+                          edit.modificationType & (Sc::SC_PERFORMED_UNDO | Sc::SC_PERFORMED_REDO));
     NotificationRecord r;
     r.hwndFrom = SCI;
     r.code = Sci::SCN_MODIFIED;
@@ -372,8 +388,20 @@ long clsScintilla::GetStyleAt(long lPos)
 long clsScintilla::GetLen() { return SendEditor(Sc::SCI_GETLENGTH); }
 long clsScintilla::GetDocLen() { return SendEditor(Sc::SCI_GETLENGTH); }
 void clsScintilla::MarkerSet(long iLine, long iMarkerNum) { SendEditor(Sc::SCI_MARKERADD, iLine, iMarkerNum); }
-void clsScintilla::Cut() { SendEditor(Sc::SCI_CUT); }
-void clsScintilla::Copy() { SendEditor(Sc::SCI_COPY); }
+void clsScintilla::Cut()
+{
+    if (SCI)
+        m_marks->copying(GetSelStart(), GetSelEnd());
+    SendEditor(Sc::SCI_CUT);
+}
+
+void clsScintilla::Copy()
+{
+    if (SCI)
+        m_marks->copying(GetSelStart(), GetSelEnd());
+    SendEditor(Sc::SCI_COPY);
+}
+
 void clsScintilla::Paste() { SendEditor(Sc::SCI_PASTE); }
 void clsScintilla::Undo() { undoOrRedo(Sc::SCI_CANUNDO, Sc::SCI_UNDO); }
 void clsScintilla::Redo() { undoOrRedo(Sc::SCI_CANREDO, Sc::SCI_REDO); }
@@ -386,7 +414,9 @@ void clsScintilla::undoOrRedo(unsigned int can, unsigned int command)
         return;
     {
         MutedModifications muted(*this);
+        m_marks->beginUndoRedo();
         SendEditor(command);
+        m_marks->endUndoRedo();
     }
     emit OnModified();
 }

@@ -13,11 +13,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 #include <optional>
 
 class ApiList;
+class FileByteMarks;
 class QFile;
 class QPrinter;
 class QsciScintillaBase;
@@ -250,10 +252,24 @@ public:
     /// and saves in code page 936. False (and nothing changes) when the file no longer reads as
     /// that encoding. A split view stays split and read-only, with nothing to save or undo.
     bool ConvertLoadedText(const QString &strFile, FileEncoding encoding);
-    /// Whether the document holds characters that code page 936 cannot store.
+    /// Whether the document holds characters that code page 936 cannot store. A private-range
+    /// character U+F780-U+F7FF counts as stored only where it came from the file (FileByteMarks.h).
     bool HasUnencodableText();
+    /// The positions of the private-range characters that stand for bytes of the file.
+    QVector<qint64> FileBytePositions() const;
+    /// Makes the characters at these positions stand for bytes of the file, and no others.
+    void SetFileBytePositions(const QVector<qint64> &positions);
+    /// Replaces the whole text with the component's own UTF-8, as one step of undo.
+    void ReplaceAllUtf8(const QByteArray &utf8);
+    /// Loads code page 936 bytes as the document's text (as a file's, its undecodable bytes marked).
+    void LoadBytes(const QByteArray &bytes);
+
+    /// Announces a change of the text made while the component's notices were muted.
+    void NoteTextChanged() { emit TextChanged(); }
 
 signals:
+    /// The text itself changed (insertions and deletions only, not colours or marks).
+    void TextChanged();
     void OnModified();
     void StyleNeeded();
     void CharAdded();
@@ -319,6 +335,7 @@ private:
     std::optional<HeldEdit> m_heldEdit;
     bool m_apiLoaded = false;
     std::unique_ptr<ApiList> m_apiEntries;
+    std::unique_ptr<FileByteMarks> m_marks;
     int m_currentApiEntry = 0;
     QString m_lastError;
     FileEncoding m_loadedEncoding = FileEncoding::Cp936;

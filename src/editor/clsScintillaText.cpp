@@ -8,6 +8,7 @@
 #include "EncodingDetector.h"
 #include "MutedModifications.h"
 #include "LongLines.h"
+#include "FileByteMarks.h"
 #include "RegularFile.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -18,6 +19,7 @@
 #include <QList>
 #include <QPair>
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -271,6 +273,8 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, LongLines longL
     SetLineBreak(firstLineEndMode());
     SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
     SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
+    m_marks->markWholeDocument();
+    emit TextChanged();
     emit OnModified();
     SendEditor(Sc::SCI_GOTOPOS, 0);
     SetSavePoint();
@@ -385,14 +389,47 @@ bool clsScintilla::HasUnencodableText()
     const long n = GetLen();
     if (!SCI || n <= 0)
         return false;
+    const QVector<qint64> fileBytes = m_marks->markedPositions();
     const char *text = static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));
-    return Cp936::countUnencodable(text, n) > 0;
+    return Cp936::countUnencodable(text, n, &fileBytes) > 0;
+}
+
+QVector<qint64> clsScintilla::FileBytePositions() const
+{
+    return SCI ? m_marks->markedPositions() : QVector<qint64>();
+}
+
+void clsScintilla::SetFileBytePositions(const QVector<qint64> &positions)
+{
+    if (SCI)
+        m_marks->setMarks(positions);
+}
+
+void clsScintilla::ReplaceAllUtf8(const QByteArray &utf8)
+{
+    if (!SCI)
+        return;
+    SendEditor(Sc::SCI_BEGINUNDOACTION);
+    SendEditor(Sc::SCI_SETTARGETSTART, 0);
+    SendEditor(Sc::SCI_SETTARGETEND, GetLen());
+    SCI->SendScintilla(Sc::SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+    SendEditor(Sc::SCI_ENDUNDOACTION);
+}
+
+void clsScintilla::LoadBytes(const QByteArray &bytes)
+{
+    if (!SCI)
+        return;
+    SetText(Cp936::decode(bytes));
+    m_marks->markWholeDocument();
+    SetLineBreak(firstLineEndMode());
 }
 
 void clsScintilla::replaceUnencodable()
 {
     // Found first, replaced from the end, so that earlier positions stay where they were found.
     const long length = GetLen();
+    const QVector<qint64> fileBytes = m_marks->markedPositions();
     const char *text = static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));
     QList<QPair<long, int>> ranges;
     Cp936::Encoder probe;
@@ -401,7 +438,10 @@ void clsScintilla::replaceUnencodable()
         const auto lead = static_cast<unsigned char>(text[at]);
         const int n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         const int step = int(qMin<long>(n, length - at));
-        if (lead >= 0x80) {
+        if (lead == 0xEF && step == 3 && FileByteMarks::holdsPrivateRange(text + at, 3)) {
+            if (!std::binary_search(fileBytes.cbegin(), fileBytes.cend(), qint64(at)))
+                ranges.append({at, step}); // typed or pasted: no byte of the file
+        } else if (lead >= 0x80) {
             const qsizetype before = probe.unencodableCount();
             scratch.clear();
             probe.encode(text + at, step, scratch);
@@ -436,11 +476,14 @@ clsScintilla::SaveResult clsScintilla::SaveToFile(const QString &strFile, Unenco
     // touched only once every byte is ready.
     QByteArray bytes;
     qsizetype unencodable = 0;
+    QVector<qint64> fileBytes;
     try {
+        fileBytes = m_marks->markedPositions();
         const long length = GetLen();
         const char *text = static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));
         bytes.reserve(length);
         Cp936::Encoder encoder;
+        encoder.allowEscapesAt(fileBytes.constData(), fileBytes.constData() + fileBytes.size());
         if (length > 0)
             encoder.encode(text, length, bytes);
         encoder.finish(bytes);
@@ -456,9 +499,7 @@ clsScintilla::SaveResult clsScintilla::SaveToFile(const QString &strFile, Unenco
 
     const FileWriteResult written = WriteRegularFile(strFile, bytes);
     if (!written.ok()) {
-        m_lastError = DescribeFileProblem(written.problem, true);
-        if (written.damaged)
-            m_lastError += QStringLiteral("\r\n原文件的内容未能恢复, 请另存为其他文件.");
+        m_lastError = DescribeWriteResult(written);
         return SaveResult::WriteFailed;
     }
     // The editor shows what the file now holds: each character without a code became '?'.

@@ -5,10 +5,14 @@
 #include "CascadePlacement.h"
 #include "DialogSearchHost.h"
 #include "DiskWatch.h"
+#include "DocumentRecovery.h"
 #include "FileName.h"
 #include "FileStamp.h"
 #include "GeneralDateTime.h"
+#include "LastSession.h"
+#include "InterruptedSaves.h"
 #include "ProgramFolder.h"
+#include "RecoveryStore.h"
 #include "RegularFile.h"
 #include "ScriptNavigation.h"
 #include "SidePanel.h"
@@ -51,6 +55,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+#include <Qsci/qsciscintillabase.h>
 
 #include <functional>
 
@@ -174,6 +180,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     m_navigation = new ScriptNavigation(this);
     m_conversation = new ConversationTools(this);
     m_diskWatch = new DiskWatch(this);
+    m_recovery = new DocumentRecovery(this);
+
+    m_reopenLast->setChecked(LastSession::reopenAtStart());
 }
 
 frmMain::~frmMain()
@@ -206,6 +215,7 @@ void frmMain::buildMenus()
           {"关联TXT文件", nullptr, [this] { Associate(true); }, &m_associate},
           {"取消TXT关联", nullptr, [this] { Associate(false); }, &m_unassociate},
           separator,
+          {"启动时打开上次的文件", nullptr, [this] { LastSession::setReopenAtStart(m_reopenLast->isChecked()); }, &m_reopenLast},
           {"退出(&E)", nullptr, member(&frmMain::Exit)}}},
         {"编辑(&E)",
          {{"撤消(&U)", "Ctrl+Z", edit(&clsScintilla::Undo, true)},
@@ -353,6 +363,10 @@ bool frmMain::Load(const QString &commandLine, SingleInstance *instance)
     const bool associated = TxtAssociated();
     m_associate->setChecked(associated);
     m_unassociate->setChecked(!associated);
+    OpenInterruptedSaves();
+    OfferRecovery();
+    if (LastSession::reopenAtStart())
+        ReopenLastSession();
     OpenDoc(commandLine);
     return true;
 }
@@ -373,6 +387,143 @@ void frmMain::LinkExecute(const QString &command)
         qCDebug(lcLinkExecute).noquote() << "documents:" << captions.join(QStringLiteral(" | "))
                                          << "active:" << (ActiveForm() ? ActiveForm()->Caption() : QString());
     }
+}
+
+void frmMain::OpenInterruptedSaves()
+{
+    // The content that a killed save was writing, where its file changed since: beside the file,
+    // as a new document with that content, for the person to save where they choose.
+    for (SaveJournal &journal : RecoverInterruptedSaves()) {
+        if (frmDoc *doc = LoadDoc(QStringLiteral("新建脚本"))) {
+            doc->sciMain->LoadBytes(journal.newBytes);
+            journal.remove();
+        }
+    }
+}
+
+void frmMain::OfferRecovery()
+{
+    const QList<RecoveryRecord> copies = RecoveryStore::orphaned();
+    if (copies.isEmpty())
+        return;
+    QStringList names;
+    for (const RecoveryRecord &r : copies)
+        names << QStringLiteral("    %1    (%2)")
+                     .arg(FileNameForDisplay(r.file.isEmpty() ? r.caption : r.file),
+                          r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const auto answer = UserPrompt::current().choice(
+        QStringLiteral("上次程序没有正常结束, 以下文档有未保存的修改:\r\n%1\r\n\r\n"
+                       "是否恢复? 恢复的文档显示为已修改, 磁盘上的文件在保存之前不会改动.\r\n"
+                       "按 Esc 暂不处理, 下次启动时再问; 只有 \"丢弃\" 会删除这些副本.")
+            .arg(names.join(QStringLiteral("\r\n"))),
+        QStringLiteral("恢复未保存的文档"),
+        {{QMessageBox::Yes, QStringLiteral("全部恢复")}, {QMessageBox::Discard, QStringLiteral("丢弃")},
+         {QMessageBox::Cancel, QStringLiteral("以后再说")}},
+        QMessageBox::Question, QMessageBox::Yes, QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard) {
+        for (const RecoveryRecord &r : copies)
+            RecoveryStore::remove(r.key);
+    } else if (answer == QMessageBox::Yes) {
+        for (const RecoveryRecord &r : copies)
+            RestoreDoc(r);
+    }
+}
+
+bool frmMain::RestoreDoc(const RecoveryRecord &record)
+{
+    QByteArray utf8;
+    if (!RecoveryStore::readText(record, utf8)) {
+        UserPrompt::current().message(QStringLiteral("无法读取 %1 的恢复副本, 副本保留在 %2.")
+                                          .arg(FileNameForDisplay(record.file.isEmpty() ? record.caption : record.file),
+                                               RecoveryStore::folder()),
+                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    frmDoc *doc = nullptr;
+    // The file as it is on disk is what undo goes back to; the file itself stays untouched.
+    if (!record.file.isEmpty() && isOpenable(record.file))
+        doc = LoadDoc(record.file);
+    if (!doc) {
+        doc = LoadDoc(QStringLiteral("新建脚本"));
+        if (!doc)
+            return false;
+        if (!record.file.isEmpty()) {
+            doc->strFile = record.file;
+            doc->Caption(record.file);
+            ApplyHighlighter(*doc->sciMain, GetHighlighterForFile(record.file));
+            for (int i = 0; i < m_tabStrip->count(); ++i)
+                if (m_tabStrip->tabData(i).toString() == doc->Tag)
+                    m_tabStrip->setTabText(i, FileNameForDisplay(QFileInfo(record.file).fileName()));
+        }
+    }
+    doc->sciMain->ReplaceAllUtf8(utf8);
+    doc->sciMain->SetFileBytePositions(record.fileBytes);
+    doc->sciMain->SendEditor(QsciScintillaBase::SCI_GOTOPOS, long(record.caret));
+    doc->sciMain->SendEditor(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, long(record.firstVisibleLine));
+    // A later save compares the file with what the copy's document had loaded.
+    doc->Disk = FileIdentity();
+    doc->Disk.known = record.stamped;
+    doc->Disk.device = record.device;
+    doc->Disk.inode = record.inode;
+    doc->Disk.size = record.size;
+    doc->Disk.mtimeNs = record.mtimeNs;
+    m_recovery->adopt(doc, record.key);
+    m_recovery->copySoon(doc);
+    return true;
+}
+
+void frmMain::ReopenLastSession()
+{
+    const LastSession session = LastSession::load();
+    if (!session.windowGeometry.isEmpty())
+        restoreGeometry(session.windowGeometry);
+    QStringList gone;
+    frmDoc *active = nullptr;
+    for (int i = 0; i < session.documents.size(); ++i) {
+        const LastSession::Document &d = session.documents.at(i);
+        if (!isOpenable(d.file)) {
+            gone << FileNameForDisplay(QFileInfo(d.file).fileName());
+            continue;
+        }
+        // A document restored from its recovery copy is the newer one: it stays as it is.
+        frmDoc *doc = nullptr;
+        for (frmDoc *open : Documents())
+            if (open->strFile == d.file)
+                doc = open;
+        if (!doc) {
+            doc = LoadDoc(d.file);
+            if (!doc)
+                continue;
+            doc->sciMain->SendEditor(QsciScintillaBase::SCI_GOTOPOS, long(d.caret));
+            doc->sciMain->SendEditor(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, long(d.firstVisibleLine));
+        }
+        if (i == session.active)
+            active = doc;
+    }
+    if (session.documentsMaximised)
+        if (QMdiSubWindow *sub = m_mdiArea->currentSubWindow())
+            sub->showMaximized(); // the document area maximises every window with the current one
+    if (active)
+        focusDocument(active);
+    if (!gone.isEmpty())
+        statusBar()->showMessage(QStringLiteral("上次打开的文件已不存在: %1").arg(gone.join(QStringLiteral(", "))), 15000);
+}
+
+LastSession frmMain::CurrentSession()
+{
+    LastSession session;
+    for (frmDoc *doc : Documents()) {
+        if (doc->strFile.isEmpty())
+            continue;
+        if (doc == ActiveForm())
+            session.active = int(session.documents.size());
+        session.documents << LastSession::Document{doc->strFile, doc->sciMain->SendEditor(QsciScintillaBase::SCI_GETCURRENTPOS),
+                                                   doc->sciMain->SendEditor(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)};
+        if (QMdiSubWindow *sub = subWindowOf(doc))
+            session.documentsMaximised = session.documentsMaximised || sub->isMaximized();
+    }
+    session.windowGeometry = saveGeometry();
+    return session;
 }
 
 void frmMain::Setup()
@@ -476,9 +627,11 @@ frmDoc *frmMain::loadDocument(QString name)
     m_tabStrip->setTabData(index, key);
     m_tabStrip->setCurrentIndex(index);
     if (!doc->strFile.isEmpty()) {
+        doc->Disk = IdentityOfFile(doc->strFile);
         m_navigation->FileUsed(doc->strFile);
         emit DocumentFileChanged(doc);
     }
+    m_recovery->watch(doc);
     if (!doc->strFile.isEmpty() && doc->sciMain->LoadedEncoding() != FileEncoding::Cp936)
         offerConversion(doc);
     doc->ShowEncoding();
@@ -636,6 +789,8 @@ bool frmMain::writeDocument(frmDoc *doc, const QString &path)
             return false;
         result = doc->sciMain->SaveToFile(path, clsScintilla::Unencodable::Replace);
     }
+    if (result == clsScintilla::SaveResult::Saved)
+        doc->Disk = IdentityOfFile(path);
     if (result != clsScintilla::SaveResult::Saved) {
         // A failed write in place puts the old bytes back, which changes the file's time: that
         // was this program, not another one, and is not asked about.
@@ -983,12 +1138,16 @@ void frmMain::changeEvent(QEvent *event)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    // Taken before the documents close; kept only when the program really quits.
+    const QList<frmDoc *> before = Documents();
+    const LastSession session = CurrentSession();
     // Every document closes first and may ask; one Cancel keeps that document and the program.
-    for (frmDoc *doc : Documents()) {
+    for (frmDoc *doc : before) {
         if (!subWindowOf(doc)->close()) {
             event->ignore();
             return;
         }
     }
+    session.save();
     event->accept();
 }

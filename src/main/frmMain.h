@@ -3,6 +3,8 @@
  *  bar, and the path between files and document windows. */
 #pragma once
 
+#include "LastSession.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -14,7 +16,9 @@ class QToolBar;
 class QSplitter;
 class ConversationTools;
 class DiskWatch;
+class DocumentRecovery;
 class ScriptNavigation;
+struct RecoveryRecord;
 class SidePanel;
 class SingleInstance;
 class clsScintilla;
@@ -90,6 +94,7 @@ public:
     /// The look at the documents' files on disk.
     DiskWatch *diskWatch() const { return m_diskWatch; }
     int DocCount() const { return m_docCount; }
+    DocumentRecovery *Recovery() const { return m_recovery; }
     Qt::WindowState LastWindowState() const { return m_lastWindowState; }
     /// Runs a toolbar button's action by its key, as a click on it does.
     void ButtonClick(const QString &key);
@@ -106,6 +111,12 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    void OpenInterruptedSaves();
+    void OfferRecovery();
+    void ReopenLastSession();
+    /// The open files, their carets and the window as they are now, to come back at the next start.
+    LastSession CurrentSession();
+    bool RestoreDoc(const RecoveryRecord &record);
     QMdiSubWindow *subWindowOf(frmDoc *doc) const;
     frmDoc *loadDocument(QString name);
     void openWaiting();
@@ -150,12 +161,14 @@ private:
     ScriptNavigation *m_navigation = nullptr;
     ConversationTools *m_conversation = nullptr;
     DiskWatch *m_diskWatch = nullptr;
+    DocumentRecovery *m_recovery = nullptr;
     QList<QLabel *> m_panels;
     QLabel *m_encodingPanel = nullptr;
     QAction *m_smallChars = nullptr;
     QAction *m_largeChars = nullptr;
     QAction *m_associate = nullptr;
     QAction *m_unassociate = nullptr;
+    QAction *m_reopenLast = nullptr;
     QMenu *m_windowList = nullptr;
     int m_docCount = 0;
     int m_loading = 0;          ///< documents being loaded just now

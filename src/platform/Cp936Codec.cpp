@@ -236,10 +236,20 @@ inline int codeFor(const Tables &t, qint32 cp, unsigned char out[2])
 
 } // namespace
 
-void Encoder::encodeSequence(const unsigned char *seq, int length, QByteArray &out)
+bool Encoder::escapeAllowed(qint64 offset)
+{
+    if (!m_restricted)
+        return true;
+    while (m_allowed != m_allowedEnd && *m_allowed < offset)
+        ++m_allowed;
+    return m_allowed != m_allowedEnd && *m_allowed == offset;
+}
+
+void Encoder::encodeSequence(const unsigned char *seq, int length, qint64 offset, QByteArray &out)
 {
     unsigned char code[2];
-    const int n = codeFor(tables(), codePoint(seq, length), code);
+    const qint32 cp = codePoint(seq, length);
+    const int n = cp >= 0 && isEscape(char32_t(cp)) && !escapeAllowed(offset) ? 0 : codeFor(tables(), cp, code);
     if (n == 0) {
         ++m_unencodable;
         out.append('?');
@@ -254,12 +264,13 @@ void Encoder::encode(const char *utf8, qsizetype length, QByteArray &out)
     const auto *p = reinterpret_cast<const unsigned char *>(utf8);
     const auto *end = p + length;
 
+    const auto *start = p;
     // Complete a sequence that the previous piece split.
     while (m_pendingLength > 0 && p < end) {
         const int need = sequenceLength(m_pending[0]);
         m_pending[m_pendingLength++] = *p++;
         if (m_pendingLength == need) {
-            encodeSequence(m_pending, need, out);
+            encodeSequence(m_pending, need, m_pendingOffset, out);
             m_pendingLength = 0;
         }
     }
@@ -284,10 +295,15 @@ void Encoder::encode(const char *utf8, qsizetype length, QByteArray &out)
         if (p + n > end) {
             std::copy(p, end, m_pending);
             m_pendingLength = int(end - p);
+            m_pendingOffset = m_consumed + (p - start);
             break;
         }
         unsigned char code[2];
-        const int written = codeFor(t, codePoint(p, n), code);
+        const qint32 cp = codePoint(p, n);
+        const int written = m_restricted && n == 3 && cp >= 0 && isEscape(char32_t(cp))
+                                    && !escapeAllowed(m_consumed + (p - start))
+                                ? 0
+                                : codeFor(t, cp, code);
         if (written == 0) {
             ++m_unencodable;
             *o++ = '?';
@@ -300,6 +316,7 @@ void Encoder::encode(const char *utf8, qsizetype length, QByteArray &out)
     }
     // A character never takes more bytes here than in UTF-8, so the room reserved was enough.
     out.resize(reinterpret_cast<char *>(o) - out.constData());
+    m_consumed += length;
 }
 
 void Encoder::finish(QByteArray &out)
@@ -311,10 +328,12 @@ void Encoder::finish(QByteArray &out)
     }
 }
 
-qsizetype countUnencodable(const char *utf8, qsizetype length)
+qsizetype countUnencodable(const char *utf8, qsizetype length, const QVector<qint64> *allowedEscapes)
 {
     // Encoding into a small reused buffer keeps the check cheap in memory for any document size.
     Encoder encoder;
+    if (allowedEscapes)
+        encoder.allowEscapesAt(allowedEscapes->constData(), allowedEscapes->constData() + allowedEscapes->size());
     QByteArray scratch;
     constexpr qsizetype Piece = 1 << 20;
     for (qsizetype at = 0; at < length; at += Piece) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 namespace Cp936 {
 
@@ -45,19 +46,37 @@ public:
     void encode(const char *utf8, qsizetype length, QByteArray &out);
     void finish(QByteArray &out);
     qsizetype unencodableCount() const { return m_unencodable; }
+    /// From now on an escape (U+F780-U+F7FF) becomes its byte only at these offsets of the whole
+    /// UTF-8 text (counted from the first byte this encoder was given; ascending): there it stands
+    /// for a byte of the file. Anywhere else it is a character the code page cannot hold.
+    void allowEscapesAt(const qint64 *begin, const qint64 *end)
+    {
+        m_allowed = begin;
+        m_allowedEnd = end;
+        m_restricted = true;
+    }
 
 private:
-    void encodeSequence(const unsigned char *seq, int length, QByteArray &out);
+    void encodeSequence(const unsigned char *seq, int length, qint64 offset, QByteArray &out);
+    bool escapeAllowed(qint64 offset);
     unsigned char m_pending[4] = {};
     int m_pendingLength = 0;
+    qint64 m_pendingOffset = 0;
+    qint64 m_consumed = 0; ///< bytes given before the current piece
     qsizetype m_unencodable = 0;
+    bool m_restricted = false;
+    const qint64 *m_allowed = nullptr;
+    const qint64 *m_allowedEnd = nullptr;
 };
 
 /// How many bytes of code page 936 text the character at p takes, as the decoder reads it: 2 for a
 /// lead byte whose pair decodes, else 1. Lets a byte-wise search keep to character boundaries.
 int characterLength(const unsigned char *p, const unsigned char *end);
 
-/// Counts the characters of a UTF-8 text that the code page cannot hold.
-qsizetype countUnencodable(const char *utf8, qsizetype length);
+/// Counts the characters of a UTF-8 text that the code page cannot hold; with allowedEscapes, an
+/// escape counts as held only at those offsets (see Encoder::allowEscapesAt).
+qsizetype countUnencodable(const char *utf8, qsizetype length, const QVector<qint64> *allowedEscapes = nullptr);
+/// Whether the code point is one of the escapes of undecodable bytes.
+inline bool isEscape(char32_t c) { return c >= EscapeBase + 0x80 && c <= EscapeBase + 0xFF; }
 
 } // namespace Cp936

@@ -3,6 +3,9 @@
 #include "RegularFile.h"
 
 #include "FileName.h"
+#include "ProcessIdentity.h"
+#include "SaveJournal.h"
+#include "StateFolder.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -150,23 +153,45 @@ QByteArray folderOf(const QByteArray &name)
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
 }
 
+void syncFolderOf(const QByteArray &name)
+{
+    const int fd = ::open(folderOf(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd); // the rename itself reaches the disk
+        ::close(fd);
+    }
+}
+
 enum class ReplaceOutcome { Done, Failed, CannotKeepFile };
 
-/// A complete new file beside the old one, renamed over it. old is null for a new file.
+/// A complete new file beside the old one, renamed over it. old is null for a new file. The
+/// temporary file's name is journalled before it is made, so that a killed save's leftover is
+/// found and removed at the next start.
 ReplaceOutcome writeByReplace(const QByteArray &target, const QByteArray &bytes, const struct stat *old,
                               FileProblem &problem)
 {
     QByteArray temp;
+    SaveJournal journal;
+    journal.kind = SaveJournal::Kind::Replace;
+    journal.process = CurrentProcessIdentity();
+    journal.file = target;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        journal.remove();
+        journal.temp = temp;
+        // Without a journal the save still goes on: it is as safe, only a leftover would stay.
+        (void)journal.write();
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
-        problem = problemOf(errno, true);
-        return old ? ReplaceOutcome::CannotKeepFile : ReplaceOutcome::Failed;
+        const int error = errno;
+        journal.remove();
+        problem = problemOf(error, true);
+        // A name too long for a temporary file beside it is written in place instead.
+        return old || error == ENAMETOOLONG ? ReplaceOutcome::CannotKeepFile : ReplaceOutcome::Failed;
     }
     if (old) {
         struct stat now;
@@ -175,6 +200,7 @@ ReplaceOutcome writeByReplace(const QByteArray &target, const QByteArray &bytes,
         if (!keepsGroup || ::fchmod(fd, old->st_mode & 07777) != 0) {
             ::close(fd);
             ::unlink(temp.constData());
+            journal.remove();
             return ReplaceOutcome::CannotKeepFile;
         }
     }
@@ -190,14 +216,18 @@ ReplaceOutcome writeByReplace(const QByteArray &target, const QByteArray &bytes,
     }
     if (!ok) {
         ::unlink(temp.constData());
+        journal.remove();
         problem = problemOf(error, true);
         return ReplaceOutcome::Failed;
     }
+    syncFolderOf(target);
+    journal.remove();
     problem = FileProblem::None;
     return ReplaceOutcome::Done;
 }
 
-/// The same file rewritten, after its old bytes are read so that a failure can put them back.
+/// The same file rewritten, after its old bytes are read so that a failure can put them back, and
+/// after they and the new content are journalled, so that a kill part way can be put right.
 FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bool create)
 {
     FileWriteResult result;
@@ -218,6 +248,27 @@ FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bo
         result.problem = FileProblem::ReadFailed;
         return result;
     }
+    SaveJournal journal;
+    journal.kind = SaveJournal::Kind::InPlace;
+    journal.process = CurrentProcessIdentity();
+    journal.file = name;
+    journal.device = st.st_dev;
+    journal.inode = st.st_ino;
+    journal.size = st.st_size;
+    journal.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    journal.oldKnown = readable;
+    journal.oldBytes = old;
+    journal.newBytes = bytes;
+    if (!journal.write()) {
+        // Unprotected, a kill part way would leave a garbled file: nothing is written.
+        result.problem = problemOf(errno, true);
+        result.journalFailed = true;
+        ::close(fd);
+        return result;
+    }
+    journal.oldBytes.clear();
+    journal.newBytes.clear();
+
     // Reserving the room first turns most full disks and size limits into a failure before any
     // old byte is overwritten (where the file system cannot reserve, the writes below still check).
     if (bytes.size() > st.st_size && ::fallocate(fd, 0, 0, off_t(bytes.size())) != 0) {
@@ -225,6 +276,7 @@ FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bo
         if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
             (void)::ftruncate(fd, st.st_size);
             ::close(fd);
+            journal.remove();
             result.problem = problemOf(error, true);
             return result;
         }
@@ -233,6 +285,7 @@ FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bo
     if (writeContent(fd, bytes, error)) {
         if (::close(fd) != 0)
             result.problem = problemOf(errno, true);
+        journal.remove();
         return result;
     }
     result.problem = problemOf(error, true);
@@ -241,6 +294,9 @@ FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bo
     // that the old file already exceeded): what the file holds then decides.
     result.damaged = !readable || (!writeContent(fd, old, ignored) && !holdsExactly(fd, old));
     ::close(fd);
+    // A file left damaged keeps its journal: the next start offers what it holds.
+    if (!result.damaged)
+        journal.remove();
     return result;
 }
 
@@ -254,6 +310,20 @@ FileKind KindOfFile(const QString &path)
     if (S_ISREG(st.st_mode))
         return FileKind::Regular;
     return S_ISDIR(st.st_mode) ? FileKind::Folder : FileKind::Other;
+}
+
+FileIdentity IdentityOfFile(const QString &path)
+{
+    FileIdentity id;
+    struct stat st;
+    if (::stat(FileNameBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return id;
+    id.known = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
 }
 
 FileProblem OpenRegularFile(const QString &path, QFile &file)
@@ -303,7 +373,8 @@ FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes)
             result.problem = problemOf(error, true);
             return result;
         }
-        writeByReplace(name, bytes, nullptr, result.problem);
+        if (writeByReplace(name, bytes, nullptr, result.problem) == ReplaceOutcome::CannotKeepFile)
+            return writeInPlace(name, bytes, true);
         return result;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -356,4 +427,15 @@ QString DescribeFileProblem(FileProblem problem, bool writing)
         return QStringLiteral("写入文件时出错.");
     }
     return QString();
+}
+
+QString DescribeWriteResult(const FileWriteResult &result)
+{
+    QString text = DescribeFileProblem(result.problem, true);
+    if (result.journalFailed)
+        text = QStringLiteral("无法写入保存日志 (%1), 为免中断时损坏文件, 没有改动文件: %2")
+                   .arg(StateFolder().isEmpty() ? QStringLiteral("~/.local/state/ZorEditor") : StateFolder(), text);
+    if (result.damaged)
+        text += QStringLiteral("\r\n原文件的内容未能恢复, 请另存为其他文件.");
+    return text;
 }

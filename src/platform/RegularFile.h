@@ -29,6 +29,18 @@ enum class FileKind { Missing, Regular, Folder, Other };
 /// What is at path, following links.
 FileKind KindOfFile(const QString &path);
 
+/// What a file was when it was read or written, to tell later whether it changed.
+struct FileIdentity
+{
+    bool known = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+};
+/// The identity of the file at path now (following links); known false where there is none.
+FileIdentity IdentityOfFile(const QString &path);
+
 /// Opens path for reading into file if it is a regular file. Never blocks on a FIFO.
 FileProblem OpenRegularFile(const QString &path, QFile &file);
 /// The whole content of a regular file.
@@ -39,6 +51,8 @@ struct FileWriteResult
     FileProblem problem = FileProblem::None;
     /// Rewritten in place, the write failed and the old bytes could not be put back either.
     bool damaged = false;
+    /// The save journal could not be written, so the file was left alone.
+    bool journalFailed = false;
     bool ok() const { return problem == FileProblem::None; }
 };
 
@@ -46,8 +60,12 @@ struct FileWriteResult
 /// where that keeps the file what it was: the folder and the file are writable, and the file is a
 /// regular file with one link, owned by the user who saves, without extended attributes (ACLs), whose group can
 /// be kept. Otherwise the file is rewritten in place, checked at every step, and on a failure its
-/// old bytes are written back. A file that is not regular is never written.
+/// old bytes are written back; its old bytes and the new content are journalled first (see
+/// SaveJournal.h), so a kill at any moment leaves the whole old or the whole new file
+/// recoverable. A file that is not regular is never written.
 FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes);
 
 /// The cause in the user's language, for a read (writing false) or a write.
 QString DescribeFileProblem(FileProblem problem, bool writing);
+/// What a failed write did, in the user's language.
+QString DescribeWriteResult(const FileWriteResult &result);

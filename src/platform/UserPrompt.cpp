@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
+#include <QPushButton>
 
 namespace {
 UserPrompt *g_installed = nullptr;
@@ -32,6 +33,19 @@ QMessageBox::StandardButton DesktopPrompt::question(const QString &text, const Q
                                                     QMessageBox::StandardButton escapeButton)
 {
     QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton DesktopPrompt::choice(const QString &text, const QString &title,
+                                                  const QList<QPair<QMessageBox::StandardButton, QString>> &buttons,
+                                                  QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton,
+                                                  QMessageBox::StandardButton escapeButton)
+{
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    for (const auto &b : buttons)
+        box.addButton(b.first)->setText(b.second);
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());

@@ -3,7 +3,9 @@
  *  person sees the real dialogs and a test answers them itself. */
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
+#include <QPair>
 #include <QString>
 
 class QPrinter;
@@ -27,6 +29,18 @@ public:
         Q_UNUSED(defaultButton);
         Q_UNUSED(escapeButton);
         return message(text, title, buttons, icon);
+    }
+    /// A question whose buttons carry texts of their own; each is a standard button underneath,
+    /// which is what is answered. A prompt that does not show texts answers it as question().
+    virtual QMessageBox::StandardButton choice(const QString &text, const QString &title,
+                                               const QList<QPair<QMessageBox::StandardButton, QString>> &buttons,
+                                               QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton,
+                                               QMessageBox::StandardButton escapeButton)
+    {
+        QMessageBox::StandardButtons standard;
+        for (const auto &b : buttons)
+            standard |= b.first;
+        return question(text, title, standard, icon, defaultButton, escapeButton);
     }
     /// An open-file dialog; filter in Qt's form ("desc (*.a *.b);;…"). Answers "" when cancelled.
     virtual QString openFileName(const QString &title, const QString &filter) = 0;
@@ -66,6 +80,10 @@ public:
                                          QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                                          QMessageBox::StandardButton defaultButton,
                                          QMessageBox::StandardButton escapeButton) override;
+    QMessageBox::StandardButton choice(const QString &text, const QString &title,
+                                       const QList<QPair<QMessageBox::StandardButton, QString>> &buttons,
+                                       QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton,
+                                       QMessageBox::StandardButton escapeButton) override;
     QString openFileName(const QString &title, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &filter, const QString &proposedName) override;
     QString folderName(const QString &title, const QString &start) override;

@@ -15,6 +15,7 @@
 #include "frmDoc.h"
 #include "frmMain.h"
 #include "frmReplace.h"
+#include "LastSession.h"
 #include "modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -98,6 +99,8 @@ private slots:
         qputenv("HOME", m_files.path().toUtf8());
         SetProgramFolder(m_program.path());
         DeployCarriedFiles(CarriedFiles(), m_program.path());
+        // Each test starts with no documents, whatever the one before left open at its close.
+        LastSession::setReopenAtStart(false);
         // No print server, so no real printer can be reached from a test.
         qputenv("CUPS_SERVER", m_files.filePath("no-cups.sock").toUtf8());
     }
@@ -119,7 +122,7 @@ private slots:
         }
         const QStringList expected = {
             "文件(&F): 新建文档(&N)=Ctrl+N, 打开文件(&O)=Ctrl+O, 关闭文档(&W)=Ctrl+W, 关闭所有(&Q)=Ctrl+Q, -, "
-            "保存文档(&S)=Ctrl+S, 另存为(&A)....=Ctrl+F12, 打印(&P)...=Ctrl+P, -, 关联TXT文件, 取消TXT关联, -, 最近的文件, -, 退出(&E)",
+            "保存文档(&S)=Ctrl+S, 另存为(&A)....=Ctrl+F12, 打印(&P)...=Ctrl+P, -, 关联TXT文件, 取消TXT关联, -, 启动时打开上次的文件, 最近的文件, -, 退出(&E)",
             "编辑(&E): 撤消(&U)=Ctrl+Z, 重做(&R)=Ctrl+Y, -, 剪切(&T)=Ctrl+X, 复制(&C)=Ctrl+C, 粘贴(&P)=Ctrl+V, -, "
             "全选(&A), -, 脚本设置(&S), -, 日期时间(&T)",
             "搜索(&S): 查找(&F)=Ctrl+F, 替换(&R)=Ctrl+H, -, 查找下一个(&N)=F3, 查找上一个=Ctrl+F3, -, 转到(&G)=Ctrl+G, "

@@ -42,7 +42,14 @@ int countEntries(const QString &folder)
 /// Runs this test program as uid 65534 to write "new" to path; answers the problem it reported.
 int writeAsNobody(const QString &path)
 {
+    // That user's own state folder, for the journal of an in-place save.
+    QTemporaryDir state;
+    if (::chown(QFile::encodeName(state.path()).constData(), 65534, 65534) != 0)
+        return -1;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
     QProcess child;
+    child.setProcessEnvironment(env);
     child.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
                                             QCoreApplication::applicationFilePath(), "--write-as-child", path});
     if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit)

@@ -1,0 +1,82 @@
+/** @file InterruptedSaves.cpp
+ *  Putting right interrupted saves at start. */
+#include "InterruptedSaves.h"
+
+#include "FileName.h"
+#include "RegularFile.h"
+#include "UserPrompt.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString shown(const SaveJournal &j) { return FileNameForDisplay(FileNameFromBytes(j.file)); }
+
+void removeLeftover(const QByteArray &temp)
+{
+    // Only a regular file of that exact name, which only our save would have made.
+    struct stat st;
+    if (!temp.isEmpty() && ::lstat(temp.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(temp.constData());
+}
+
+InterruptedWrite judge(const SaveJournal &j)
+{
+    struct stat st;
+    if (::stat(j.file.constData(), &st) != 0 || quint64(st.st_dev) != j.device || quint64(st.st_ino) != j.inode)
+        return InterruptedWrite::Changed; // gone, or another file in its place
+    QByteArray now;
+    if (ReadRegularFile(FileNameFromBytes(j.file), now) != FileProblem::None)
+        return InterruptedWrite::Changed;
+    if (!j.oldKnown)
+        return now == j.newBytes ? InterruptedWrite::Complete : InterruptedWrite::Changed;
+    return ClassifyInterruptedWrite(now, j.oldBytes, j.newBytes);
+}
+
+} // namespace
+
+QList<SaveJournal> RecoverInterruptedSaves()
+{
+    QList<SaveJournal> toOpen;
+    for (SaveJournal &j : UnfinishedSaveJournals()) {
+        if (j.kind == SaveJournal::Kind::Replace) {
+            removeLeftover(j.temp);
+            j.remove();
+            continue;
+        }
+        switch (judge(j)) {
+        case InterruptedWrite::Untouched:
+        case InterruptedWrite::Complete:
+            j.remove();
+            break;
+        case InterruptedWrite::Partial: {
+            const FileWriteResult written = WriteRegularFile(FileNameFromBytes(j.file), j.newBytes);
+            if (written.ok()) {
+                j.remove();
+                UserPrompt::current().message(
+                    QStringLiteral("上次保存文件 %1 时程序被中断, 文件只写了一部分.\r\n现已把这次保存的内容完整写入.").arg(shown(j)),
+                    QStringLiteral("恢复保存"), QMessageBox::Ok, QMessageBox::Information);
+            } else {
+                UserPrompt::current().message(
+                    QStringLiteral("上次保存文件 %1 时程序被中断, 文件只写了一部分, 现在仍无法写入:\r\n%2\r\n"
+                                   "保存的内容留待下次启动时再恢复.").arg(shown(j), DescribeWriteResult(written)),
+                    QStringLiteral("恢复保存"), QMessageBox::Ok, QMessageBox::Warning);
+            }
+            break;
+        }
+        case InterruptedWrite::Changed: {
+            const auto answer = UserPrompt::current().question(
+                QStringLiteral("上次保存文件 %1 时程序被中断, 此后这个文件又有改动 (或已不在原处).\r\n"
+                               "是否在新文档中打开当时要保存的内容? 文件本身保持不变.\r\n"
+                               "选 \"否\" 则留待下次启动时再问.").arg(shown(j)),
+                QStringLiteral("恢复保存"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                QMessageBox::Yes, QMessageBox::No);
+            if (answer == QMessageBox::Yes)
+                toOpen << j;
+            break;
+        }
+        }
+    }
+    return toOpen;
+}

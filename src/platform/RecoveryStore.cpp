@@ -1,0 +1,198 @@
+/** @file RecoveryStore.cpp
+ *  Recovery copies: "key value" lines, "end", then the text. */
+#include "RecoveryStore.h"
+
+#include "FileName.h"
+#include "ProcessIdentity.h"
+#include "StateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace RecoveryStore {
+namespace {
+
+const QByteArray Magic = "ZorEditor recovery copy 1\n";
+const QString Suffix = QStringLiteral(".recovery");
+const QString PartSuffix = QStringLiteral(".part");
+
+QByteArray header(const RecoveryRecord &r)
+{
+    QByteArray h = Magic;
+    const auto line = [&h](const char *key, const QByteArray &value) { h += key + QByteArray(" ") + value + '\n'; };
+    line("process", r.process);
+    line("file", FileNameBytes(r.file).toHex());
+    line("caption", r.caption.toUtf8().toHex());
+    line("stamped", r.stamped ? "1" : "0");
+    line("device", QByteArray::number(r.device));
+    line("inode", QByteArray::number(r.inode));
+    line("size", QByteArray::number(r.size));
+    line("mtime", QByteArray::number(r.mtimeNs));
+    line("caret", QByteArray::number(r.caret));
+    line("first-line", QByteArray::number(r.firstVisibleLine));
+    line("time", r.time.toUTC().toString(Qt::ISODateWithMs).toLatin1());
+    QByteArray marks;
+    for (const qint64 p : r.fileBytes)
+        marks += (marks.isEmpty() ? "" : ",") + QByteArray::number(p);
+    line("file-bytes", marks);
+    line("length", QByteArray::number(r.textLength));
+    h += "end\n";
+    return h;
+}
+
+/// Reads the record of a copy; *bodyAt receives where its text starts.
+bool readRecord(const QString &path, RecoveryRecord &r, qint64 *bodyAt)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.readLine() != Magic)
+        return false;
+    bool ended = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().chopped(1);
+        if (line == "end") {
+            ended = true;
+            break;
+        }
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray key = line.left(space), value = space < 0 ? QByteArray() : line.mid(space + 1);
+        if (key == "process")
+            r.process = value;
+        else if (key == "file")
+            r.file = FileNameFromBytes(QByteArray::fromHex(value));
+        else if (key == "caption")
+            r.caption = QString::fromUtf8(QByteArray::fromHex(value));
+        else if (key == "stamped")
+            r.stamped = value == "1";
+        else if (key == "device")
+            r.device = value.toULongLong();
+        else if (key == "inode")
+            r.inode = value.toULongLong();
+        else if (key == "size")
+            r.size = value.toLongLong();
+        else if (key == "mtime")
+            r.mtimeNs = value.toLongLong();
+        else if (key == "caret")
+            r.caret = value.toLongLong();
+        else if (key == "first-line")
+            r.firstVisibleLine = value.toLongLong();
+        else if (key == "time")
+            r.time = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODateWithMs);
+        else if (key == "file-bytes") {
+            for (const QByteArray &p : value.split(','))
+                if (!p.isEmpty())
+                    r.fileBytes << p.toLongLong();
+        } else if (key == "length")
+            r.textLength = value.toLongLong();
+    }
+    if (!ended || file.size() - file.pos() != r.textLength)
+        return false;
+    if (bodyAt)
+        *bodyAt = file.pos();
+    return true;
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString folder() { return StateSubfolder(QStringLiteral("recovery")); }
+
+QString keyFor(const QString &documentTag)
+{
+    // The random part tells this run from an earlier process that had the same number.
+    static const QString run = QString::number(QRandomGenerator::global()->generate64(), 36);
+    return QStringLiteral("%1-%2-%3").arg(::getpid()).arg(run, documentTag);
+}
+
+bool write(const RecoveryRecord &record, const QByteArray &utf8)
+{
+    const QString dir = folder();
+    if (dir.isEmpty())
+        return false;
+    RecoveryRecord r = record;
+    r.textLength = utf8.size();
+    const QByteArray part = FileNameBytes(dir + QLatin1Char('/') + r.key + Suffix + PartSuffix);
+    const QByteArray done = FileNameBytes(dir + QLatin1Char('/') + r.key + Suffix);
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray head = header(r);
+    bool ok = writeAll(fd, head.constData(), head.size()) && writeAll(fd, utf8.constData(), utf8.size())
+              && ::fdatasync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(part.constData(), done.constData()) != 0) {
+        ::unlink(part.constData());
+        return false;
+    }
+    return true;
+}
+
+void remove(const QString &key)
+{
+    const QString dir = folder();
+    if (!dir.isEmpty() && !key.isEmpty())
+        ::unlink(FileNameBytes(dir + QLatin1Char('/') + key + Suffix).constData());
+}
+
+QList<RecoveryRecord> orphaned()
+{
+    QList<RecoveryRecord> records;
+    const QString dir = folder();
+    if (dir.isEmpty())
+        return records;
+    const QDir d(dir);
+    for (const QString &name : d.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name.endsWith(PartSuffix)) {
+            // An unfinished write of a process that is gone is nobody's.
+            const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong();
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+                QFile::remove(d.filePath(name));
+            continue;
+        }
+        if (!name.endsWith(Suffix))
+            continue;
+        RecoveryRecord r;
+        if (!readRecord(d.filePath(name), r, nullptr) || ProcessIsRunning(r.process))
+            continue;
+        r.key = name.chopped(Suffix.size());
+        records << r;
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const RecoveryRecord &a, const RecoveryRecord &b) { return a.time < b.time; });
+    return records;
+}
+
+bool readText(const RecoveryRecord &record, QByteArray &utf8)
+{
+    const QString path = folder() + QLatin1Char('/') + record.key + Suffix;
+    RecoveryRecord r;
+    qint64 bodyAt = 0;
+    if (!readRecord(path, r, &bodyAt))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(bodyAt))
+        return false;
+    utf8 = file.readAll();
+    return utf8.size() == r.textLength;
+}
+
+} // namespace RecoveryStore

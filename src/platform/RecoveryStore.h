@@ -1,0 +1,49 @@
+/** @file RecoveryStore.h
+ *  Copies of documents with unsaved changes, kept in the private state folder so that a crash, a
+ *  power cut or a kill loses nothing: each copy is one file holding a short record (whose document,
+ *  the file's identity when it was loaded, the caret, when, which process) and the editor's own
+ *  UTF-8 text, so that characters code page 936 cannot hold survive too. */
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+struct RecoveryRecord
+{
+    QString key;          ///< the copy's name in the folder, unique to its process and document
+    QByteArray process;   ///< the identity of the process that wrote it
+    QString file;         ///< the document's file; "" for an untitled document
+    QString caption;      ///< the document's name as shown (the untitled name)
+    // The file as it was loaded or last saved; stamped false when there was none.
+    bool stamped = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    qint64 caret = 0;
+    qint64 firstVisibleLine = 0;
+    QDateTime time;
+    QVector<qint64> fileBytes; ///< positions of private-range characters that stand for file bytes
+    qint64 textLength = 0;
+};
+
+namespace RecoveryStore {
+
+/// The folder, "" when the state folder cannot be had.
+QString folder();
+/// A key for a document of this process.
+QString keyFor(const QString &documentTag);
+/// Writes the copy in one step (a complete file renamed into place, its data synced first); the
+/// caller's thread is held for the whole write, so it is meant for a worker thread.
+bool write(const RecoveryRecord &record, const QByteArray &utf8);
+/// Removes a copy; nothing when there is none.
+void remove(const QString &key);
+/// The copies whose process is gone, oldest first (records only).
+QList<RecoveryRecord> orphaned();
+/// The text of a copy; false when it cannot be read whole.
+bool readText(const RecoveryRecord &record, QByteArray &utf8);
+
+} // namespace RecoveryStore

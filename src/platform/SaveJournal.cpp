@@ -1,0 +1,202 @@
+/** @file SaveJournal.cpp
+ *  Save journals: a short header of "key value" lines, "end", then the old bytes and the new. */
+#include "SaveJournal.h"
+
+#include "FileName.h"
+#include "ProcessIdentity.h"
+#include "StateFolder.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Magic = "ZorEditor save journal 1\n";
+const QByteArray Suffix = ".journal";
+const QByteArray PartSuffix = ".part";
+
+QString journalFolder() { return StateSubfolder(QStringLiteral("journal")); }
+
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QByteArray header(const SaveJournal &j)
+{
+    QByteArray h = Magic;
+    const auto line = [&h](const char *key, const QByteArray &value) { h += key + QByteArray(" ") + value + '\n'; };
+    line("kind", j.kind == SaveJournal::Kind::InPlace ? "in-place" : "replace");
+    line("process", j.process);
+    line("file", j.file.toHex());
+    line("temp", j.temp.toHex());
+    line("device", QByteArray::number(j.device));
+    line("inode", QByteArray::number(j.inode));
+    line("size", QByteArray::number(j.size));
+    line("mtime", QByteArray::number(j.mtimeNs));
+    line("old", j.oldKnown ? QByteArray::number(j.oldBytes.size()) : QByteArray("-"));
+    line("new", QByteArray::number(j.newBytes.size()));
+    h += "end\n";
+    return h;
+}
+
+bool parse(const QByteArray &bytes, SaveJournal &j)
+{
+    if (!bytes.startsWith(Magic))
+        return false;
+    const qsizetype end = bytes.indexOf("\nend\n");
+    if (end < 0)
+        return false;
+    qint64 oldSize = -1, newSize = -1;
+    for (const QByteArray &line : bytes.mid(Magic.size(), end - Magic.size()).split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray key = line.left(space), value = space < 0 ? QByteArray() : line.mid(space + 1);
+        if (key == "kind")
+            j.kind = value == "replace" ? SaveJournal::Kind::Replace : SaveJournal::Kind::InPlace;
+        else if (key == "process")
+            j.process = value;
+        else if (key == "file")
+            j.file = QByteArray::fromHex(value);
+        else if (key == "temp")
+            j.temp = QByteArray::fromHex(value);
+        else if (key == "device")
+            j.device = value.toULongLong();
+        else if (key == "inode")
+            j.inode = value.toULongLong();
+        else if (key == "size")
+            j.size = value.toLongLong();
+        else if (key == "mtime")
+            j.mtimeNs = value.toLongLong();
+        else if (key == "old")
+            oldSize = value == "-" ? -1 : value.toLongLong();
+        else if (key == "new")
+            newSize = value.toLongLong();
+    }
+    j.oldKnown = oldSize >= 0;
+    const qsizetype body = end + 5;
+    if (j.file.isEmpty() || newSize < 0 || body + qMax<qint64>(oldSize, 0) + newSize != bytes.size())
+        return false;
+    if (j.oldKnown)
+        j.oldBytes = bytes.mid(body, oldSize);
+    j.newBytes = bytes.mid(body + qMax<qint64>(oldSize, 0), newSize);
+    return true;
+}
+
+} // namespace
+
+bool SaveJournal::write()
+{
+    const QString folder = journalFolder();
+    if (folder.isEmpty()) {
+        errno = EACCES;
+        return false;
+    }
+    const QByteArray folderBytes = FileNameBytes(folder);
+    const QByteArray stem = folderBytes + '/' + QByteArray::number(::getpid()) + '-'
+                            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray part = stem + PartSuffix;
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray head = header(*this);
+    bool ok = writeAll(fd, head.constData(), head.size())
+              && (!oldKnown || writeAll(fd, oldBytes.constData(), oldBytes.size()))
+              && writeAll(fd, newBytes.constData(), newBytes.size()) && ::fsync(fd) == 0;
+    const int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    const QByteArray done = stem + Suffix;
+    if (!ok || ::rename(part.constData(), done.constData()) != 0) {
+        ::unlink(part.constData());
+        errno = ok ? errno : error;
+        return false;
+    }
+    syncFolder(folderBytes);
+    path = FileNameFromBytes(done);
+    return true;
+}
+
+void SaveJournal::remove()
+{
+    if (!path.isEmpty())
+        ::unlink(FileNameBytes(path).constData());
+    path.clear();
+}
+
+QList<SaveJournal> UnfinishedSaveJournals()
+{
+    QList<SaveJournal> journals;
+    const QString folder = journalFolder();
+    if (folder.isEmpty())
+        return journals;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString full = dir.filePath(name);
+        // A part is only ever the journal of a process that had not finished writing it; its pid
+        // is its name's first field.
+        if (name.endsWith(QLatin1String(PartSuffix))) {
+            const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong();
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+                ::unlink(FileNameBytes(full).constData());
+            continue;
+        }
+        if (!name.endsWith(QLatin1String(Suffix)))
+            continue;
+        QFile file(full);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        SaveJournal j;
+        if (!parse(file.readAll(), j) || ProcessIsRunning(j.process))
+            continue;
+        j.path = full;
+        journals << j;
+    }
+    return journals;
+}
+
+InterruptedWrite ClassifyInterruptedWrite(const QByteArray &now, const QByteArray &oldBytes, const QByteArray &newBytes)
+{
+    if (now == newBytes)
+        return InterruptedWrite::Complete;
+    if (now == oldBytes)
+        return InterruptedWrite::Untouched;
+    // The write reserves room (zeros past the old end), writes the new content from the start,
+    // then cuts the file to its new size: a cut-off write is new bytes up to some point, then what
+    // was there before.
+    const qsizetype n = now.size(), oldSize = oldBytes.size(), newSize = newBytes.size();
+    if (n != oldSize && n != qMax(oldSize, newSize))
+        return InterruptedWrite::Changed;
+    qsizetype k = 0;
+    const qsizetype common = qMin(n, newSize);
+    while (k < common && now.at(k) == newBytes.at(k))
+        ++k;
+    for (qsizetype i = k; i < n; ++i)
+        if (now.at(i) != (i < oldSize ? oldBytes.at(i) : '\0'))
+            return InterruptedWrite::Changed;
+    return InterruptedWrite::Partial;
+}

@@ -1,0 +1,47 @@
+/** @file SaveJournal.h
+ *  The journal that makes a save survive a kill at any moment. Before a file is rewritten in place
+ *  its old bytes and the new content are written, synced, into the private state folder; before a
+ *  replacing save makes its temporary file, that file's name is. The journal goes away when the
+ *  save is done, so one that is still there at the next start tells of an interrupted save. */
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct SaveJournal
+{
+    enum class Kind { InPlace, Replace };
+    Kind kind = Kind::InPlace;
+    QByteArray process;   ///< the identity of the process that saved
+    QByteArray file;      ///< the file's name bytes
+    QByteArray temp;      ///< a replace's temporary file
+    // The file before the write.
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    bool oldKnown = false; ///< false for a file this user may write but not read
+    QByteArray oldBytes;
+    QByteArray newBytes;
+    QString path;          ///< where the journal itself is, once written or read
+
+    /// Writes the journal completely and durably (written under a passing name, synced, renamed,
+    /// folder synced). False with errno set when it could not be written; nothing then remains.
+    bool write();
+    /// Removes the journal (a save that ended, or a journal dealt with).
+    void remove();
+};
+
+/// The complete journals in the state folder whose process is gone. Parts of journals that a
+/// killed process did not finish are removed on the way.
+QList<SaveJournal> UnfinishedSaveJournals();
+
+/// What an interrupted in-place write left, judged from the file's bytes now.
+enum class InterruptedWrite {
+    Untouched,   ///< still the old bytes
+    Complete,    ///< already the new content
+    Partial,     ///< exactly a prefix of the new content over the old bytes: our own write, cut off
+    Changed,     ///< something else: the file was changed since
+};
+InterruptedWrite ClassifyInterruptedWrite(const QByteArray &now, const QByteArray &oldBytes, const QByteArray &newBytes);

@@ -1,0 +1,123 @@
+/** @file tst_lastsession.cpp
+ *  The last session comes back: a quit and a new start bring back the open files in their order,
+ *  the active one, each caret and first visible line, the main window's state and maximised
+ *  document windows; a file that is gone is left out with a note; a file on the command line is
+ *  added; the check item in "文件(&F)" turns it off. */
+#include "MenuActions.h"
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompt.h"
+#include "TestFiles.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Sc = QsciScintillaBase;
+
+class TestLastSession : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_files;
+
+    std::unique_ptr<frmMain> start(const QString &commandLine = QString())
+    {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        w->Load(commandLine);
+        return w;
+    }
+
+    QString file(const QString &name) { return m_files.filePath(name); }
+
+    QStringList openFiles(frmMain &w)
+    {
+        QStringList files;
+        for (frmDoc *doc : w.Documents())
+            files << QFileInfo(doc->strFile).fileName();
+        return files;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", QFile::encodeName(m_files.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_files.filePath(QStringLiteral("config"))));
+        SetProgramFolder(m_program.path());
+        DeployCarriedFiles(CarriedFiles(), m_program.path());
+        QByteArray lines;
+        for (int i = 0; i < 300; ++i)
+            lines += "#SAY line " + QByteArray::number(i) + "\r\n";
+        for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            QVERIFY(TestFiles::writeAll(file(name), lines));
+    }
+
+    void aQuitAndANewStartBringBackFilesCaretsAndWindows()
+    {
+        {
+            auto w = start();
+            QVERIFY(w->Documents().isEmpty());
+            for (const char *name : {"a.txt", "b.txt", "c.txt"})
+                w->OpenDoc(file(name));
+            frmDoc *a = w->Documents().at(0);
+            a->sciMain->SendEditor(Sc::SCI_GOTOLINE, 120);
+            a->sciMain->SendEditor(Sc::SCI_SETFIRSTVISIBLELINE, 100);
+            w->Documents().at(1)->sciMain->SendEditor(Sc::SCI_GOTOPOS, 7);
+            w->mdiArea()->setActiveSubWindow(w->mdiArea()->subWindowList().at(1));
+            w->mdiArea()->subWindowList().at(1)->showMaximized();
+            w->showMaximized();
+            QVERIFY(w->close());
+        }
+        QVERIFY(QFile::remove(file("c.txt")));
+
+        auto w = start();
+        QCOMPARE(openFiles(*w), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(w->ActiveForm(), w->Documents().at(1));
+        frmDoc *a = w->Documents().at(0);
+        QCOMPARE(a->sciMain->SendEditor(Sc::SCI_LINEFROMPOSITION, a->sciMain->SendEditor(Sc::SCI_GETCURRENTPOS)), 120);
+        QCOMPARE(a->sciMain->SendEditor(Sc::SCI_GETFIRSTVISIBLELINE), 100);
+        QCOMPARE(w->Documents().at(1)->sciMain->SendEditor(Sc::SCI_GETCURRENTPOS), 7);
+        QVERIFY(w->mdiArea()->currentSubWindow()->isMaximized());
+        QVERIFY(w->isMaximized());
+        QVERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("c.txt")));
+        QVERIFY(w->close());
+    }
+
+    void aStartWithAFileAddsItToTheLastSession()
+    {
+        auto w = start(file("d.txt"));
+        QCOMPARE(openFiles(*w), QStringList({"a.txt", "b.txt", "d.txt"}));
+        QCOMPARE(QFileInfo(w->ActiveForm()->strFile).fileName(), QStringLiteral("d.txt"));
+        QVERIFY(w->close());
+    }
+
+    void theCheckItemTurnsItOff()
+    {
+        {
+            auto w = start();
+            QAction *item = MenuActions::menuAction(*w, QStringLiteral("启动时打开上次的文件"));
+            QVERIFY(item);
+            QVERIFY(item->isCheckable() && item->isChecked());
+            item->trigger();
+            QVERIFY(!item->isChecked());
+            QVERIFY(w->close());
+        }
+        auto w = start();
+        QVERIFY(w->Documents().isEmpty());
+        QVERIFY(!MenuActions::menuAction(*w, QStringLiteral("启动时打开上次的文件"))->isChecked());
+    }
+};
+
+QTEST_MAIN(TestLastSession)
+#include "tst_lastsession.moc"

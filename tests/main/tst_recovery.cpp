@@ -1,0 +1,194 @@
+/** @file tst_recovery.cpp
+ *  Crash recovery: a real program process with a modified document is killed with SIGKILL, and
+ *  the next start offers its copy and restores it byte for byte under its own file name, modified,
+ *  the caret where it was, the file on disk untouched. Saving or closing removes the copy. */
+#include "DocumentRecovery.h"
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "RecoveryStore.h"
+#include "ScriptedPrompt.h"
+#include "StateFolder.h"
+#include "TestFiles.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <iostream>
+
+using Sc = QsciScintillaBase;
+
+namespace {
+
+/// A file whose bytes include one that does not decode (0x81 before '0').
+const QByteArray FileBytes = "[@main]\r\n#SAY\r\n\xc4\xe3\xba\xc3\x81" "0\r\n";
+/// Its text as the editor holds it: the byte 0x81 as its escape.
+const QString FileText = QStringLiteral("[@main]\r\n#SAY\r\n你好\uF7810\r\n");
+/// What the killed process types at the end of it: Chinese, and an emoji code page 936 cannot hold.
+const QString Typed = QStringLiteral("加一行 \U0001F600");
+
+int recoveryCopies() { return QDir(RecoveryStore::folder()).entryList({QStringLiteral("*.recovery")}, QDir::Files).size(); }
+
+/// The child: opens file, types at its end, waits for the copy, says so, and waits to be killed.
+int runEditingChild(const QString &file)
+{
+    QTemporaryDir program;
+    ScriptedPrompt prompt; // whatever it asks is answered with Esc
+    QTimer::singleShot(60000, qApp, &QCoreApplication::quit); // never outlives a test that went away
+    SetProgramFolder(program.path());
+    DeployCarriedFiles(CarriedFiles(), program.path());
+    frmMain w;
+    w.Recovery()->setPauseMs(100);
+    w.show();
+    w.Load(file);
+    frmDoc *doc = w.ActiveForm();
+    if (!doc)
+        return 2;
+    QSignalSpy copied(w.Recovery(), &DocumentRecovery::copied);
+    doc->sciMain->SendEditor(Sc::SCI_DOCUMENTEND);
+    doc->sciMain->ReplaceSel(Typed);
+    doc->sciMain->SendEditor(Sc::SCI_GOTOPOS, 5);
+    if (!copied.wait(10000))
+        return 3;
+    std::cout << "copied" << std::endl;
+    return QApplication::exec();
+}
+
+} // namespace
+
+class TestRecovery : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_files;
+    QTemporaryDir m_state;
+
+    std::unique_ptr<frmMain> start()
+    {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        w->Load(QString());
+        return w;
+    }
+
+    /// Runs the editing child and kills it once its copy is written.
+    bool killWhileModified(const QString &file)
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--edit-and-wait", file});
+        if (!child.waitForStarted(10000))
+            return false;
+        QByteArray said;
+        while (!said.contains("copied") && child.waitForReadyRead(30000))
+            said += child.readAllStandardOutput();
+        child.kill(); // SIGKILL
+        child.waitForFinished(10000);
+        return said.contains("copied");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", QFile::encodeName(m_files.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+        SetProgramFolder(m_program.path());
+        DeployCarriedFiles(CarriedFiles(), m_program.path());
+    }
+
+    void aKilledProgramsDocumentIsRestoredByteForByte()
+    {
+        const QString file = m_files.filePath(QStringLiteral("npc.txt"));
+        QVERIFY(TestFiles::writeAll(file, FileBytes));
+        QVERIFY(killWhileModified(file));
+        QCOMPARE(recoveryCopies(), 1);
+
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::Cancel}; // Esc: kept for the next start
+        start();
+        QCOMPARE(prompt.shown.size(), 1);
+        QVERIFY(prompt.shown.first().text.contains(QStringLiteral("npc.txt")));
+        QCOMPARE(recoveryCopies(), 1);
+
+        prompt.answers = {QMessageBox::Yes}; // Enter: all restored
+        auto w = start();
+        QCOMPARE(w->Documents().size(), 1);
+        frmDoc *doc = w->Documents().first();
+        QCOMPARE(doc->strFile, file);
+        QVERIFY(doc->sciMain->Modified());
+        QCOMPARE(doc->sciMain->GetText(), FileText + Typed);
+        QCOMPARE(doc->sciMain->SendEditor(Sc::SCI_GETCURRENTPOS), 5);
+        QCOMPARE(TestFiles::readAll(file), FileBytes); // untouched until saved
+        // The byte that does not decode is still the file's; the emoji is asked about.
+        ScriptedPrompt answers;
+        answers.answers = {QMessageBox::Yes};
+        QVERIFY(w->SaveDoc(doc));
+        QCOMPARE(TestFiles::readAll(file), FileBytes + QByteArray("\xbc\xd3\xd2\xbb\xd0\xd0 ?"));
+        QCOMPARE(recoveryCopies(), 0);
+    }
+
+    void discardDeletesTheCopies()
+    {
+        const QString file = m_files.filePath(QStringLiteral("other.txt"));
+        QVERIFY(TestFiles::writeAll(file, "abc"));
+        QVERIFY(killWhileModified(file));
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::Discard};
+        auto w = start();
+        QVERIFY(w->Documents().isEmpty());
+        QCOMPARE(recoveryCopies(), 0);
+        QCOMPARE(TestFiles::readAll(file), QByteArray("abc"));
+    }
+
+    void savingOrClosingRemovesTheCopy()
+    {
+        const QString file = m_files.filePath(QStringLiteral("third.txt"));
+        QVERIFY(TestFiles::writeAll(file, "abc"));
+        ScriptedPrompt prompt;
+        auto w = std::make_unique<frmMain>();
+        w->Recovery()->setPauseMs(50);
+        w->show();
+        w->Load(file);
+        frmDoc *doc = w->ActiveForm();
+        QSignalSpy copied(w->Recovery(), &DocumentRecovery::copied);
+        QTest::keyClicks(doc->sciMain->SCI, "xyz");
+        QVERIFY(copied.wait(5000));
+        QCOMPARE(recoveryCopies(), 1);
+        QVERIFY(w->SaveDoc(doc));
+        QCOMPARE(recoveryCopies(), 0);
+
+        QTest::keyClicks(doc->sciMain->SCI, "more");
+        QVERIFY(copied.wait(5000));
+        QCOMPARE(recoveryCopies(), 1);
+        prompt.answers = {QMessageBox::No}; // closed without saving
+        w->mdiArea()->subWindowList().first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(recoveryCopies(), 0);
+        QCOMPARE(TestFiles::readAll(file), QByteArray("xyzabc"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--edit-and-wait")
+        return runEditingChild(QFile::decodeName(argv[2]));
+    TestRecovery test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recovery.moc"
