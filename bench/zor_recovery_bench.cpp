@@ -1,0 +1,190 @@
+/** @file zor_recovery_bench.cpp
+ *  The recovery copy of a large modified document (100 MB by default) in the real main window:
+ *  the longest time the window is held while the copy is taken (target at most 50 ms), measured by
+ *  a 1 ms heartbeat timer and by the copier's own slices, and the total time until the copy is on
+ *  disk, against writing the same bytes with write + fdatasync and against taking the whole text
+ *  in one go through the component's character pointer. */
+#include "BenchHelpers.h"
+#include "DocumentRecovery.h"
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "ScriptFileGenerator.h"
+#include "TextSnapshot.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using Sc = QsciScintillaBase;
+
+namespace {
+
+constexpr double TargetHoldMs = 50;
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "zor_recovery_bench: %s\n", what);
+    std::exit(1);
+}
+
+/// The longest gap between the firings of a 1 ms timer: how long the window did not answer.
+class Heartbeat : public QObject
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longestNs = qMax(m_longestNs, m_since.nsecsElapsed());
+            m_since.restart();
+        });
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_since.start();
+        m_timer.start();
+    }
+    double stopMs()
+    {
+        m_timer.stop();
+        return double(qMax(m_longestNs, m_since.nsecsElapsed())) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longestNs = 0;
+};
+
+/// Seconds to write bytes to path with write and fdatasync, as a copy written at once would take.
+double writeAndSync(const QString &path, const QByteArray &bytes)
+{
+    QElapsedTimer t;
+    t.start();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fail("cannot write the comparison file");
+    const char *p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n <= 0)
+            fail("the comparison write failed");
+        p += n;
+        left -= n;
+    }
+    ::fdatasync(fd);
+    ::close(fd);
+    const double secs = double(t.nsecsElapsed()) / 1e9;
+    QFile::remove(path);
+    return secs;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    BenchHelpers::headlessUnlessSet();
+    QTemporaryDir home;
+    BenchHelpers::isolateHome(home.path());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + QStringLiteral("/state")));
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+
+    double sizeMb = 100;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2)
+        if (args[i] == QLatin1String("--size"))
+            sizeMb = args[i + 1].toDouble();
+    QTemporaryDir work;
+    const QString path = QDir(work.path()).filePath(QStringLiteral("npc_script.txt"));
+    ScriptFileGenerator generator;
+    if (sizeMb <= 0 || !generator.write(path, qint64(sizeMb * 1e6)))
+        fail("cannot write the generated script");
+    SetProgramFolder(work.path());
+    DeployCarriedFiles(CarriedFiles(), work.path());
+
+    frmMain window;
+    window.resize(1024, 768);
+    window.show();
+    window.Load(path);
+    frmDoc *doc = window.ActiveForm();
+    if (!doc)
+        fail("the script did not open");
+    clsScintilla *sci = doc->sciMain;
+    const qint64 length = sci->GetLen();
+    std::printf("ZorEditor recovery copy of a modified %.1f MB script (%.1f MB as UTF-8), platform %s\n",
+                double(QFileInfo(path).size()) / 1e6, double(length) / 1e6, qPrintable(QGuiApplication::platformName()));
+
+    // A key typed near the start leaves the component's gap there: the worst place for taking the
+    // whole text at once, which first moves everything after the gap.
+    const auto typeNearStart = [sci] {
+        sci->SendEditor(Sc::SCI_GOTOPOS, 10);
+        sci->ReplaceSel(QStringLiteral("x"));
+    };
+
+    // 1. The program's own path: the pause, the copy in slices, the write on the worker thread.
+    window.Recovery()->setPauseMs(0);
+    Heartbeat heartbeat;
+    bool copied = false;
+    QObject::connect(window.Recovery(), &DocumentRecovery::copied, &app, [&copied] { copied = true; });
+    typeNearStart();
+    QElapsedTimer total;
+    total.start();
+    heartbeat.start();
+    while (!copied)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double totalSecs = double(total.nsecsElapsed()) / 1e9;
+    const double heldMs = heartbeat.stopMs();
+
+    // 2. The copier alone: its longest slice.
+    typeNearStart();
+    TextSnapshot snapshot(sci);
+    QByteArray text;
+    QObject::connect(&snapshot, &TextSnapshot::taken, &app,
+                     [&text](const QByteArray &utf8, qint64, qint64, const QVector<qint64> &) { text = utf8; });
+    QElapsedTimer taking;
+    taking.start();
+    snapshot.start();
+    while (text.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double takingSecs = double(taking.nsecsElapsed()) / 1e9;
+    const double sliceMs = double(snapshot.longestHoldNs()) / 1e6;
+
+    // 3. The whole text at once through the character pointer, the gap near the start.
+    typeNearStart();
+    QElapsedTimer atOnce;
+    atOnce.start();
+    const char *all = static_cast<const char *>(sci->SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));
+    QByteArray whole(all, sci->GetLen());
+    const double atOnceMs = double(atOnce.nsecsElapsed()) / 1e6;
+
+    // 4. The same bytes written at once with write + fdatasync.
+    const double syncSecs = writeAndSync(home.path() + QStringLiteral("/state/compare.txt"), whole);
+
+    std::printf("  window held at most:            %7.1f ms (heartbeat), %.1f ms (longest slice of %lld MB)   target <= %.0f ms: %s\n",
+                heldMs, sliceMs, TextSnapshot::SliceBytes >> 20, TargetHoldMs,
+                qMax(heldMs, sliceMs) <= TargetHoldMs ? "met" : "MISSED");
+    std::printf("  copy on disk after the pause:   %7.2f s (taking the text %.2f s of it, in slices)\n", totalSecs, takingSecs);
+    std::printf("  write + fdatasync of the bytes: %7.2f s   ratio copy / write+fdatasync: %.2f\n", syncSecs,
+                totalSecs / syncSecs);
+    std::printf("  the whole text at once through the character pointer would hold the window %.1f ms\n", atOnceMs);
+    return 0;
+}
