@@ -24,11 +24,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 using Sc = QsciScintillaBase;
 
@@ -51,13 +53,16 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longestNs = qMax(m_longestNs, m_since.nsecsElapsed());
+            const qint64 gap = m_since.nsecsElapsed();
+            m_longestNs = qMax(m_longestNs, gap);
+            m_gaps.push_back(double(gap) / 1e6);
             m_since.restart();
         });
     }
     void start()
     {
         m_longestNs = 0;
+        m_gaps.clear();
         m_since.start();
         m_timer.start();
     }
@@ -67,7 +72,17 @@ public:
         return double(qMax(m_longestNs, m_since.nsecsElapsed())) / 1e6;
     }
 
+    /// The gap below which the given share of all gaps lie, in milliseconds.
+    double percentile(double share)
+    {
+        if (m_gaps.empty())
+            return 0;
+        std::sort(m_gaps.begin(), m_gaps.end());
+        return m_gaps[size_t(share * double(m_gaps.size() - 1))];
+    }
+
 private:
+    std::vector<double> m_gaps;
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longestNs = 0;
@@ -140,6 +155,16 @@ int main(int argc, char *argv[])
         sci->ReplaceSel(QStringLiteral("x"));
     };
 
+    // 0. What the window is held by anyway over the same time (the idle colouring of a large script).
+    Heartbeat idle;
+    idle.start();
+    QElapsedTimer idling;
+    idling.start();
+    while (idling.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double idleMs = idle.stopMs();
+    const double idleP99 = idle.percentile(0.99);
+
     // 1. The program's own path: the pause, the copy in slices, the write on the worker thread.
     window.Recovery()->setPauseMs(0);
     Heartbeat heartbeat;
@@ -153,6 +178,7 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double totalSecs = double(total.nsecsElapsed()) / 1e9;
     const double heldMs = heartbeat.stopMs();
+    const double heldMedian = heartbeat.percentile(0.5), heldP99 = heartbeat.percentile(0.99);
 
     // 2. The copier alone: its longest slice.
     typeNearStart();
@@ -182,6 +208,9 @@ int main(int argc, char *argv[])
     std::printf("  window held at most:            %7.1f ms (heartbeat), %.1f ms (longest slice of %lld MB)   target <= %.0f ms: %s\n",
                 heldMs, sliceMs, TextSnapshot::SliceBytes >> 20, TargetHoldMs,
                 qMax(heldMs, sliceMs) <= TargetHoldMs ? "met" : "MISSED");
+    std::printf("  heartbeat gaps while copying: median %.1f ms, 99th percentile %.1f ms\n", heldMedian, heldP99);
+    std::printf("  (3 s without a copy, the same heartbeat saw gaps of at most %.1f ms, 99th percentile %.1f ms:\n"
+                "   what the machine and the idle colouring hold the window for anyway)\n", idleMs, idleP99);
     std::printf("  copy on disk after the pause:   %7.2f s (taking the text %.2f s of it, in slices)\n", totalSecs, takingSecs);
     std::printf("  write + fdatasync of the bytes: %7.2f s   ratio copy / write+fdatasync: %.2f\n", syncSecs,
                 totalSecs / syncSecs);

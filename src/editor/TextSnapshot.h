@@ -18,7 +18,7 @@ class TextSnapshot : public QObject
 
 public:
     /// Bytes copied per turn of the event loop.
-    static constexpr qint64 SliceBytes = qint64(4) << 20;
+    static constexpr qint64 SliceBytes = qint64(1) << 20;
 
     explicit TextSnapshot(clsScintilla *editor, QObject *parent = nullptr);
 
