@@ -426,6 +426,8 @@ void frmMain::OfferRecovery()
     } else if (answer == QMessageBox::Yes) {
         for (const RecoveryRecord &r : copies)
             RestoreDoc(r);
+        if (frmDoc *doc = ActiveForm())
+            focusDocument(doc); // typing goes on where the question interrupted
     }
 }
 
