@@ -153,6 +153,26 @@ private slots:
         QCOMPARE(TestFiles::readAll(file), QByteArray("abc"));
     }
 
+    void theCopyWinsOverTheLastSession()
+    {
+        const QString file = m_files.filePath(QStringLiteral("fourth.txt"));
+        QVERIFY(TestFiles::writeAll(file, "abc"));
+        {
+            auto w = start();
+            w->OpenDoc(file);
+            QVERIFY(w->close()); // the last session holds the file
+        }
+        QVERIFY(killWhileModified(file));
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::Yes};
+        auto w = start();
+        QCOMPARE(w->Documents().size(), 1);
+        QCOMPARE(w->Documents().first()->sciMain->GetText(), "abc" + Typed);
+        QVERIFY(w->Documents().first()->sciMain->Modified());
+        prompt.answers = {QMessageBox::No};
+        QVERIFY(w->close());
+    }
+
     void savingOrClosingRemovesTheCopy()
     {
         const QString file = m_files.filePath(QStringLiteral("third.txt"));
@@ -174,7 +194,9 @@ private slots:
         QVERIFY(copied.wait(5000));
         QCOMPARE(recoveryCopies(), 1);
         prompt.answers = {QMessageBox::No}; // closed without saving
-        w->mdiArea()->subWindowList().first()->close();
+        for (QMdiSubWindow *sub : w->mdiArea()->subWindowList())
+            if (sub->widget() == doc)
+                sub->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(recoveryCopies(), 0);
         QCOMPARE(TestFiles::readAll(file), QByteArray("xyzabc"));
