@@ -6,6 +6,7 @@
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "RecoveryStore.h"
+#include "SaveJournal.h"
 #include "ScriptedPrompt.h"
 #include "StateFolder.h"
 #include "TestFiles.h"
@@ -171,6 +172,38 @@ private slots:
         QVERIFY(w->Documents().first()->sciMain->Modified());
         prompt.answers = {QMessageBox::No};
         QVERIFY(w->close());
+    }
+
+    void aSaveKilledOverAFileChangedSinceOpensBesideIt()
+    {
+        // The journal a killed in-place save left, of a file that another program changed since.
+        const QString file = m_files.filePath(QStringLiteral("fifth.txt"));
+        QVERIFY(TestFiles::writeAll(file, "changed by another program"));
+        SaveJournal journal;
+        journal.process = "1 0 an-earlier-boot";
+        journal.file = QFile::encodeName(file);
+        journal.oldKnown = true;
+        journal.oldBytes = "old";
+        journal.newBytes = "new \xc4\xe3\x81" "0";
+        QVERIFY(journal.write());
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::Yes};
+        auto w = start();
+        QCOMPARE(prompt.shown.size(), 1);
+        frmDoc *doc = nullptr; // beside the last session's files
+        for (frmDoc *open : w->Documents())
+            if (open->strFile.isEmpty())
+                doc = open;
+        QVERIFY(doc);
+        QVERIFY(doc->sciMain->Modified());
+        QCOMPARE(doc->sciMain->GetText(), QStringLiteral("new 你\uF7810"));
+        QCOMPARE(TestFiles::readAll(file), QByteArray("changed by another program"));
+        QVERIFY(UnfinishedSaveJournals().isEmpty());
+        // Saved elsewhere, the byte that does not decode is still the journal's.
+        const QString beside = m_files.filePath(QStringLiteral("fifth-saved.txt"));
+        prompt.paths = {beside};
+        QVERIFY(w->SaveDoc(doc));
+        QCOMPARE(TestFiles::readAll(beside), journal.newBytes);
     }
 
     void savingOrClosingRemovesTheCopy()
