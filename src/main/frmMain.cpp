@@ -469,6 +469,12 @@ bool frmMain::RestoreDoc(const RecoveryRecord &record)
     doc->Disk.inode = record.inode;
     doc->Disk.size = record.size;
     doc->Disk.mtimeNs = record.mtimeNs;
+    doc->DiskStamp.exists = record.stamped;
+    doc->DiskStamp.device = record.device;
+    doc->DiskStamp.inode = record.inode;
+    doc->DiskStamp.size = record.size;
+    doc->DiskStamp.modifiedNs = record.mtimeNs;
+    doc->SeenStamp = doc->DiskStamp;
     m_recovery->adopt(doc, record.key);
     m_recovery->copySoon(doc);
     return true;
