@@ -67,7 +67,7 @@ void readCall(const char *p, qsizetype at, qsizetype length, int line, ScriptRea
     reading.calls.append(call);
 }
 
-void readReferences(const char *p, qsizetype from, qsizetype length, int line, ScriptReading &reading)
+void readReferences(const char *p, qsizetype from, qsizetype length, int line, bool sayText, ScriptReading &reading)
 {
     while (from < length) {
         const char *found = static_cast<const char *>(std::memchr(p + from, '@', size_t(length - from)));
@@ -87,11 +87,51 @@ void readReferences(const char *p, qsizetype from, qsizetype length, int line, S
         reference.column = int(at);
         reference.input = ats == 2;
         reference.tail = tailFrom(p, after, length);
+        reference.place = at > 0 && p[at - 1] == '/' ? ScriptReference::Choice
+                          : sayText                  ? ScriptReference::SayText
+                                                     : ScriptReference::Command;
         reading.references.append(reference);
     }
 }
 
+/// The block a directive word (in capitals) opens, or -1 for one that opens none.
+int blockKind(const char *word, qsizetype length)
+{
+    static const struct { const char *word; ScriptBlock::Kind kind; } words[] = {
+        {"IF", ScriptBlock::If},     {"OR", ScriptBlock::Or},           {"ACT", ScriptBlock::Act},
+        {"SAY", ScriptBlock::Say},   {"ELSEACT", ScriptBlock::ElseAct}, {"ELSESAY", ScriptBlock::ElseSay},
+    };
+    for (const auto &w : words)
+        if (qsizetype(std::strlen(w.word)) == length && qstrnicmp(word, w.word, size_t(length)) == 0)
+            return w.kind;
+    return -1;
+}
+
+/// A "<" with no ">" after it on the line: the last "<" tells.
+void readMarkup(const char *p, qsizetype from, qsizetype length, int line, ScriptReading &reading)
+{
+    for (qsizetype i = length - 1; i >= from; --i) {
+        if (p[i] == '>')
+            return;
+        if (p[i] == '<') {
+            reading.openMarkup.append({line, int(i)});
+            return;
+        }
+    }
+}
+
 } // namespace
+
+bool ScriptReading::inSayBlock(int line) const
+{
+    auto it = std::lower_bound(blocks.cbegin(), blocks.cend(), line,
+                               [](const ScriptBlock &b, int l) { return b.line < l; });
+    if (it == blocks.cbegin())
+        return false;
+    const ScriptBlock &block = *(it - 1);
+    const int section = sectionAt(line);
+    return block.isSay() && (section < 0 || sections.at(section).line < block.line);
+}
 
 QString ScriptReference::plainName() const
 {
@@ -151,6 +191,10 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
     case ';':
         reading.commentLines.append(line);
         return;
+    case '{': case '}':
+        reading.braceLines.append(line);
+        readReferences(p, at, length, line, false, reading);
+        return;
     case '[': {
         // The name runs to the first "]"; what follows it (a comment, say) is not read.
         const char *close = static_cast<const char *>(std::memchr(p + at + 1, ']', size_t(length - at - 1)));
@@ -166,11 +210,20 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
             readCall(p, end, length, line, reading);
             return;
         }
-        readReferences(p, end, length, line, reading);
+        const int kind = blockKind(p + at + 1, end - at - 1);
+        if (kind >= 0)
+            reading.blocks.append({ScriptBlock::Kind(kind), line, int(at)});
+        readReferences(p, end, length, line, false, reading);
         return;
     }
-    default:
-        readReferences(p, at, length, line, reading);
+    default: {
+        // The last block opened, unless a section started after it.
+        const bool say = !reading.blocks.isEmpty() && reading.blocks.constLast().isSay()
+                         && (reading.sections.isEmpty() || reading.sections.constLast().line < reading.blocks.constLast().line);
+        if (say)
+            readMarkup(p, at, length, line, reading);
+        readReferences(p, at, length, line, say, reading);
+    }
     }
 }
 

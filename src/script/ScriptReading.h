@@ -30,6 +30,10 @@ struct ScriptReference {
     /// The text after the "@"s up to ">", "<", "]" or the line's end, at most TailLimit characters:
     /// "钢盔甲(男)" of "<买/@钢盔甲(男)>", "main ;回去" of "goto @main ;回去".
     QString tail;
+    /// Where the "@" stands: a choice ("/@" of "<text/@label>"), the plain text of a #SAY or
+    /// #ELSESAY block (where "@" may be just text), or a command's argument elsewhere.
+    enum Place { Command, Choice, SayText };
+    Place place = Command;
 
     static constexpr int TailLimit = 256;
     /// Bytes of the "@"s before the tail.
@@ -58,12 +62,34 @@ struct ScriptCall {
     }
 };
 
+/// A directive that opens a block of a section: "#IF", "#OR", "#ACT", "#SAY", "#ELSEACT",
+/// "#ELSESAY" in any letter case. Other directives ("#CALL", "#INCLUDE", "#BREAK") open none.
+struct ScriptBlock {
+    enum Kind { If, Or, Act, Say, ElseAct, ElseSay };
+    Kind kind = If;
+    int line = 0;
+    int column = 0; ///< of the "#"
+    bool isSay() const { return kind == Say || kind == ElseSay; }
+    bool operator==(const ScriptBlock &o) const { return kind == o.kind && line == o.line && column == o.column; }
+};
+
+/// A "<" of a #SAY or #ELSESAY block's text with no ">" after it on its line: a choice or a
+/// variable whose markup is not closed.
+struct ScriptOpenMarkup {
+    int line = 0;
+    int column = 0; ///< of the "<"
+    bool operator==(const ScriptOpenMarkup &o) const { return line == o.line && column == o.column; }
+};
+
 /// Everything read from one text.
 struct ScriptReading {
     QVector<ScriptSection> sections;
     QVector<ScriptReference> references;
     QVector<ScriptCall> calls;
     QVector<int> commentLines; ///< lines whose first non-blank character is ";"
+    QVector<ScriptBlock> blocks;
+    QVector<int> braceLines; ///< lines whose first non-blank character is "{" or "}"
+    QVector<ScriptOpenMarkup> openMarkup;
     int lineCount = 0;
 
     /// The index into sections of the section a line belongs to (the last one starting at or
@@ -71,6 +97,9 @@ struct ScriptReading {
     int sectionAt(int line) const;
     /// The line after the last line of section i (the next section's line, or lineCount).
     int sectionEnd(int i) const;
+    /// Whether the line is in a #SAY or #ELSESAY block: the last block opened before it, within
+    /// its section, is one.
+    bool inSayBlock(int line) const;
 };
 
 /// What kind of line a UTF-8 line is, by its first non-blank character.

@@ -79,6 +79,8 @@ private slots:
     void renaming();
     void labelNames_data();
     void labelNames();
+    void blocksAndPlaces_data();
+    void blocksAndPlaces();
 };
 
 void tst_ScriptReading::lines_data()
@@ -566,6 +568,45 @@ void tst_ScriptReading::labelNames()
     QFETCH(QString, name);
     QFETCH(bool, fine);
     QCOMPARE(labelNameProblem(name).isEmpty(), fine);
+}
+
+void tst_ScriptReading::blocksAndPlaces_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char *name, const QStringList &lines, const char *expected) {
+        QTest::newRow(name) << lines << QString::fromUtf8(expected);
+    };
+    row("blocks in any letter case", {"[@main]", "#if", "checklevel 10", "#Act", "goto @a", "#elseact", "#ELSESAY", "#or", "#SAY"},
+        "if 1 | act 3 | elseact 5 | elsesay 6 | or 7 | say 8 | ref @a command");
+    row("other directives open none", {"#CALL [a.txt] @x", "#INCLUDE [b.txt]", "#BREAK"}, "");
+    row("a choice, a command and plain text", {"[@main]", "#SAY", "<去/@go> 写信给 @gm 或 a@b.com", "#ACT", "goto @back"},
+        "say 1 | act 3 | ref @go choice | ref @gm saytext | ref @back command");
+    row("a section ends the say block", {"#SAY", "[@next]", "@x"}, "say 0 | ref @x command");
+    row("braces", {"{", "[@a]", "#SAY", "<x/@y>", "}"}, "say 2 | ref @y choice | brace 0 | brace 4");
+    row("markup open at the line's end", {"[@main]", "#SAY", "<去/@go", "<$USERNAME>，你好 <a", "a > b <c/@d>", "#ACT", "if x < 3"},
+        "say 1 | act 5 | ref @go choice | ref @d choice | open 2:0 | open 3:21");
+    row("markup outside say blocks is not looked at", {"[@main]", "#ACT", "<去/@go", "#ELSESAY", ";<注释"},
+        "act 1 | elsesay 3 | ref @go choice");
+}
+
+void tst_ScriptReading::blocksAndPlaces()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, expected);
+    const ScriptReading reading = readLines(lines);
+    static const char *const kinds[] = {"if", "or", "act", "say", "elseact", "elsesay"};
+    static const char *const places[] = {"command", "choice", "saytext"};
+    QStringList parts;
+    for (const ScriptBlock &b : reading.blocks)
+        parts << QStringLiteral("%1 %2").arg(QLatin1String(kinds[b.kind])).arg(b.line);
+    for (const ScriptReference &r : reading.references)
+        parts << QStringLiteral("ref @%1 %2").arg(r.plainName(), QLatin1String(places[r.place]));
+    for (int line : reading.braceLines)
+        parts << QStringLiteral("brace %1").arg(line);
+    for (const ScriptOpenMarkup &m : reading.openMarkup)
+        parts << QStringLiteral("open %1:%2").arg(m.line).arg(m.column);
+    QCOMPARE(parts.join(QLatin1String(" | ")), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptReading)
