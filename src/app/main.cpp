@@ -1,6 +1,7 @@
 /** @file main.cpp
  *  ZorEditor's entry point: the start procedure deploys the carried files, then the main window
  *  loads and opens the file named on the command line, or hands it to the instance that runs. */
+#include "CheckCommand.h"
 #include "FileName.h"
 #include "Module1.h"
 #include "PreviewEngineStart.h"
@@ -15,6 +16,11 @@
 
 int main(int argc, char *argv[])
 {
+    // The script check runs without a window, a display or anything else a start does.
+    if (CheckCommand::isAsked(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return CheckCommand::run(argc, argv);
+    }
     PreviewEngineStart previewEngine;
     QApplication app(argc, argv);
     previewEngine.applicationCreated();

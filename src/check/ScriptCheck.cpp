@@ -1,0 +1,194 @@
+/** @file ScriptCheck.cpp
+ *  The findings of one script, from its reading and its context. */
+#include "ScriptCheck.h"
+
+#include "ScriptReader.h"
+
+#include <QHash>
+
+namespace {
+
+QString labelText(const ScriptReference &reference)
+{
+    return QString(reference.atCount(), QLatin1Char('@')) + reference.plainName();
+}
+
+int utf8Length(const QString &text) { return int(text.toUtf8().size()); }
+
+ScriptFinding found(ScriptFinding::Severity severity, const QString &path, int line, int column, int length,
+                    const QString &message, const QString &relatedPath = QString(), int relatedLine = -1)
+{
+    return {severity, path, line, column, length, message, relatedPath, relatedLine};
+}
+
+bool serverEnters(const QString &label)
+{
+    return LabelIndex::fold(label) == QLatin1String("main") || label.startsWith(QLatin1Char('_'))
+           || label.startsWith(QLatin1Char('~')) || label.startsWith(QLatin1Char('@'))
+           || ScriptFileCheck::serverLabels().find(label) >= 0;
+}
+
+} // namespace
+
+const LabelIndex &ScriptFileCheck::serverLabels()
+{
+    // The dialogue's end and a merchant's own dialogues: the server answers these without a section.
+    static const LabelIndex index = [] {
+        LabelIndex labels;
+        const char *const names[] = {"exit",    "close",    "buy",      "sell",   "repair",    "s_repair",
+                                     "storage", "getback",  "makedrug", "prices", "upgradenow", "getbackupgnow"};
+        int id = 0;
+        for (const char *name : names)
+            labels.add(QString::fromLatin1(name), id++);
+        return labels;
+    }();
+    return index;
+}
+
+ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &reading)
+    : m_path(path)
+    , m_labels(reading)
+    , m_calls(reading.calls)
+    , m_wrapped(!reading.braceLines.isEmpty())
+{
+    checkDoubledLabels(reading);
+    checkBlocks(reading);
+
+    QVector<bool> referenced(reading.sections.size(), false);
+    for (const ScriptReference &reference : reading.references) {
+        const ScriptLabelTable::Target target = m_labels.resolve(reference);
+        if (target.kind == ScriptLabelTable::Target::Section) {
+            referenced[target.index] = true;
+            continue;
+        }
+        // An "@" in a say block's plain text may be just text ("写信给 @GM"); choices and
+        // commands' arguments are references.
+        if (target.isValid() || reference.place == ScriptReference::SayText || reference.plainName().isEmpty()
+            || serverLabels().resolve(reference).isValid())
+            continue;
+        m_unresolved.append(reference);
+    }
+    for (int i = 0; i < reading.sections.size(); ++i) {
+        const ScriptSection &section = reading.sections.at(i);
+        if (!section.isLabel() || referenced.at(i) || serverEnters(section.label()))
+            continue;
+        const ScriptLabelTable::Target first = m_labels.find(section.label());
+        if (first.kind == ScriptLabelTable::Target::Section && first.index == i)
+            m_unreferenced.append({section.name, section.line, section.column + 1});
+    }
+}
+
+void ScriptFileCheck::checkDoubledLabels(const ScriptReading &reading)
+{
+    QHash<QString, int> first;
+    QSet<int> toldFirst;
+    for (int i = 0; i < reading.sections.size(); ++i) {
+        const ScriptSection &section = reading.sections.at(i);
+        if (!section.isLabel())
+            continue;
+        const auto it = first.constFind(LabelIndex::fold(section.name));
+        if (it == first.cend()) {
+            first.insert(LabelIndex::fold(section.name), i);
+            continue;
+        }
+        const ScriptSection &earlier = reading.sections.at(it.value());
+        const auto doubled = [this](const ScriptSection &at, const ScriptSection &other) {
+            m_local.append(found(ScriptFinding::Warning, m_path, at.line, at.column + 1, utf8Length(at.name),
+                            QStringLiteral("标签 %1 重复定义（另见第 %2 行）").arg(at.name).arg(other.line + 1),
+                            m_path, other.line));
+        };
+        if (!toldFirst.contains(it.value())) {
+            toldFirst.insert(it.value());
+            doubled(earlier, section);
+        }
+        doubled(section, earlier);
+    }
+}
+
+void ScriptFileCheck::checkBlocks(const ScriptReading &reading)
+{
+    // Blocks and sections both come in line order: walk them together.
+    int section = -1;
+    bool condition = false;
+    for (const ScriptBlock &block : reading.blocks) {
+        int at = section;
+        while (at + 1 < reading.sections.size() && reading.sections.at(at + 1).line <= block.line)
+            ++at;
+        if (at != section) {
+            section = at;
+            condition = false;
+        }
+        switch (block.kind) {
+        case ScriptBlock::If:
+        case ScriptBlock::Or:
+            condition = true;
+            break;
+        case ScriptBlock::ElseAct:
+        case ScriptBlock::ElseSay: {
+            if (condition)
+                break;
+            const QString word = block.kind == ScriptBlock::ElseAct ? QStringLiteral("#ELSEACT")
+                                                                    : QStringLiteral("#ELSESAY");
+            m_local.append(found(ScriptFinding::Warning, m_path, block.line, block.column, int(word.size()),
+                            QStringLiteral("%1 之前本段没有 #IF").arg(word)));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (const ScriptOpenMarkup &markup : reading.openMarkup)
+        m_local.append(found(ScriptFinding::Warning, m_path, markup.line, markup.column, 1,
+                        QStringLiteral("标记 < 没有闭合（本行缺少 >）")));
+}
+
+ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) const
+{
+    ScriptFindings out = m_local;
+    // A file written to be called refers to its callers' labels; where none is found, its caller
+    // may be anywhere.
+    if (context.callersKnown && !(m_wrapped && context.callers.isEmpty())) {
+        for (const ScriptReference &reference : m_unresolved) {
+            bool answered = false;
+            for (const ScriptLabelTable *caller : context.callers)
+                if ((answered = caller->resolve(reference).isValid()))
+                    break;
+            if (!answered)
+                out.append(found(ScriptFinding::Error, m_path, reference.line, reference.column,
+                            reference.atCount() + utf8Length(reference.plainName()),
+                            QStringLiteral("未定义的标签 %1").arg(labelText(reference))));
+        }
+    }
+    if (context.hasScriptFolder && context.resolveCall) {
+        for (const ScriptCall &call : m_calls) {
+            if (call.path.isEmpty())
+                continue;
+            const ScriptLabelTable *labels = nullptr;
+            const QString file = context.resolveCall(call.path, &labels);
+            if (file.isEmpty()) {
+                out.append(found(ScriptFinding::Error, m_path, call.line, call.pathColumn, utf8Length(call.path),
+                            QStringLiteral("未找到文件 %1").arg(call.path)));
+                continue;
+            }
+            const QString label = ScriptLabelTable::calledLabel(call);
+            if (labels && !label.isEmpty() && !labels->resolve(call.labelTail, false).isValid())
+                out.append(found(ScriptFinding::Error, m_path, call.line, call.labelColumn, 1 + utf8Length(label),
+                            QStringLiteral("%1 中没有标签 @%2").arg(call.path, label), file, -1));
+        }
+    }
+    if (context.usedLabels) {
+        for (const Label &label : m_unreferenced)
+            if (!context.usedLabels->contains(LabelIndex::fold(label.name.mid(1))))
+                out.append(found(ScriptFinding::Hint, m_path, label.line, label.column, utf8Length(label.name),
+                            QStringLiteral("没有用到的标签 %1").arg(label.name)));
+    }
+    sortByPlace(out);
+    return out;
+}
+
+ScriptFindings checkScriptText(const QString &path, const QByteArray &utf8)
+{
+    ScriptCheckContext context;
+    context.callersKnown = true;
+    return ScriptFileCheck(path, readScript(utf8)).findings(context);
+}

@@ -1,0 +1,71 @@
+/** @file ScriptCheck.h
+ *  The check of one script. What the file alone tells (doubled labels, an "#ELSEACT" without a
+ *  condition, markup left open) is found once from its reading; what depends on other files (a
+ *  label a caller defines, the file and label a #CALL names, whether anyone calls a label) is
+ *  asked of a context each time findings are wanted, so an open document is checked again when
+ *  the index of its script folder becomes ready without reading it again. */
+#pragma once
+
+#include "ScriptFinding.h"
+#include "ScriptLabelTable.h"
+#include "ScriptReading.h"
+
+#include <QSet>
+
+#include <functional>
+
+/// What a file's check learns from the other files of its script folder.
+struct ScriptCheckContext {
+    /// The file has a script folder: #CALL paths are looked for in it.
+    bool hasScriptFolder = false;
+    /// The file a #CALL path names: its path, and its labels (nullptr where they are not known).
+    /// An empty path: no such file in the script folder.
+    std::function<QString(const QString &callPath, const ScriptLabelTable **labels)> resolveCall;
+    /// The callers are known (the index of the script folder is ready). Until then a reference
+    /// that the file cannot resolve is not reported: a caller may define its label.
+    bool callersKnown = false;
+    /// The labels of the files that call this one.
+    QVector<const ScriptLabelTable *> callers;
+    /// Given: hints are wanted, and these are the labels (folded, without "@") that other files
+    /// use: calls of the script folder bring them in, or files this one calls refer back to them.
+    const QSet<QString> *usedLabels = nullptr;
+};
+
+class ScriptFileCheck
+{
+public:
+    ScriptFileCheck() = default;
+    ScriptFileCheck(const QString &path, const ScriptReading &reading);
+
+    const QString &path() const { return m_path; }
+    const ScriptLabelTable &labels() const { return m_labels; }
+    const QVector<ScriptCall> &calls() const { return m_calls; }
+    /// References in reference places that the file alone cannot resolve (a caller may).
+    const QVector<ScriptReference> &unresolved() const { return m_unresolved; }
+
+    /// Every finding, in line order.
+    ScriptFindings findings(const ScriptCheckContext &context) const;
+
+    /// The labels the server answers itself ("exit", "close", a merchant's "buy"…), without "@".
+    static const LabelIndex &serverLabels();
+
+private:
+    struct Label {
+        QString name; ///< as written, with its "@"s
+        int line = 0;
+        int column = 0;
+    };
+    void checkDoubledLabels(const ScriptReading &reading);
+    void checkBlocks(const ScriptReading &reading);
+
+    QString m_path;
+    ScriptLabelTable m_labels;
+    QVector<ScriptCall> m_calls;
+    ScriptFindings m_local;
+    QVector<ScriptReference> m_unresolved; ///< references in reference places the file cannot resolve
+    QVector<Label> m_unreferenced;         ///< labels no reference of the file names, that a hint may name
+    bool m_wrapped = false;                ///< written to be called: its sections wrapped in "{" … "}"
+};
+
+/// Checks a whole text on its own (no script folder).
+ScriptFindings checkScriptText(const QString &path, const QByteArray &utf8);

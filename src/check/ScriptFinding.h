@@ -1,0 +1,38 @@
+/** @file ScriptFinding.h
+ *  One thing a check found in a script: what every tool reports and every view shows (the
+ *  document's squiggles, the problems pane, the command line). */
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+
+struct ScriptFinding {
+    enum Severity { Error, Warning, Hint };
+    Severity severity = Error;
+    QString path;
+    int line = 0;   ///< from 0
+    int column = 0; ///< UTF-8 bytes from the line's start
+    int length = 0; ///< UTF-8 bytes the finding covers (at least 1 when shown)
+    QString message; ///< short, Chinese, naming the thing: "未定义的标签 @quest1_2"
+    QString relatedPath; ///< the place the finding refers to, where it helps; empty when none
+    int relatedLine = -1;
+
+    /// "错误", "警告", "提示".
+    static QString severityText(Severity severity);
+    /// "file:line: 错误: message", the line counted from 1.
+    QString toLine() const;
+    bool operator==(const ScriptFinding &o) const
+    {
+        return severity == o.severity && path == o.path && line == o.line && column == o.column
+               && length == o.length && message == o.message && relatedPath == o.relatedPath
+               && relatedLine == o.relatedLine;
+    }
+};
+
+using ScriptFindings = QVector<ScriptFinding>;
+
+/// Orders findings by line, then column, within a file.
+void sortByPlace(ScriptFindings &findings);
+
+Q_DECLARE_METATYPE(ScriptFinding)
