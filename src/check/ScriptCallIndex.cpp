@@ -75,6 +75,7 @@ void ScriptCallIndex::read(const QStringList &paths, const Options &options)
 
 const ScriptFolderFiles *ScriptCallIndex::folderFiles(const QString &root) const
 {
+    QMutexLocker locked(&m_cacheLock);
     std::shared_ptr<ScriptFolderFiles> &files = m_folders[root];
     if (!files)
         files = std::make_shared<ScriptFolderFiles>(root);
@@ -83,6 +84,7 @@ const ScriptFolderFiles *ScriptCallIndex::folderFiles(const QString &root) const
 
 int ScriptCallIndex::entryOf(const QString &path) const
 {
+    QMutexLocker locked(&m_cacheLock);
     auto identity = m_identities.constFind(path);
     if (identity == m_identities.cend())
         identity = m_identities.insert(path, ScriptTexts::identity(path));

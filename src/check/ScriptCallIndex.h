@@ -2,8 +2,8 @@
  *  Script files read once for what they tell about each other: which file a #CALL line names,
  *  who calls a file, which of its labels calls bring in. The folder check builds one over the
  *  files it checks and their script folders' callers; an open document's check asks one built
- *  over its script folder's callers off the interface thread. Reading is thread-safe; asking is
- *  for one thread once reading is done. */
+ *  over its script folder's callers off the interface thread. Reading is for one thread (it runs
+ *  its own); once read, an index may be asked from any thread. */
 #pragma once
 
 #include "RegularFile.h"
@@ -11,6 +11,7 @@
 #include "ScriptFolder.h"
 
 #include <QHash>
+#include <QRecursiveMutex>
 #include <QStringList>
 
 #include <atomic>
@@ -60,6 +61,8 @@ private:
     QVector<Entry> m_entries;
     QHash<QString, int> m_byIdentity;
     QHash<QString, QString> m_scriptFolderOfDir;
+    // Caches filled while asking; documents' checks ask from several threads.
+    mutable QRecursiveMutex m_cacheLock;
     mutable QHash<QString, std::shared_ptr<ScriptFolderFiles>> m_folders;
     mutable QHash<QString, QString> m_identities;
     QVector<QPair<QString, FileProblem>> m_unreadable;

@@ -28,3 +28,5 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
 
 /// Why a file could not be read, in Chinese.
 QString fileProblemText(FileProblem problem);
+
+Q_DECLARE_METATYPE(ScriptFolderCheckResult)

@@ -39,6 +39,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <Qsci/qsciscintillabase.h>
@@ -76,15 +77,20 @@ ScriptNavigation::ScriptNavigation(frmMain *main)
     , m_main(main)
     , m_outline(new LabelOutlinePane)
     , m_results(new FindResultsPane)
+    , m_bottom(new QTabWidget)
     , m_help(new CommandHelp(this))
     , m_referenceJob(new LabelReferenceJob(this))
 {
     main->Picture1()->addPane(m_outline, QStringLiteral("脚本标签"), QStringLiteral("脚本中的标签"),
                               QStringLiteral(":/icons/snippets.png"));
-    main->DocumentColumn()->addWidget(m_results);
+    // Below the document area, one tab per list (the find results, the problems).
+    m_bottom->setObjectName(QStringLiteral("BottomPanes"));
+    m_bottom->setDocumentMode(true);
+    m_bottom->addTab(m_results, QStringLiteral("查找结果"));
+    main->DocumentColumn()->addWidget(m_bottom);
     main->DocumentColumn()->setStretchFactor(0, 3);
     main->DocumentColumn()->setStretchFactor(1, 1);
-    m_results->hide();
+    m_bottom->hide();
     addMenuItems();
 
     connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, &ScriptNavigation::documentActivated);
@@ -93,10 +99,10 @@ ScriptNavigation::ScriptNavigation(frmMain *main)
             doc->sciMain->SetFocus();
     });
     connect(m_results, &FindResultsPane::openRequested, this, &ScriptNavigation::openHit);
-    connect(m_results, &FindResultsPane::closeRequested, m_results, &QWidget::hide);
+    connect(m_results, &FindResultsPane::closeRequested, m_bottom, &QWidget::hide);
     connect(main->DocumentColumn(), &QSplitter::splitterMoved, this, [this] {
-        if (m_results->isVisible())
-            settings().setValue(ResultsHeightKey, m_results->height());
+        if (m_bottom->isVisible())
+            settings().setValue(ResultsHeightKey, m_bottom->height());
     });
     connect(m_referenceJob, &LabelReferenceJob::finished, this, &ScriptNavigation::labelSearchFinished);
 }
@@ -160,6 +166,12 @@ void ScriptNavigation::documentActivated(QMdiSubWindow *sub)
     // The last document closing leaves the page empty; another one becoming active fills it.
     if (sci || m_main->Documents().isEmpty())
         m_outline->setEditor(sci);
+}
+
+void ScriptNavigation::showBottomPane(QWidget *pane)
+{
+    m_bottom->setCurrentWidget(pane);
+    showResults();
 }
 
 void ScriptNavigation::showNotice(const QString &text) { m_main->statusBar()->showMessage(text, NoticeMs); }
@@ -268,18 +280,18 @@ void ScriptNavigation::FindInFiles()
     FindInFilesDialog::Remember(dialog.query());
     m_browsedAtLastSearch = browsed;
     QString error;
-    showResults();
+    showBottomPane(m_results);
     if (!m_results->search(dialog.query(), &error))
         UserPrompt::current().message(error, QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Information);
 }
 
 void ScriptNavigation::showResults()
 {
-    if (m_results->isVisible())
+    if (m_bottom->isVisible())
         return;
     // About a third of the document area at first, then the height the person gave it.
     QSplitter *column = m_main->DocumentColumn();
-    m_results->show();
+    m_bottom->show();
     const int total = column->height() - column->handleWidth();
     int height = settings().value(ResultsHeightKey).toInt();
     if (height <= 0 || height > total - column->handleWidth())
@@ -412,7 +424,7 @@ void ScriptNavigation::startLabelSearch(bool forRename)
         m_searchPath = path;
         if (!forRename) {
             m_results->showList(QStringLiteral("正在查找标签 @%1 的引用...").arg(label), {});
-            showResults();
+            showBottomPane(m_results);
         }
         m_referenceJob->start(query, texts);
     });
@@ -466,7 +478,7 @@ void ScriptNavigation::showReferences(const LabelReferenceResult &result)
     if (!result.unreadable.isEmpty())
         summary += QStringLiteral("，无法读取 %1 个").arg(result.unreadable.size());
     m_results->showList(summary, files);
-    showResults();
+    showBottomPane(m_results);
 }
 
 void ScriptNavigation::renameLabel(const LabelReferenceResult &result)

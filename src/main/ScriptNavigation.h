@@ -15,6 +15,8 @@ struct LabelReferenceResult;
 class FindResultsPane;
 class LabelOutlinePane;
 class QMenu;
+class QTabWidget;
+class QWidget;
 class QMdiSubWindow;
 class QsciScintillaBase;
 class frmDoc;
@@ -34,6 +36,10 @@ public:
 
     LabelOutlinePane *outlinePane() const { return m_outline; }
     FindResultsPane *resultsPane() const { return m_results; }
+    /// The tabs below the document area that hold the results pane and other lists.
+    QTabWidget *bottomPanes() const { return m_bottom; }
+    /// Shows one of the bottom panes' tabs.
+    void showBottomPane(QWidget *pane);
     QMenu *recentMenu() const { return m_recent; }
 
     // The commands, as the menu items run them.
@@ -67,6 +73,7 @@ private:
     frmMain *m_main;
     LabelOutlinePane *m_outline;
     FindResultsPane *m_results;
+    QTabWidget *m_bottom;
     CommandHelp *m_help;
     LabelReferenceJob *m_referenceJob;
     bool m_searchForRename = false;

@@ -14,6 +14,7 @@
 #include "ProgramFolder.h"
 #include "RecoveryStore.h"
 #include "RegularFile.h"
+#include "ScriptChecking.h"
 #include "ScriptNavigation.h"
 #include "SidePanel.h"
 #include "SingleInstance.h"
@@ -183,6 +184,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     m_recovery = new DocumentRecovery(this);
 
     m_reopenLast->setChecked(LastSession::reopenAtStart());
+    m_checking = new ScriptChecking(this, m_navigation);
 }
 
 frmMain::~frmMain()
@@ -190,6 +192,7 @@ frmMain::~frmMain()
     // The document area announces "no active window" while it is torn down with this window; the
     // navigation aids must not ask a half-destroyed main window about its documents then.
     QObject::disconnect(m_mdiArea, nullptr, m_navigation, nullptr);
+    QObject::disconnect(m_mdiArea, nullptr, m_checking, nullptr);
 }
 
 // ---- building the window ------------------------------------------------------------------

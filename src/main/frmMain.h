@@ -17,6 +17,7 @@ class QSplitter;
 class ConversationTools;
 class DiskWatch;
 class DocumentRecovery;
+class ScriptChecking;
 class ScriptNavigation;
 struct RecoveryRecord;
 class SidePanel;
@@ -93,6 +94,7 @@ public:
     ConversationTools *Conversation() const { return m_conversation; }
     /// The look at the documents' files on disk.
     DiskWatch *diskWatch() const { return m_diskWatch; }
+    ScriptChecking *Checking() const { return m_checking; }
     int DocCount() const { return m_docCount; }
     DocumentRecovery *Recovery() const { return m_recovery; }
     Qt::WindowState LastWindowState() const { return m_lastWindowState; }
@@ -162,6 +164,7 @@ private:
     ConversationTools *m_conversation = nullptr;
     DiskWatch *m_diskWatch = nullptr;
     DocumentRecovery *m_recovery = nullptr;
+    ScriptChecking *m_checking = nullptr;
     QList<QLabel *> m_panels;
     QLabel *m_encodingPanel = nullptr;
     QAction *m_smallChars = nullptr;

@@ -49,4 +49,9 @@ public:
         dialogs << title + '|' + filter + '|' + proposedName;
         return paths.isEmpty() ? QString() : paths.takeFirst();
     }
+    QString folderName(const QString &title, const QString &start) override
+    {
+        dialogs << title + '|' + start;
+        return paths.isEmpty() ? QString() : paths.takeFirst();
+    }
 };

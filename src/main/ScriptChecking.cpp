@@ -1,0 +1,173 @@
+/** @file ScriptChecking.cpp
+ *  Wiring the script check into the main window. */
+#include "ScriptChecking.h"
+
+#include "DocumentCheck.h"
+#include "FolderCheckJob.h"
+#include "ProblemsPane.h"
+#include "ScriptFolder.h"
+#include "ScriptNavigation.h"
+#include "UserPrompt.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <Qsci/qsciscintillabase.h>
+
+namespace {
+
+QMenu *menuTitled(QMenuBar *bar, const QString &title)
+{
+    for (QAction *action : bar->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+QsciScintillaBase *editorOf(frmDoc *doc) { return doc ? doc->sciMain->SCI.data() : nullptr; }
+
+} // namespace
+
+ScriptChecking::ScriptChecking(frmMain *main, ScriptNavigation *navigation)
+    : QObject(main)
+    , m_main(main)
+    , m_navigation(navigation)
+    , m_pane(new ProblemsPane)
+    , m_job(new FolderCheckJob(this))
+{
+    navigation->bottomPanes()->addTab(m_pane, QStringLiteral("问题"));
+    addMenuItems();
+    connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, &ScriptChecking::documentActivated);
+    connect(m_pane, &ProblemsPane::countChanged, this, &ScriptChecking::setTabTitle);
+    connect(m_pane, &ProblemsPane::openRequested, this, &ScriptChecking::openFinding);
+    connect(m_pane, &ProblemsPane::stopRequested, m_job, &FolderCheckJob::stop);
+    connect(m_pane, &ProblemsPane::documentRequested, this, &ScriptChecking::showActiveFindings);
+    connect(m_job, &FolderCheckJob::progress, m_pane, &ProblemsPane::showFolderProgress);
+    connect(m_job, &FolderCheckJob::finished, this, &ScriptChecking::folderCheckFinished);
+    setTabTitle(0);
+}
+
+void ScriptChecking::addMenuItems()
+{
+    QMenu *search = menuTitled(m_main->menuBar(), QStringLiteral("搜索(&S)"));
+    if (!search)
+        return;
+    // Beside find in files, just before it.
+    QAction *inFiles = nullptr;
+    for (QAction *action : search->actions())
+        if (action->text() == QStringLiteral("在文件中查找(&I)..."))
+            inFiles = action;
+    auto *check = new QAction(QStringLiteral("检查脚本文件夹(&K)..."), search);
+    connect(check, &QAction::triggered, this, &ScriptChecking::CheckFolder);
+    auto *next = new QAction(QStringLiteral("下一个问题(&N)"), search);
+    next->setShortcut(QKeySequence(Qt::Key_F8));
+    connect(next, &QAction::triggered, this, &ScriptChecking::NextFinding);
+    auto *previous = new QAction(QStringLiteral("上一个问题(&V)"), search);
+    previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    connect(previous, &QAction::triggered, this, &ScriptChecking::PreviousFinding);
+    search->insertActions(inFiles, {next, previous, check});
+}
+
+void ScriptChecking::setTabTitle(int count)
+{
+    QTabWidget *tabs = m_navigation->bottomPanes();
+    const int index = tabs->indexOf(m_pane);
+    if (index >= 0)
+        tabs->setTabText(index, count > 0 ? QStringLiteral("问题 (%1)").arg(count) : QStringLiteral("问题"));
+}
+
+void ScriptChecking::documentActivated(QMdiSubWindow *sub)
+{
+    auto *doc = sub ? qobject_cast<frmDoc *>(sub->widget()) : nullptr;
+    if (!doc && !m_main->Documents().isEmpty())
+        return; // focus went elsewhere for a moment
+    m_active = doc;
+    if (QsciScintillaBase *sci = editorOf(doc)) {
+        DocumentCheck *check = DocumentCheck::of(sci);
+        if (!check->property("zorWired").toBool()) {
+            check->setProperty("zorWired", true);
+            const QPointer<frmDoc> owner(doc);
+            check->setPathSource([owner] { return owner ? owner->strFile : QString(); });
+            connect(check, &DocumentCheck::findingsChanged, this, [this, owner] {
+                if (owner && owner == m_active && !m_pane->showsFolder())
+                    showActiveFindings();
+            });
+        }
+    }
+    // A folder check's list stays until the person asks for the document's again.
+    if (!m_pane->showsFolder())
+        showActiveFindings();
+}
+
+void ScriptChecking::showActiveFindings()
+{
+    QsciScintillaBase *sci = editorOf(m_active);
+    m_pane->showDocument(sci ? DocumentCheck::of(sci)->findings() : ScriptFindings());
+}
+
+void ScriptChecking::NextFinding()
+{
+    if (QsciScintillaBase *sci = editorOf(m_main->ActiveForm()))
+        DocumentCheck::of(sci)->goToFinding(true);
+}
+
+void ScriptChecking::PreviousFinding()
+{
+    if (QsciScintillaBase *sci = editorOf(m_main->ActiveForm()))
+        DocumentCheck::of(sci)->goToFinding(false);
+}
+
+void ScriptChecking::CheckFolder()
+{
+    QString start;
+    if (frmDoc *doc = m_main->ActiveForm(); doc && !doc->strFile.isEmpty()) {
+        start = ScriptFolder::of(doc->strFile);
+        if (start.isEmpty())
+            start = QFileInfo(doc->strFile).absolutePath();
+    }
+    const QString folder = UserPrompt::current().folderName(QStringLiteral("检查脚本文件夹"), start);
+    if (!folder.isEmpty())
+        CheckFolderAt(folder);
+}
+
+void ScriptChecking::CheckFolderAt(const QString &folder)
+{
+    m_folder = folder;
+    m_pane->showFolderStarted(folder);
+    m_navigation->showBottomPane(m_pane);
+    m_job->start(folder);
+}
+
+void ScriptChecking::folderCheckFinished(const ScriptFolderCheckResult &result)
+{
+    m_pane->showFolder(m_folder, result.findings, result.unreadable, result.filesChecked, result.stopped);
+}
+
+void ScriptChecking::openFinding(const QString &path, int line, int utf8Column, int utf8Length)
+{
+    frmDoc *doc = m_main->ActiveForm();
+    if (m_pane->showsFolder()) {
+        if (path.isEmpty())
+            return;
+        m_main->OpenDoc(path);
+        doc = m_main->ActiveForm();
+        if (!doc || QFileInfo(doc->strFile) != QFileInfo(path))
+            return;
+    }
+    if (!doc)
+        return;
+    clsScintilla &sci = *doc->sciMain;
+    if (line >= sci.GetLineCount())
+        return;
+    const long start = qMin(sci.PositionFromLine(line) + utf8Column, sci.GetLineEndPosition(line));
+    const long end = qMin(start + qMax(1, utf8Length), sci.GetLineEndPosition(line));
+    sci.SetSel(start, end);
+    sci.SendEditor(QsciScintillaBase::SCI_SCROLLCARET);
+    sci.SetFocus();
+}

@@ -1,0 +1,237 @@
+/** @file DocumentCheck.cpp
+ *  Copying, checking off the interface thread, drawing in slices. */
+#include "DocumentCheck.h"
+
+#include "ScriptCheck.h"
+#include "ScriptFolder.h"
+#include "ScriptFolderIndexes.h"
+#include "ScriptReader.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QToolTip>
+#include <Qsci/qsciscintillabase.h>
+
+using Sc = QsciScintillaBase;
+
+namespace {
+
+constexpr int DwellMs = 500;
+
+/// The findings of a text, with what the script folder's index knows.
+ScriptFindings checkText(const QString &path, const QByteArray &utf8)
+{
+    const ScriptFileCheck check(path, readScript(utf8));
+    const QString root = ScriptFolder::of(path);
+    if (root.isEmpty()) {
+        ScriptCheckContext alone;
+        alone.callersKnown = true;
+        return check.findings(alone);
+    }
+    if (const std::shared_ptr<const ScriptCallIndex> index = ScriptFolderIndexes::instance().index(root))
+        return check.findings(index->context(path));
+    return check.findings(ScriptCheckContext()); // callers not known yet
+}
+
+} // namespace
+
+DocumentCheck *DocumentCheck::of(QsciScintillaBase *sci)
+{
+    if (!sci)
+        return nullptr;
+    if (auto *check = sci->findChild<DocumentCheck *>(QString(), Qt::FindDirectChildrenOnly))
+        return check;
+    return new DocumentCheck(sci);
+}
+
+DocumentCheck::DocumentCheck(QsciScintillaBase *sci) : QObject(sci), m_sci(sci)
+{
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(PauseMs);
+    connect(&m_pause, &QTimer::timeout, this, [this] {
+        m_copy.clear();
+        m_copy.reserve(qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH)) + 1);
+        m_copied = 0;
+        m_copyTimer.start();
+    });
+    m_copyTimer.setInterval(0);
+    connect(&m_copyTimer, &QTimer::timeout, this, &DocumentCheck::copySlice);
+    m_drawTimer.setInterval(0);
+    connect(&m_drawTimer, &QTimer::timeout, this, &DocumentCheck::drawSlice);
+
+    sci->SendScintilla(Sc::SCI_INDICSETSTYLE, ErrorIndicator, Sc::INDIC_SQUIGGLE);
+    sci->SendScintilla(Sc::SCI_INDICSETFORE, ErrorIndicator, 0x0000E0L); // red (0xBBGGRR)
+    sci->SendScintilla(Sc::SCI_INDICSETSTYLE, WarningIndicator, Sc::INDIC_SQUIGGLE);
+    sci->SendScintilla(Sc::SCI_INDICSETFORE, WarningIndicator, 0x0090F0L); // orange
+    if (sci->SendScintilla(Sc::SCI_GETMOUSEDWELLTIME) >= 10000000)
+        sci->SendScintilla(Sc::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(DwellMs));
+    connect(sci, &Sc::SCN_DWELLSTART, this, [this](int position, int x, int y) {
+        const QString text = position < 0 ? QString() : messagesAt(position);
+        if (!text.isEmpty())
+            QToolTip::showText(m_sci->viewport()->mapToGlobal(QPoint(x, y + 16)), text, m_sci->viewport());
+    });
+    connect(sci, &Sc::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+    connect(sci, &Sc::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & Sc::SC_UPDATE_CONTENT)
+            textChanged();
+    });
+    connect(&ScriptFolderIndexes::instance(), &ScriptFolderIndexes::ready, this, [this](const QString &root) {
+        if (m_pathSource && ScriptFolder::of(m_pathSource()) == root)
+            recheck();
+    });
+    recheck();
+}
+
+void DocumentCheck::setPathSource(std::function<QString()> source)
+{
+    m_pathSource = std::move(source);
+    recheck();
+}
+
+void DocumentCheck::recheck()
+{
+    m_copyTimer.stop();
+    m_pause.start(0);
+}
+
+bool DocumentCheck::isCurrent() const
+{
+    return !m_pause.isActive() && !m_copyTimer.isActive() && !m_running && !m_drawTimer.isActive();
+}
+
+void DocumentCheck::textChanged()
+{
+    // What is being copied or checked is out of date; the squiggles move with the text meanwhile.
+    m_copyTimer.stop();
+    ++m_generation;
+    m_pause.start(PauseMs);
+}
+
+void DocumentCheck::copySlice()
+{
+    if (!m_sci) {
+        m_copyTimer.stop();
+        return;
+    }
+    const qsizetype length = qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH));
+    const qsizetype n = qMin(CopyBytes, length - m_copied);
+    if (n > 0) {
+        m_copy.resize(m_copied + n + 1); // the component writes a closing zero
+        m_sci->SendScintilla(Sc::SCI_GETTEXTRANGE, long(m_copied), long(m_copied + n), m_copy.data() + m_copied);
+        m_copied += n;
+        m_copy.resize(m_copied);
+    }
+    if (m_copied >= length) {
+        m_copyTimer.stop();
+        startCheck();
+    }
+}
+
+void DocumentCheck::startCheck()
+{
+    const quint64 generation = ++m_generation;
+    m_running = true;
+    const QString path = m_pathSource ? m_pathSource() : QString();
+    QPointer<DocumentCheck> self(this);
+    QThreadPool::globalInstance()->start([self, generation, path, utf8 = std::move(m_copy)] {
+        const ScriptFindings findings = checkText(path, utf8);
+        QMetaObject::invokeMethod(
+            qApp, [self, generation, findings] {
+                if (self && self->m_generation == generation)
+                    self->takeFindings(findings);
+            },
+            Qt::QueuedConnection);
+    });
+    m_copy = QByteArray();
+}
+
+void DocumentCheck::takeFindings(const ScriptFindings &findings)
+{
+    m_running = false;
+    m_findings = findings;
+    const long length = m_sci->SendScintilla(Sc::SCI_GETLENGTH);
+    for (int indicator : {ErrorIndicator, WarningIndicator}) {
+        m_sci->SendScintilla(Sc::SCI_SETINDICATORCURRENT, indicator);
+        m_sci->SendScintilla(Sc::SCI_INDICATORCLEARRANGE, 0L, length);
+    }
+    m_drawn = 0;
+    drawSlice();
+    if (m_drawn < m_findings.size())
+        m_drawTimer.start();
+    emit findingsChanged();
+}
+
+long DocumentCheck::positionOf(const ScriptFinding &finding, long *end) const
+{
+    const long lineStart = m_sci->SendScintilla(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(finding.line));
+    const long lineEnd = m_sci->SendScintilla(Sc::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(finding.line));
+    const long start = qMin(lineEnd, lineStart + finding.column);
+    if (end)
+        *end = qMax(start + 1, qMin(lineEnd, start + finding.length));
+    return start;
+}
+
+void DocumentCheck::drawSlice()
+{
+    const int until = qMin(int(m_findings.size()), m_drawn + DrawPerSlice);
+    for (; m_drawn < until; ++m_drawn) {
+        const ScriptFinding &finding = m_findings.at(m_drawn);
+        if (finding.severity == ScriptFinding::Hint)
+            continue;
+        long end = 0;
+        const long start = positionOf(finding, &end);
+        m_sci->SendScintilla(Sc::SCI_SETINDICATORCURRENT,
+                             finding.severity == ScriptFinding::Error ? ErrorIndicator : WarningIndicator);
+        m_sci->SendScintilla(Sc::SCI_INDICATORFILLRANGE, start, end - start);
+    }
+    if (m_drawn >= m_findings.size())
+        m_drawTimer.stop();
+}
+
+QString DocumentCheck::messagesAt(long position) const
+{
+    const int line = int(m_sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, position));
+    const auto first = std::lower_bound(m_findings.cbegin(), m_findings.cend(), line,
+                                        [](const ScriptFinding &f, int l) { return f.line < l; });
+    QStringList messages;
+    for (auto it = first; it != m_findings.cend() && it->line == line; ++it) {
+        long end = 0;
+        const long start = positionOf(*it, &end);
+        if (position >= start && position < end && it->severity != ScriptFinding::Hint)
+            messages << QStringLiteral("%1: %2").arg(ScriptFinding::severityText(it->severity), it->message);
+    }
+    return messages.join(QLatin1Char('\n'));
+}
+
+bool DocumentCheck::goToFinding(bool forward)
+{
+    if (m_findings.isEmpty())
+        return false;
+    const long caret = m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS);
+    const long anchor = m_sci->SendScintilla(Sc::SCI_GETANCHOR);
+    // From the selection's start: a finding selected by the last F8 is passed over.
+    const long from = qMin(caret, anchor);
+    int chosen = -1;
+    for (int i = 0; i < m_findings.size(); ++i) {
+        const long start = positionOf(m_findings.at(i));
+        if (forward ? (start > from || (start == from && caret == anchor)) : start < from) {
+            chosen = i;
+            if (forward)
+                break;
+        }
+    }
+    if (chosen < 0) // round to the first or the last
+        chosen = forward ? 0 : int(m_findings.size()) - 1;
+    long end = 0;
+    const long start = positionOf(m_findings.at(chosen), &end);
+    m_sci->SendScintilla(Sc::SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(m_findings.at(chosen).line));
+    m_sci->SendScintilla(Sc::SCI_SETSEL, start, end);
+    m_sci->SendScintilla(Sc::SCI_SCROLLCARET);
+    const QString text = messagesAt(start);
+    if (!text.isEmpty()) {
+        const long x = m_sci->SendScintilla(Sc::SCI_POINTXFROMPOSITION, 0UL, start);
+        const long y = m_sci->SendScintilla(Sc::SCI_POINTYFROMPOSITION, 0UL, start);
+        QToolTip::showText(m_sci->viewport()->mapToGlobal(QPoint(int(x), int(y) + 16)), text, m_sci->viewport());
+    }
+    return true;
+}

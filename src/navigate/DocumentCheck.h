@@ -1,0 +1,74 @@
+/** @file DocumentCheck.h
+ *  The script check of one open document: a moment after typing pauses the text is copied from
+ *  the editing component in slices and checked on a pool thread, so the window is never held
+ *  for long, also in a 100 MB script. Findings are drawn as squiggles (the component's
+ *  indicators: red for errors, orange for warnings), told as a tip when the mouse rests on them,
+ *  and reached with F8 / Shift+F8. The callers of the document come from the index of its
+ *  script folder; until that is ready, references only a caller could answer are not reported. */
+#pragma once
+
+#include "ScriptFinding.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class QsciScintillaBase;
+
+class DocumentCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PauseMs = 500;
+    /// Bytes copied from the component per slice (about a millisecond).
+    static constexpr qsizetype CopyBytes = 2 << 20;
+    /// Squiggles drawn per slice.
+    static constexpr int DrawPerSlice = 2000;
+    static constexpr int ErrorIndicator = 20;
+    static constexpr int WarningIndicator = 21;
+
+    /// The check of a component, made on first use; it lives as long as the component.
+    static DocumentCheck *of(QsciScintillaBase *sci);
+
+    /// Where the document's file is (for its script folder); checked again at once.
+    void setPathSource(std::function<QString()> source);
+    /// Checks again now (a save, a new index).
+    void recheck();
+
+    const ScriptFindings &findings() const { return m_findings; }
+    /// No check is pending or running, and every squiggle is drawn.
+    bool isCurrent() const;
+
+    /// Moves to the next finding after the caret (or the previous one before it), wrapping round,
+    /// and selects it; false when there is none.
+    bool goToFinding(bool forward);
+    /// The messages of the findings under a position, one a line; empty when none.
+    QString messagesAt(long position) const;
+
+signals:
+    void findingsChanged();
+
+private:
+    explicit DocumentCheck(QsciScintillaBase *sci);
+    void textChanged();
+    void copySlice();
+    void startCheck();
+    void takeFindings(const ScriptFindings &findings);
+    void drawSlice();
+    long positionOf(const ScriptFinding &finding, long *end = nullptr) const;
+
+    QPointer<QsciScintillaBase> m_sci;
+    std::function<QString()> m_pathSource;
+    QTimer m_pause;
+    QTimer m_copyTimer;
+    QTimer m_drawTimer;
+    QByteArray m_copy;
+    qsizetype m_copied = 0;
+    quint64 m_generation = 0; ///< of the check whose findings are wanted
+    bool m_running = false;
+    ScriptFindings m_findings;
+    int m_drawn = 0;
+};

@@ -1,0 +1,40 @@
+/** @file FolderCheckJob.h
+ *  The check of a whole folder of scripts on a pool thread, with its progress and a stop. */
+#pragma once
+
+#include "ScriptFolderCheck.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+class FolderCheckJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FolderCheckJob(QObject *parent = nullptr);
+    ~FolderCheckJob() override;
+
+    /// Starts checking the folder (hints included), stopping a check that runs.
+    void start(const QString &folder);
+    /// Stops the check; finished() follows with what was found so far.
+    void stop();
+    bool isRunning() const { return m_state != nullptr; }
+
+signals:
+    /// Files read so far of all to read.
+    void progress(int done, int total);
+    void finished(const ScriptFolderCheckResult &result);
+
+private:
+    struct State {
+        std::atomic<bool> stop{false};
+        std::atomic<int> done{0};
+        std::atomic<int> total{0};
+    };
+    std::shared_ptr<State> m_state;
+    QTimer m_poll;
+};

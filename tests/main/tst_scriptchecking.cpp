@@ -1,0 +1,241 @@
+/** @file tst_scriptchecking.cpp
+ *  The script check in the real main window: squiggles under the findings of an open script with
+ *  their tips, F8 / Shift+F8, the "问题" tab beside the find results that follows the active
+ *  document and typing, and the check of a whole folder with its list grouped by file. */
+#include "DocumentCheck.h"
+#include "MenuActions.h"
+#include "Module1.h"
+#include "ProblemsPane.h"
+#include "ProgramFolder.h"
+#include "ScriptChecking.h"
+#include "ScriptNavigation.h"
+#include "ScriptedPrompt.h"
+#include "clsScintilla.h"
+#include "frmDoc.h"
+#include "frmMain.h"
+#include "modHighlighter.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <Qsci/qsciscintillabase.h>
+
+using Sc = QsciScintillaBase;
+using MenuActions::itemOf;
+using MenuActions::menuOf;
+
+class tst_ScriptChecking : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_files;
+    QString m_envir;
+
+    std::unique_ptr<frmMain> newMainWindow()
+    {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        w->Load(QString());
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("the main window did not become active");
+        return w;
+    }
+
+    static QString tabText(frmMain &w)
+    {
+        QTabWidget *tabs = w.Navigation()->bottomPanes();
+        return tabs->tabText(tabs->indexOf(w.Checking()->problemsPane()));
+    }
+
+    /// The selection's line (from 1) and text.
+    static QString selection(Sc *sci)
+    {
+        const long start = sci->SendScintilla(Sc::SCI_GETSELECTIONSTART);
+        const long end = sci->SendScintilla(Sc::SCI_GETSELECTIONEND);
+        QByteArray text(int(end - start) + 1, '\0');
+        sci->SendScintilla(Sc::SCI_GETTEXTRANGE, start, end, text.data());
+        text.chop(1);
+        return QStringLiteral("%1:%2").arg(sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, start) + 1).arg(QString::fromUtf8(text));
+    }
+
+    /// Where a text first is in the document.
+    static long positionOf(Sc *sci, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sci->SendScintilla(Sc::SCI_SETTARGETSTART, 0L);
+        sci->SendScintilla(Sc::SCI_SETTARGETEND, sci->SendScintilla(Sc::SCI_GETLENGTH));
+        sci->SendScintilla(Sc::SCI_SETSEARCHFLAGS, 0L);
+        return sci->SendScintilla(Sc::SCI_SEARCHINTARGET, uintptr_t(utf8.size()), utf8.constData());
+    }
+
+    /// Opens a file of the fixture tree and waits for its check, callers included.
+    Sc *openChecked(frmMain &w, const QString &relative, int expectedFindings)
+    {
+        w.OpenDoc(m_envir + relative);
+        frmDoc *doc = w.ActiveForm();
+        if (!doc)
+            return nullptr;
+        Sc *sci = doc->sciMain->SCI.data();
+        DocumentCheck *check = DocumentCheck::of(sci);
+        if (!QTest::qWaitFor([&] { return check->isCurrent() && check->findings().size() == expectedFindings; }, 10000))
+            qWarning("findings: %d", int(check->findings().size()));
+        return sci;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", m_files.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_files.filePath("config").toUtf8());
+        SetProgramFolder(m_program.path());
+        DeployCarriedFiles(CarriedFiles(), m_program.path());
+        const QString from = QStringLiteral(TEST_DATA_DIR "/check/Envir");
+        m_envir = m_files.filePath(QStringLiteral("Envir"));
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = m_envir + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QVERIFY(QFile::copy(file, target));
+        }
+    }
+
+    void init() { ResetHighlighters(); }
+
+    void itemsSitBesideFindInFiles()
+    {
+        frmMain w;
+        QMenu *search = menuOf(w, "搜索(&S)");
+        const QList<QAction *> items = search->actions();
+        const int inFiles = int(items.indexOf(itemOf(search, "在文件中查找(&I)...")));
+        QCOMPARE(items.at(inFiles - 1)->text(), QStringLiteral("检查脚本文件夹(&K)..."));
+        QCOMPARE(itemOf(search, "下一个问题(&N)")->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(itemOf(search, "上一个问题(&V)")->shortcut(), QKeySequence("Shift+F8"));
+        QTabWidget *tabs = w.Navigation()->bottomPanes();
+        QCOMPARE(tabs->tabText(0), QStringLiteral("查找结果"));
+        QCOMPARE(tabText(w), QStringLiteral("问题"));
+    }
+
+    void squigglesTipsAndKeys()
+    {
+        auto w = newMainWindow();
+        Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/坏的.txt"), 10);
+        QVERIFY(sci);
+        // Red under a missing label, the other colour under a doubled one; nothing under a good reference.
+        const long missing = positionOf(sci, QStringLiteral("@quest1_2"));
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, missing), 1L);
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, missing + 8), 1L);
+        const long doubled = positionOf(sci, QStringLiteral("@Main]"));
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::WarningIndicator, doubled), 1L);
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, doubled), 0L);
+        const long exit = positionOf(sci, QStringLiteral("@exit"));
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, exit), 0L);
+        QVERIFY(sci->SendScintilla(Sc::SCI_INDICGETFORE, DocumentCheck::ErrorIndicator)
+                != sci->SendScintilla(Sc::SCI_INDICGETFORE, DocumentCheck::WarningIndicator));
+
+        // The mouse resting on the squiggle tells its message.
+        sci->SendScintilla(Sc::SCI_SCROLLCARET);
+        const int x = int(sci->SendScintilla(Sc::SCI_POINTXFROMPOSITION, 0UL, missing + 2));
+        const int y = int(sci->SendScintilla(Sc::SCI_POINTYFROMPOSITION, 0UL, missing + 2)) + 4;
+        QTest::mouseMove(sci->viewport(), QPoint(x, y));
+        QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), QStringLiteral("错误: 未定义的标签 @quest1_2"), 5000);
+
+        // F8 / Shift+F8 from the top, round the end.
+        sci->SendScintilla(Sc::SCI_GOTOPOS, 0L);
+        QTest::keyClick(w.get(), Qt::Key_F8);
+        QCOMPARE(selection(sci), QStringLiteral("2:@main"));
+        QTest::keyClick(w.get(), Qt::Key_F8);
+        QCOMPARE(selection(sci), QStringLiteral("4:@quest1_2"));
+        QTest::keyClick(w.get(), Qt::Key_F8);
+        QCOMPARE(selection(sci), QStringLiteral("4:@@口令"));
+        QTest::keyClick(w.get(), Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(selection(sci), QStringLiteral("4:@quest1_2"));
+        QTest::keyClick(w.get(), Qt::Key_F8, Qt::ShiftModifier);
+        QTest::keyClick(w.get(), Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(selection(sci), QStringLiteral("18:#ELSESAY"));
+
+        // The problems tab lists the document's findings by line, with their count.
+        ProblemsPane *pane = w->Checking()->problemsPane();
+        QCOMPARE(tabText(*w), QStringLiteral("问题 (10)"));
+        QCOMPARE(pane->tree()->topLevelItemCount(), 10);
+        QCOMPARE(pane->tree()->topLevelItem(1)->text(0), QStringLiteral("未定义的标签 @quest1_2"));
+        QCOMPARE(pane->tree()->topLevelItem(1)->text(1), QStringLiteral("4"));
+
+        // Typing a broken choice: underlined once typing pauses, and listed.
+        sci->SendScintilla(Sc::SCI_DOCUMENTEND);
+        sci->setFocus();
+        QTest::keyClick(sci, Qt::Key_Return);
+        QTest::keyClicks(sci, QStringLiteral("#SAY"));
+        QTest::keyClick(sci, Qt::Key_Return);
+        QTest::keyClicks(sci, QStringLiteral("<go/@nowhere>"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabText(*w), QStringLiteral("问题 (11)"), 10000);
+        const long typed = positionOf(sci, QStringLiteral("@nowhere"));
+        QTRY_COMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, typed), 1L);
+
+        // A double click on a row goes there.
+        w->Navigation()->showBottomPane(pane);
+        QVERIFY(QTest::qWaitForWindowExposed(pane->tree()->window()));
+        QTRY_VERIFY(pane->tree()->viewport()->height() > 20);
+        QTreeWidgetItem *row = pane->tree()->topLevelItem(8);
+        QCOMPARE(row->text(0), QStringLiteral("#ELSEACT 之前本段没有 #IF"));
+        pane->tree()->scrollToItem(row);
+        const QRect rect = pane->tree()->visualItemRect(row);
+        QTest::mouseClick(pane->tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(pane->tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(selection(sci), QStringLiteral("11:#ELSEACT"));
+        w->ActiveForm()->sciMain->SetSavePoint();
+    }
+
+    void callersAnswerTheCalledFile()
+    {
+        // The called file refers back to its callers' labels: only the one no caller defines is reported.
+        auto w = newMainWindow();
+        Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/子/被调用.txt"), 1);
+        QVERIFY(sci);
+        QCOMPARE(DocumentCheck::of(sci)->findings().at(0).message, QStringLiteral("未定义的标签 @谁也没有"));
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator,
+                                    positionOf(sci, QStringLiteral("@商人主页"))), 0L);
+    }
+
+    void folderCheckGroupsByFile()
+    {
+        auto w = newMainWindow();
+        ScriptedPrompt prompt;
+        Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/好的.txt"), 0);
+        QVERIFY(sci);
+        prompt.paths << m_envir;
+        itemOf(menuOf(*w, "搜索(&S)"), "检查脚本文件夹(&K)...")->trigger();
+        // The script folder of the active document is offered first.
+        QCOMPARE(prompt.dialogs, QStringList{QStringLiteral("检查脚本文件夹|") + m_envir + QStringLiteral("/QuestDiary")});
+        ProblemsPane *pane = w->Checking()->problemsPane();
+        QVERIFY(pane->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(pane->summaryLabel()->text().contains(QStringLiteral("检查了 5 个文件")), 10000);
+        QVERIFY(!pane->stopButton()->isVisible());
+        QCOMPARE(tabText(*w), QStringLiteral("问题 (14)"));
+        QTreeWidget *tree = pane->tree();
+        QCOMPARE(tree->topLevelItemCount(), 3);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("QuestDiary/坏的.txt (12)"));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("QuestDiary/子/被调用.txt (1)"));
+        QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("QuestDiary/孤立/无人调用.txt (1)"));
+        // A double click opens the file at the finding.
+        QTreeWidgetItem *row = tree->topLevelItem(1)->child(0);
+        tree->scrollToItem(row);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+        QVERIFY(w->ActiveForm()->strFile.endsWith(QStringLiteral("/子/被调用.txt")));
+        QCOMPARE(selection(w->ActiveForm()->sciMain->SCI.data()), QStringLiteral("4:@谁也没有"));
+    }
+};
+
+QTEST_MAIN(tst_ScriptChecking)
+#include "tst_scriptchecking.moc"
