@@ -21,7 +21,10 @@ constexpr int DwellMs = 500;
 /// The findings of a text, with what the script folder's index knows.
 ScriptFindings checkText(const QString &path, const QByteArray &utf8)
 {
-    const ScriptFileCheck check(path, readScript(utf8));
+    const ScriptReading reading = readScript(utf8);
+    if (reading.sections.isEmpty())
+        return {}; // no script: a note's "@name" is no reference
+    const ScriptFileCheck check(path, reading);
     const QString root = ScriptFolder::of(path);
     if (root.isEmpty()) {
         ScriptCheckContext alone;
@@ -74,6 +77,13 @@ DocumentCheck::DocumentCheck(QsciScintillaBase *sci) : QObject(sci), m_sci(sci)
     connect(sci, &Sc::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & Sc::SC_UPDATE_CONTENT)
             textChanged();
+    });
+    // A changed script saved: what it tells its callers and called files is read again.
+    connect(sci, &Sc::SCN_SAVEPOINTLEFT, this, [this] { m_changedSinceSave = true; });
+    connect(sci, &Sc::SCN_SAVEPOINTREACHED, this, [this] {
+        if (m_changedSinceSave && m_pathSource)
+            ScriptFolderIndexes::instance().refresh(ScriptFolder::of(m_pathSource()));
+        m_changedSinceSave = false;
     });
     connect(&ScriptFolderIndexes::instance(), &ScriptFolderIndexes::ready, this, [this](const QString &root) {
         if (m_pathSource && ScriptFolder::of(m_pathSource()) == root)

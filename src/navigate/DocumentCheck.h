@@ -69,6 +69,7 @@ private:
     qsizetype m_copied = 0;
     quint64 m_generation = 0; ///< of the check whose findings are wanted
     bool m_running = false;
+    bool m_changedSinceSave = false;
     ScriptFindings m_findings;
     int m_drawn = 0;
 };

@@ -77,10 +77,26 @@ class tst_ScriptChecking : public QObject
         return sci->SendScintilla(Sc::SCI_SEARCHINTARGET, uintptr_t(utf8.size()), utf8.constData());
     }
 
-    /// Opens a file of the fixture tree and waits for its check, callers included.
-    Sc *openChecked(frmMain &w, const QString &relative, int expectedFindings)
+    /// A copy of the fixture tree of its own, for a test that changes it.
+    QString copyFixtures(const QString &name)
     {
-        w.OpenDoc(m_envir + relative);
+        const QString from = QStringLiteral(TEST_DATA_DIR "/check/Envir");
+        const QString to = m_files.filePath(name);
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFile::copy(file, target))
+                qWarning("could not copy %s", qPrintable(file));
+        }
+        return to;
+    }
+
+    /// Opens a file of the fixture tree and waits for its check, callers included.
+    Sc *openChecked(frmMain &w, const QString &relative, int expectedFindings, QString envir = QString())
+    {
+        w.OpenDoc((envir.isEmpty() ? m_envir : envir) + relative);
         frmDoc *doc = w.ActiveForm();
         if (!doc)
             return nullptr;
@@ -99,15 +115,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", m_files.filePath("config").toUtf8());
         SetProgramFolder(m_program.path());
         DeployCarriedFiles(CarriedFiles(), m_program.path());
-        const QString from = QStringLiteral(TEST_DATA_DIR "/check/Envir");
-        m_envir = m_files.filePath(QStringLiteral("Envir"));
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = m_envir + file.mid(from.size());
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QVERIFY(QFile::copy(file, target));
-        }
+        m_envir = copyFixtures(QStringLiteral("Envir"));
     }
 
     void init() { ResetHighlighters(); }
@@ -200,11 +208,20 @@ private slots:
     {
         // The called file refers back to its callers' labels: only the one no caller defines is reported.
         auto w = newMainWindow();
-        Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/子/被调用.txt"), 1);
+        const QString envir = copyFixtures(QStringLiteral("saved/Envir"));
+        Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/子/被调用.txt"), 1, envir);
         QVERIFY(sci);
         QCOMPARE(DocumentCheck::of(sci)->findings().at(0).message, QStringLiteral("未定义的标签 @谁也没有"));
         QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator,
                                     positionOf(sci, QStringLiteral("@商人主页"))), 0L);
+
+        // A caller saved with the missing label: the called file's check learns it.
+        Sc *caller = openChecked(*w, QStringLiteral("/Market_def/商人.txt"), 0, envir);
+        QVERIFY(caller && caller != sci);
+        const QByteArray added("\r\n[@\xE8\xB0\x81\xE4\xB9\x9F\xE6\xB2\xA1\xE6\x9C\x89]\r\n"); // [@谁也没有]
+        caller->SendScintilla(Sc::SCI_APPENDTEXT, uintptr_t(added.size()), added.constData());
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(DocumentCheck::of(sci)->isCurrent() && DocumentCheck::of(sci)->findings().isEmpty(), 10000);
     }
 
     void folderCheckGroupsByFile()
