@@ -71,7 +71,10 @@ void ScriptChecking::addMenuItems()
     auto *previous = new QAction(QStringLiteral("上一个问题(&V)"), search);
     previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
     connect(previous, &QAction::triggered, this, &ScriptChecking::PreviousFinding);
-    search->insertActions(inFiles, {next, previous, check});
+    auto *list = new QAction(QStringLiteral("问题列表(&O)"), search);
+    list->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    connect(list, &QAction::triggered, this, &ScriptChecking::ShowProblems);
+    search->insertActions(inFiles, {list, next, previous, check});
 }
 
 void ScriptChecking::setTabTitle(int count)
@@ -109,6 +112,13 @@ void ScriptChecking::showActiveFindings()
 {
     QsciScintillaBase *sci = editorOf(m_active);
     m_pane->showDocument(sci ? DocumentCheck::of(sci)->findings() : ScriptFindings());
+}
+
+void ScriptChecking::ShowProblems()
+{
+    if (!m_job->isRunning())
+        showActiveFindings();
+    m_navigation->showBottomPane(m_pane);
 }
 
 void ScriptChecking::NextFinding()

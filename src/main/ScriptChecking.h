@@ -26,6 +26,8 @@ public:
     ProblemsPane *problemsPane() const { return m_pane; }
 
     // The commands, as the menu items run them.
+    /// Shows the "问题" tab with the active document's findings.
+    void ShowProblems();
     void NextFinding();
     void PreviousFinding();
     /// Asks for a folder (the active document's script folder first) and checks every script in it.

@@ -128,6 +128,7 @@ private slots:
         const int inFiles = int(items.indexOf(itemOf(search, "在文件中查找(&I)...")));
         QCOMPARE(items.at(inFiles - 1)->text(), QStringLiteral("检查脚本文件夹(&K)..."));
         QCOMPARE(itemOf(search, "下一个问题(&N)")->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(itemOf(search, "问题列表(&O)")->shortcut(), QKeySequence("Ctrl+Shift+M"));
         QCOMPARE(itemOf(search, "上一个问题(&V)")->shortcut(), QKeySequence("Shift+F8"));
         QTabWidget *tabs = w.Navigation()->bottomPanes();
         QCOMPARE(tabs->tabText(0), QStringLiteral("查找结果"));
@@ -190,8 +191,10 @@ private slots:
         const long typed = positionOf(sci, QStringLiteral("@nowhere"));
         QTRY_COMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, typed), 1L);
 
-        // A double click on a row goes there.
-        w->Navigation()->showBottomPane(pane);
+        // The list shown from the menu's key; a double click on a row goes there.
+        QVERIFY(!pane->isVisible());
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(pane->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(pane->tree()->window()));
         QTRY_VERIFY(pane->tree()->viewport()->height() > 20);
         QTreeWidgetItem *row = pane->tree()->topLevelItem(8);
