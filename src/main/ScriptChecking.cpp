@@ -65,10 +65,10 @@ void ScriptChecking::addMenuItems()
             inFiles = action;
     auto *check = new QAction(QStringLiteral("检查脚本文件夹(&K)..."), search);
     connect(check, &QAction::triggered, this, &ScriptChecking::CheckFolder);
-    auto *next = new QAction(QStringLiteral("下一个问题(&N)"), search);
+    auto *next = new QAction(QStringLiteral("下一个问题(&E)"), search);
     next->setShortcut(QKeySequence(Qt::Key_F8));
     connect(next, &QAction::triggered, this, &ScriptChecking::NextFinding);
-    auto *previous = new QAction(QStringLiteral("上一个问题(&V)"), search);
+    auto *previous = new QAction(QStringLiteral("上一个问题(&U)"), search);
     previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
     connect(previous, &QAction::triggered, this, &ScriptChecking::PreviousFinding);
     auto *list = new QAction(QStringLiteral("问题列表(&O)"), search);

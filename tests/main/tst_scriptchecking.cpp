@@ -127,9 +127,9 @@ private slots:
         const QList<QAction *> items = search->actions();
         const int inFiles = int(items.indexOf(itemOf(search, "在文件中查找(&I)...")));
         QCOMPARE(items.at(inFiles - 1)->text(), QStringLiteral("检查脚本文件夹(&K)..."));
-        QCOMPARE(itemOf(search, "下一个问题(&N)")->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(itemOf(search, "下一个问题(&E)")->shortcut(), QKeySequence(Qt::Key_F8));
         QCOMPARE(itemOf(search, "问题列表(&O)")->shortcut(), QKeySequence("Ctrl+Shift+M"));
-        QCOMPARE(itemOf(search, "上一个问题(&V)")->shortcut(), QKeySequence("Shift+F8"));
+        QCOMPARE(itemOf(search, "上一个问题(&U)")->shortcut(), QKeySequence("Shift+F8"));
         QTabWidget *tabs = w.Navigation()->bottomPanes();
         QCOMPARE(tabs->tabText(0), QStringLiteral("查找结果"));
         QCOMPARE(tabText(w), QStringLiteral("问题"));
