@@ -10,6 +10,7 @@
 #include "ScriptFileGenerator.h"
 #include "ScriptFileText.h"
 #include "ScriptFolderCheck.h"
+#include "ScriptReader.h"
 #include "ScriptTree.h"
 
 #include <QApplication>
@@ -75,9 +76,24 @@ void checkLargeDocument(const QString &dir, qint64 megabytes)
         longestCpu = qMax(longestCpu, cpuNow - lastCpu);
         lastCpu = cpuNow;
     });
-    const double cpuStart = threadSeconds();
     clock.start();
     probe.start();
+    // The component's own first paint and idle work, before the check starts: what the window
+    // would be held for anyway.
+    {
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    const qint64 baseline = longest;
+    const double baselineCpu = longestCpu;
+    longest = 0;
+    longestCpu = 0;
+    last = clock.nsecsElapsed();
+    lastCpu = threadSeconds();
+    const qint64 checkStart = last;
+    const double cpuStart = threadSeconds();
     DocumentCheck *check = DocumentCheck::of(&sci);
     check->setPathSource([path] { return path; });
     while (!check->isCurrent())
@@ -89,14 +105,24 @@ void checkLargeDocument(const QString &dir, qint64 megabytes)
     for (const ScriptFinding &finding : check->findings())
         (finding.severity == ScriptFinding::Error ? errors : warnings)++;
     QFile::remove(path);
+    // The check alone, on this thread: what the pool thread does after the copy.
+    const double aloneStart = threadSeconds();
+    ScriptCheckContext alone;
+    alone.callersKnown = true;
+    const ScriptFindings again = ScriptFileCheck(path, readScript(utf8)).findings(alone);
+    const double aloneCpu = threadSeconds() - aloneStart;
     std::printf("\nChecking an open %.0f MB script (%lld lines)\n", utf8.size() / 1e6,
                 qint64(sci.SendScintilla(Sc::SCI_GETLINECOUNT)));
     std::printf("  whole check, squiggles drawn  %8.3f s   (target: at most 2 s)   %d errors, %d warnings\n",
-                now / 1e9, errors, warnings);
-    std::printf("  the window's thread, processor %8.3f s   (the copy and the squiggles; the check runs on a pool thread)\n",
+                (now - checkStart) / 1e9, errors, warnings);
+    std::printf("  the check alone, processor    %8.3f s   (reading, resolving, findings: %lld)\n", aloneCpu,
+                qint64(again.size()));
+    std::printf("  the window's thread, processor %8.3f s   (the copy, the squiggles, and the probe timer ticking)\n",
                 threadSeconds() - cpuStart);
     std::printf("  longest the window was held   %8.1f ms  (target: at most 20 ms)\n", longest / 1e6);
     std::printf("  the same, processor time      %8.1f ms  (the longest slice's own work)\n", longestCpu * 1e3);
+    std::printf("  before the check, the component alone held it %.1f ms (%.1f ms of processor time)\n",
+                baseline / 1e6, baselineCpu * 1e3);
 }
 
 bool makeTree(const QString &envir, int files, qint64 megabytes)
