@@ -535,7 +535,8 @@ private slots:
         w->resize(1000, 900);
         QSplitter *column = w->DocumentColumn();
         search(*w);
-        FindResultsPane *results = w->Navigation()->resultsPane();
+        // The results sit in the bottom panes' tabs, which the splitter sizes.
+        QWidget *results = w->Navigation()->bottomPanes();
         const int third = (column->height() - column->handleWidth()) / 3;
         QVERIFY2(qAbs(results->height() - third) <= 2, qPrintable(QStringLiteral("%1 of %2").arg(results->height()).arg(column->height())));
 
@@ -556,7 +557,7 @@ private slots:
         auto again = newMainWindow();
         again->resize(1000, 900);
         search(*again);
-        QCOMPARE(again->Navigation()->resultsPane()->height(), dragged);
+        QCOMPARE(again->Navigation()->bottomPanes()->height(), dragged);
     }
 
     void recentFilesMenu()
