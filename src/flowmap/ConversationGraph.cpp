@@ -3,6 +3,7 @@
 #include "ConversationGraph.h"
 
 #include "ScriptLabelTable.h"
+#include "ScriptReader.h"
 #include "ScriptReading.h"
 
 #include <QHash>
@@ -11,24 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QVector<QByteArray> linesOf(const QByteArray &utf8)
-{
-    QVector<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype n = utf8.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = utf8.at(i);
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.append(utf8.mid(start, i - start));
-        if (c == '\r' && i + 1 < n && utf8.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append(utf8.mid(start));
-    return lines;
-}
 
 // What kind of reference the "@" at column of a line is: a choice "<text/@label>", a "GOTO
 // @label", or another command that names a label.
@@ -114,7 +97,7 @@ ConversationGraph ConversationGraph::subgraph(const QVector<int> &keep) const
 ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QByteArray &utf8)
 {
     ConversationGraph g;
-    const QVector<QByteArray> lines = linesOf(utf8);
+    const QVector<ScriptLineSpan> lines = scriptLinesOf(utf8);
     const ScriptLabelTable table(reading);
 
     QHash<int, int> nodeOfSection;
@@ -162,7 +145,8 @@ ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QBy
                 g.nodes.append({MapNode::Missing, name, QString(), -1, false});
             }
         }
-        const QByteArray &line = lines.value(reference.line);
+        const ScriptLineSpan span = lines.value(reference.line);
+        const QByteArray line = QByteArray::fromRawData(utf8.constData() + span.start, span.length);
         g.edges.append({referenceKind(line, reference.column), from, to, reference.line});
     }
     QVector<bool> reached(g.nodes.size(), false);

@@ -10,29 +10,6 @@
 
 namespace {
 
-struct Line {
-    qsizetype start;
-    qsizetype length;
-};
-
-QVector<Line> linesOf(const QByteArray &utf8)
-{
-    QVector<Line> lines;
-    qsizetype start = 0;
-    const qsizetype n = utf8.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = utf8.at(i);
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.append({start, i - start});
-        if (c == '\r' && i + 1 < n && utf8.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append({start, n - start});
-    return lines;
-}
-
 DialogueStop stopOfSection(const QString &path, const QByteArray &utf8, const ScriptReading &reading, int section)
 {
     DialogueStop stop;
@@ -59,7 +36,7 @@ DialogueStop missing(const QString &path, const QString &label)
 
 QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, int first, int end)
 {
-    const QVector<Line> lines = linesOf(utf8);
+    const QVector<ScriptLineSpan> lines = scriptLinesOf(utf8);
     end = qMin(end, int(lines.size()));
     QVector<SayBlock> blocks;
     bool afterIf = false;

@@ -281,3 +281,21 @@ ScriptReading readScript(const QByteArray &utf8)
     reader.finish();
     return reader.takeReading();
 }
+
+QVector<ScriptLineSpan> scriptLinesOf(const QByteArray &utf8)
+{
+    QVector<ScriptLineSpan> lines;
+    qsizetype start = 0;
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = utf8.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.append({start, i - start});
+        if (c == '\r' && i + 1 < n && utf8.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append({start, n - start});
+    return lines;
+}

@@ -6,6 +6,7 @@
 #include "ScriptReading.h"
 
 #include <QByteArray>
+#include <QVector>
 
 class ScriptReader
 {
@@ -36,3 +37,13 @@ private:
 
 /// Reads a whole UTF-8 text.
 ScriptReading readScript(const QByteArray &utf8);
+
+/// Where one line of a text lies, without its line end.
+struct ScriptLineSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+/// The lines of a UTF-8 text as the reader counts them (LF, CR LF or a lone CR ends one; the text
+/// after the last line end is a line too, even when empty), so line numbers of a ScriptReading
+/// index into them.
+QVector<ScriptLineSpan> scriptLinesOf(const QByteArray &utf8);

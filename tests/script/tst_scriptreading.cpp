@@ -148,6 +148,14 @@ void tst_ScriptReading::piecesAndLineEnds()
     const QByteArray text = lines.join(lineEnd);
     const ScriptReading whole = readScript(text);
     QCOMPARE(whole.lineCount, 8);
+    // The line splitter the tools share counts lines as the reader does, with or without a last line end.
+    const QVector<ScriptLineSpan> spans = scriptLinesOf(text);
+    QCOMPARE(spans.size(), whole.lineCount);
+    for (int i = 0; i < spans.size(); ++i)
+        QCOMPARE(text.mid(spans.at(i).start, spans.at(i).length), lines.at(i));
+    const QVector<ScriptLineSpan> ended = scriptLinesOf(text + lineEnd);
+    QCOMPARE(ended.size(), readScript(text + lineEnd).lineCount);
+    QCOMPARE(ended.constLast().length, 0);
     QCOMPARE(describe(whole), QStringLiteral("label[@_Startup]@0 | section[goods]@0 | ref exit@15 | "
                                              "call \\a.txt@7 甲@15 | comment 5"));
     QCOMPARE(whole.references.first().line, 4);
