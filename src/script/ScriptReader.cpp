@@ -30,6 +30,14 @@ qsizetype skipBlanks(const char *p, qsizetype from, qsizetype length)
     return from;
 }
 
+/// Whether the "{" or "}" at "at" stands alone on its line (a comment may follow): the braces that
+/// wrap a called file's sections. A line such as "{FCOLOR=251}勇士…" is dialogue.
+bool onlyBraceOnLine(const char *p, qsizetype at, qsizetype length)
+{
+    const qsizetype next = skipBlanks(p, at + 1, length);
+    return next >= length || p[next] == ';';
+}
+
 /// The tail of a reference whose "@"s end before from: up to ">", "<", "]" or the line's end.
 QString tailFrom(const char *p, qsizetype from, qsizetype length, qsizetype *tailEnd = nullptr)
 {
@@ -165,7 +173,9 @@ ScriptLineKind classifyScriptLine(const char *utf8, qsizetype length, QByteArray
     case '[':
         return ScriptLineKind::Section;
     case '{': case '}':
-        return ScriptLineKind::Brace;
+        if (onlyBraceOnLine(utf8, at, length))
+            return ScriptLineKind::Brace;
+        return ScriptLineKind::Text;
     case '#':
         if (directive) {
             qsizetype end = at + 1;
@@ -192,9 +202,11 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
         reading.commentLines.append(line);
         return;
     case '{': case '}':
-        reading.braceLines.append(line);
-        readReferences(p, at, length, line, false, reading);
-        return;
+        if (onlyBraceOnLine(p, at, length)) {
+            reading.braceLines.append(line);
+            return;
+        }
+        break; // "{FCOLOR=251}…" starts a line of dialogue, not a block
     case '[': {
         // The name runs to the first "]"; what follows it (a comment, say) is not read.
         const char *close = static_cast<const char *>(std::memchr(p + at + 1, ']', size_t(length - at - 1)));
@@ -216,15 +228,15 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
         readReferences(p, end, length, line, false, reading);
         return;
     }
-    default: {
-        // The last block opened, unless a section started after it.
-        const bool say = !reading.blocks.isEmpty() && reading.blocks.constLast().isSay()
-                         && (reading.sections.isEmpty() || reading.sections.constLast().line < reading.blocks.constLast().line);
-        if (say)
-            readMarkup(p, at, length, line, reading);
-        readReferences(p, at, length, line, say, reading);
+    default:
+        break;
     }
-    }
+    // A line of text: the last block opened is its block, unless a section started after it.
+    const bool say = !reading.blocks.isEmpty() && reading.blocks.constLast().isSay()
+                     && (reading.sections.isEmpty() || reading.sections.constLast().line < reading.blocks.constLast().line);
+    if (say)
+        readMarkup(p, at, length, line, reading);
+    readReferences(p, at, length, line, say, reading);
 }
 
 void ScriptReader::feed(const char *utf8, qsizetype length)

@@ -88,7 +88,7 @@ struct ScriptReading {
     QVector<ScriptCall> calls;
     QVector<int> commentLines; ///< lines whose first non-blank character is ";"
     QVector<ScriptBlock> blocks;
-    QVector<int> braceLines; ///< lines whose first non-blank character is "{" or "}"
+    QVector<int> braceLines; ///< lines holding only "{" or "}" (and blanks or a comment)
     QVector<ScriptOpenMarkup> openMarkup;
     int lineCount = 0;
 

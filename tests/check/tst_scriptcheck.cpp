@@ -66,6 +66,9 @@ void tst_ScriptCheck::findings_data()
         {"5: 警告: #ELSESAY 之前本段没有 #IF"});
     row("choice left open", {"[@main]", "#IF", "#SAY", "<去/@main", "#ELSESAY", "<$USERNAME 你好"},
         {"4: 警告: 标记 < 没有闭合（本行缺少 >）", "6: 警告: 标记 < 没有闭合（本行缺少 >）"});
+    row("dialogue starting with a colour is no called file's brace",
+        {"[@main]", "#SAY", "{FCOLOR=251}勇士{FCOLOR=255}，<去/@nowhere>", "}FCOLOR 写错了 <a/@main"},
+        {"3: 错误: 未定义的标签 @nowhere", "4: 警告: 标记 < 没有闭合（本行缺少 >）"});
     row("a call brings in one label only", {"#CALL [\\a.txt] @入口", "[@main]", "#ACT", "goto @入口", "goto @别的"},
         {"5: 错误: 未定义的标签 @别的"});
     // Forms that must not be reported.

@@ -592,6 +592,8 @@ void tst_ScriptReading::blocksAndPlaces_data()
         "say 1 | act 3 | ref @go choice | ref @gm saytext | ref @back command");
     row("a section ends the say block", {"#SAY", "[@next]", "@x"}, "say 0 | ref @x command");
     row("braces", {"{", "[@a]", "#SAY", "<x/@y>", "}"}, "say 2 | ref @y choice | brace 0 | brace 4");
+    row("a colour at a line's start is no brace", {" { ;called", "[@a]", "#SAY", "{FCOLOR=251}勇士<x/@y>", "}"},
+        "say 2 | ref @y choice | brace 0 | brace 4");
     row("markup open at the line's end", {"[@main]", "#SAY", "<去/@go", "<$USERNAME>，你好 <a", "a > b <c/@d>", "#ACT", "if x < 3"},
         "say 1 | act 5 | ref @go choice | ref @d choice | open 2:0 | open 3:21");
     row("markup outside say blocks is not looked at", {"[@main]", "#ACT", "<去/@go", "#ELSESAY", ";<注释"},
