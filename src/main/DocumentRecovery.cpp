@@ -87,11 +87,7 @@ void DocumentRecovery::taken(frmDoc *doc, const QByteArray &utf8, qint64 caret, 
     record.process = CurrentProcessIdentity();
     record.file = doc->strFile;
     record.caption = doc->Caption();
-    record.stamped = doc->Disk.known;
-    record.device = doc->Disk.device;
-    record.inode = doc->Disk.inode;
-    record.size = doc->Disk.size;
-    record.mtimeNs = doc->Disk.mtimeNs;
+    record.disk = doc->DiskStamp;
     record.caret = caret;
     record.firstVisibleLine = firstLine;
     record.time = QDateTime::currentDateTime();

@@ -6,7 +6,6 @@
 
 #include "EncodingDetector.h"
 #include "FileStamp.h"
-#include "RegularFile.h"
 
 #include <QString>
 #include <QWidget>
@@ -31,7 +30,6 @@ public:
     FileStamp DiskStamp;
     /// The file as it was when the document last read, wrote or asked about it.
     FileStamp SeenStamp;
-    FileIdentity Disk; ///< the file as it was loaded or last saved
 
     /// The document's name as the program knows it (the file's path, bytes kept); the window
     /// shows it as a person reads it.

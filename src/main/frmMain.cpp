@@ -466,18 +466,7 @@ bool frmMain::RestoreDoc(const RecoveryRecord &record)
     doc->sciMain->SendEditor(QsciScintillaBase::SCI_GOTOPOS, long(record.caret));
     doc->sciMain->SendEditor(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, long(record.firstVisibleLine));
     // A later save compares the file with what the copy's document had loaded.
-    doc->Disk = FileIdentity();
-    doc->Disk.known = record.stamped;
-    doc->Disk.device = record.device;
-    doc->Disk.inode = record.inode;
-    doc->Disk.size = record.size;
-    doc->Disk.mtimeNs = record.mtimeNs;
-    doc->DiskStamp.exists = record.stamped;
-    doc->DiskStamp.device = record.device;
-    doc->DiskStamp.inode = record.inode;
-    doc->DiskStamp.size = record.size;
-    doc->DiskStamp.modifiedNs = record.mtimeNs;
-    doc->SeenStamp = doc->DiskStamp;
+    doc->DiskStamp = doc->SeenStamp = record.disk;
     m_recovery->adopt(doc, record.key);
     m_recovery->copySoon(doc);
     return true;
@@ -638,7 +627,6 @@ frmDoc *frmMain::loadDocument(QString name)
     m_tabStrip->setTabData(index, key);
     m_tabStrip->setCurrentIndex(index);
     if (!doc->strFile.isEmpty()) {
-        doc->Disk = IdentityOfFile(doc->strFile);
         m_navigation->FileUsed(doc->strFile);
         emit DocumentFileChanged(doc);
     }
@@ -800,8 +788,6 @@ bool frmMain::writeDocument(frmDoc *doc, const QString &path)
             return false;
         result = doc->sciMain->SaveToFile(path, clsScintilla::Unencodable::Replace);
     }
-    if (result == clsScintilla::SaveResult::Saved)
-        doc->Disk = IdentityOfFile(path);
     if (result != clsScintilla::SaveResult::Saved) {
         // A failed write in place puts the old bytes back, which changes the file's time: that
         // was this program, not another one, and is not asked about.

@@ -30,11 +30,11 @@ QByteArray header(const RecoveryRecord &r)
     line("process", r.process);
     line("file", FileNameBytes(r.file).toHex());
     line("caption", r.caption.toUtf8().toHex());
-    line("stamped", r.stamped ? "1" : "0");
-    line("device", QByteArray::number(r.device));
-    line("inode", QByteArray::number(r.inode));
-    line("size", QByteArray::number(r.size));
-    line("mtime", QByteArray::number(r.mtimeNs));
+    line("stamped", r.disk.exists ? "1" : "0");
+    line("device", QByteArray::number(quint64(r.disk.device)));
+    line("inode", QByteArray::number(quint64(r.disk.inode)));
+    line("size", QByteArray::number(qint64(r.disk.size)));
+    line("mtime", QByteArray::number(qint64(r.disk.modifiedNs)));
     line("caret", QByteArray::number(r.caret));
     line("first-line", QByteArray::number(r.firstVisibleLine));
     line("time", r.time.toUTC().toString(Qt::ISODateWithMs).toLatin1());
@@ -69,15 +69,15 @@ bool readRecord(const QString &path, RecoveryRecord &r, qint64 *bodyAt)
         else if (key == "caption")
             r.caption = QString::fromUtf8(QByteArray::fromHex(value));
         else if (key == "stamped")
-            r.stamped = value == "1";
+            r.disk.exists = value == "1";
         else if (key == "device")
-            r.device = value.toULongLong();
+            r.disk.device = value.toULongLong();
         else if (key == "inode")
-            r.inode = value.toULongLong();
+            r.disk.inode = value.toULongLong();
         else if (key == "size")
-            r.size = value.toLongLong();
+            r.disk.size = value.toLongLong();
         else if (key == "mtime")
-            r.mtimeNs = value.toLongLong();
+            r.disk.modifiedNs = value.toLongLong();
         else if (key == "caret")
             r.caret = value.toLongLong();
         else if (key == "first-line")

@@ -5,6 +5,8 @@
  *  UTF-8 text, so that characters code page 936 cannot hold survive too. */
 #pragma once
 
+#include "FileStamp.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -17,12 +19,7 @@ struct RecoveryRecord
     QByteArray process;   ///< the identity of the process that wrote it
     QString file;         ///< the document's file; "" for an untitled document
     QString caption;      ///< the document's name as shown (the untitled name)
-    // The file as it was loaded or last saved; stamped false when there was none.
-    bool stamped = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
+    FileStamp disk;       ///< the file as it was loaded or last saved; not existing when there was none
     qint64 caret = 0;
     qint64 firstVisibleLine = 0;
     QDateTime time;

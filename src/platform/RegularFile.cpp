@@ -312,20 +312,6 @@ FileKind KindOfFile(const QString &path)
     return S_ISDIR(st.st_mode) ? FileKind::Folder : FileKind::Other;
 }
 
-FileIdentity IdentityOfFile(const QString &path)
-{
-    FileIdentity id;
-    struct stat st;
-    if (::stat(FileNameBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return id;
-    id.known = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return id;
-}
-
 FileProblem OpenRegularFile(const QString &path, QFile &file)
 {
     const QByteArray name = FileNameBytes(path);

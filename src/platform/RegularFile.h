@@ -29,18 +29,6 @@ enum class FileKind { Missing, Regular, Folder, Other };
 /// What is at path, following links.
 FileKind KindOfFile(const QString &path);
 
-/// What a file was when it was read or written, to tell later whether it changed.
-struct FileIdentity
-{
-    bool known = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
-};
-/// The identity of the file at path now (following links); known false where there is none.
-FileIdentity IdentityOfFile(const QString &path);
-
 /// Opens path for reading into file if it is a regular file. Never blocks on a FIFO.
 FileProblem OpenRegularFile(const QString &path, QFile &file);
 /// The whole content of a regular file.
