@@ -51,10 +51,9 @@ void LabelJumper::afterReading(const std::function<void()> &then)
         if (!reading->isCurrent())
             return;
         disconnect(m_pending);
-        reading->setWanted(false);
         then();
     });
-    reading->setWanted(true);
+    reading->readInSlices();
 }
 
 bool LabelJumper::jumpFrom(long position)

@@ -32,7 +32,7 @@ void LabelOutline::setEditor(QsciScintillaBase *sci)
             if (updated & Sc::SC_UPDATE_CONTENT)
                 textChanged();
         });
-        if (m_wanted)
+        if (reads())
             startScan();
     }
     emit labelsChanged();
@@ -43,7 +43,7 @@ QsciScintillaBase *LabelOutline::editor() const { return m_sci; }
 void LabelOutline::setWanted(bool wanted)
 {
     m_wanted = wanted;
-    if (!wanted) {
+    if (!reads()) {
         m_pause.stop();
         if (m_scanning) {
             m_slice.stop();
@@ -55,6 +55,13 @@ void LabelOutline::setWanted(bool wanted)
     }
 }
 
+void LabelOutline::readInSlices()
+{
+    m_asked = true;
+    if (m_stale && m_sci && !m_scanning)
+        startScan();
+}
+
 void LabelOutline::textChanged()
 {
     m_stale = true;
@@ -63,7 +70,7 @@ void LabelOutline::textChanged()
         m_slice.stop();
         m_scanning = false;
     }
-    if (m_wanted)
+    if (reads())
         m_pause.start();
 }
 
@@ -108,6 +115,7 @@ void LabelOutline::scanSlice()
         m_scanTable.update(m_scanner.reading());
         m_reading = m_scanner.takeReading();
         m_table = std::move(m_scanTable);
+        m_asked = false;
         emit labelsChanged();
     }
 }

@@ -35,6 +35,9 @@ public:
     QsciScintillaBase *editor() const;
     /// Reading stops while not wanted (the pane hidden) and starts again, if stale, when wanted.
     void setWanted(bool wanted);
+    /// Reads in slices until the reading is current once (a command waits for it), whether wanted
+    /// or not; labelsChanged tells when.
+    void readInSlices();
 
     /// The last whole reading, and the labels it defines.
     const ScriptReading &reading() const { return m_reading; }
@@ -45,8 +48,9 @@ public:
     /// needs read at once).
     void readNow();
 
-    /// The reading of a component kept for its commands (jumps, references), made on first use;
-    /// it lives as long as the component and reads only while wanted or asked.
+    /// The one reading of a component's document that the outline pane and the commands (jumps,
+    /// references, renaming, completion) share, made on first use; it lives as long as the
+    /// component and reads only while wanted or asked.
     static LabelOutline *of(QsciScintillaBase *sci);
 
 signals:
@@ -57,6 +61,7 @@ private:
     void textChanged();
     void startScan();
     void scanSlice();
+    bool reads() const { return m_wanted || m_asked; }
 
     QPointer<QsciScintillaBase> m_sci;
     QMetaObject::Connection m_updateConnection;
@@ -68,6 +73,7 @@ private:
     ScriptReading m_reading;
     ScriptLabelTable m_table;
     bool m_wanted = true;
+    bool m_asked = false; ///< a command waits for a current reading
     bool m_stale = true;
     bool m_scanning = false;
 };

@@ -14,7 +14,6 @@
 
 LabelOutlinePane::LabelOutlinePane(QWidget *parent)
     : QWidget(parent)
-    , m_outline(new LabelOutline(this))
     , m_filter(new QLineEdit)
     , m_model(new LabelListModel(this))
     , m_view(new QTreeView)
@@ -40,13 +39,26 @@ LabelOutlinePane::LabelOutlinePane(QWidget *parent)
 
     connect(m_filter, &QLineEdit::textChanged, this,
             [this](const QString &text) { keepingSelection([this, &text] { m_model->setFilter(text); }); });
-    connect(m_outline, &LabelOutline::labelsChanged, this, &LabelOutlinePane::refill);
     connect(m_view, &QTreeView::clicked, this, &LabelOutlinePane::choose);
     connect(m_view, &QTreeView::activated, this, &LabelOutlinePane::choose);
-    m_outline->setWanted(false);
 }
 
-void LabelOutlinePane::setEditor(QsciScintillaBase *sci) { m_outline->setEditor(sci); }
+void LabelOutlinePane::setEditor(QsciScintillaBase *sci)
+{
+    LabelOutline *outline = LabelOutline::of(sci);
+    if (outline == m_outline)
+        return;
+    if (m_outline) {
+        disconnect(m_outline, nullptr, this, nullptr);
+        m_outline->setWanted(false);
+    }
+    m_outline = outline;
+    if (outline) {
+        connect(outline, &LabelOutline::labelsChanged, this, &LabelOutlinePane::refill);
+        outline->setWanted(isVisible());
+    }
+    refill();
+}
 
 bool LabelOutlinePane::eventFilter(QObject *watched, QEvent *event)
 {
@@ -71,18 +83,20 @@ bool LabelOutlinePane::eventFilter(QObject *watched, QEvent *event)
 void LabelOutlinePane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_outline->setWanted(true);
+    if (m_outline)
+        m_outline->setWanted(true);
 }
 
 void LabelOutlinePane::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_outline->setWanted(false);
+    if (m_outline)
+        m_outline->setWanted(false);
 }
 
 void LabelOutlinePane::refill()
 {
-    keepingSelection([this] { m_model->setSections(m_outline->sections()); });
+    keepingSelection([this] { m_model->setSections(m_outline ? m_outline->sections() : QVector<ScriptSection>()); });
 }
 
 void LabelOutlinePane::keepingSelection(const std::function<void()> &change)
@@ -99,7 +113,7 @@ void LabelOutlinePane::keepingSelection(const std::function<void()> &change)
 
 void LabelOutlinePane::choose(const QModelIndex &index)
 {
-    QsciScintillaBase *sci = m_outline->editor();
+    QsciScintillaBase *sci = m_outline ? m_outline->editor() : nullptr;
     if (!sci || !index.isValid())
         return;
     const int line = index.siblingAtColumn(0).data(LabelListModel::LineRole).toInt();

@@ -4,6 +4,7 @@
  *  line; Down or Enter in the filter box goes on into the list. */
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -23,7 +24,8 @@ public:
     LabelOutlinePane(const LabelOutlinePane &) = delete;
     LabelOutlinePane &operator=(const LabelOutlinePane &) = delete;
 
-    /// Follows the active document's component (null when none is open).
+    /// Follows the active document's component (null when none is open), showing the reading
+    /// that the component's commands use too.
     void setEditor(QsciScintillaBase *sci);
 
     LabelOutline *outline() const { return m_outline; }
@@ -45,7 +47,7 @@ private:
     void keepingSelection(const std::function<void()> &change);
     void choose(const QModelIndex &index);
 
-    LabelOutline *m_outline;
+    QPointer<LabelOutline> m_outline;
     QLineEdit *m_filter;
     LabelListModel *m_model;
     QTreeView *m_view;

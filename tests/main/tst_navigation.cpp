@@ -137,6 +137,8 @@ private slots:
 
         // A click on a label puts the caret on its line and gives the document the focus.
         clsScintilla &sci = *w->ActiveForm()->sciMain;
+        // The page and the jumps read the document once, together.
+        QCOMPARE(pane->outline(), LabelOutline::of(sci.SCI));
         const QModelIndex third = pane->list()->model()->index(2, 0);
         QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {}, pane->list()->visualRect(third).center());
         QCOMPARE(sci.GetCurLine(), 8L);

@@ -133,6 +133,18 @@ void tst_NavigateWidgets::outlineListsAndFollowsEdits()
     outline.setWanted(true);
     QTRY_VERIFY(outline.isCurrent());
     QCOMPARE(outline.sections(), (QVector<ScriptSection>{{"@only", 0}}));
+
+    // A command that asks for a current reading gets one while the outline is not wanted, and the
+    // outline stays as unwanted as it was: later edits leave it stale.
+    outline.setWanted(false);
+    setText(&sci, "[@asked]\n");
+    QTRY_VERIFY(!outline.isCurrent()); // the change is seen when the component next updates
+    outline.readInSlices();
+    QTRY_VERIFY(outline.isCurrent());
+    QCOMPARE(outline.sections(), (QVector<ScriptSection>{{"@asked", 0}}));
+    setText(&sci, "[@later]\n");
+    QTest::qWait(LabelOutline::PauseMs + 200);
+    QVERIFY(!outline.isCurrent());
 }
 
 void tst_NavigateWidgets::outlineClickAndFilter()
@@ -148,6 +160,8 @@ void tst_NavigateWidgets::outlineClickAndFilter()
     LabelOutlinePane pane;
     pane.show();
     pane.setEditor(&sci);
+    // The pane shows the reading the component's jumps and completion use: one per document.
+    QCOMPARE(pane.outline(), LabelOutline::of(&sci));
     QTRY_COMPARE(pane.list()->model()->rowCount(), 1);
     QCOMPARE(pane.list()->model()->index(0, 0).data().toString(), QStringLiteral("[@领取奖励]"));
     QCOMPARE(pane.list()->model()->index(0, 1).data().toString(), QStringLiteral("251"));
