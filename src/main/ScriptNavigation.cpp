@@ -116,7 +116,7 @@ void ScriptNavigation::addMenuItems()
         jump->setShortcut(QKeySequence(Qt::Key_F12));
         QAction *back = search->addAction(QStringLiteral("返回跳转处(&B)"), this, &ScriptNavigation::JumpBack);
         back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-        QAction *references = search->addAction(QStringLiteral("查找引用(&R)"), this, &ScriptNavigation::FindReferences);
+        QAction *references = search->addAction(QStringLiteral("查找引用(&Y)"), this, &ScriptNavigation::FindReferences);
         references->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
         QAction *rename = search->addAction(QStringLiteral("重命名标签(&M)..."), this, &ScriptNavigation::RenameLabel);
         rename->setShortcut(QKeySequence(Qt::Key_F2));

@@ -126,7 +126,7 @@ private slots:
             "编辑(&E): 撤消(&U)=Ctrl+Z, 重做(&R)=Ctrl+Y, -, 剪切(&T)=Ctrl+X, 复制(&C)=Ctrl+C, 粘贴(&P)=Ctrl+V, -, "
             "全选(&A), -, 脚本设置(&S), -, 日期时间(&T)",
             "搜索(&S): 查找(&F)=Ctrl+F, 替换(&R)=Ctrl+H, -, 查找下一个(&N)=F3, 查找上一个=Ctrl+F3, -, 转到(&G)=Ctrl+G, "
-            "-, 转到标签(&L)=F12, 返回跳转处(&B)=Alt+Left, 查找引用(&R)=Shift+F12, 重命名标签(&M)...=F2, -, 问题列表(&O)=Ctrl+Shift+M, 下一个问题(&E)=F8, "
+            "-, 转到标签(&L)=F12, 返回跳转处(&B)=Alt+Left, 查找引用(&Y)=Shift+F12, 重命名标签(&M)...=F2, -, 问题列表(&O)=Ctrl+Shift+M, 下一个问题(&E)=F8, "
             "上一个问题(&U)=Shift+F8, 检查脚本文件夹(&K)..., 在文件中查找(&I)...=Ctrl+Shift+F",
             "显示设置: 小字符显示, 大字符显示, -, 对话流程图(&M)",
             "窗口(&W): 水平平铺(&H), 垂直平铺(&V), 排列图标(&A), 层叠(&C), -, 窗口列表(&W)",
@@ -134,6 +134,15 @@ private slots:
             "访问 ZorEditor 主页: ",
         };
         QCOMPARE(menus, expected);
+        // Alt+S then a letter must reach one item: the search menu's added items keep off the letters in use.
+        QStringList searchKeys;
+        for (QAction *item : w.menuBar()->actions().at(2)->menu()->actions()) {
+            const QString key = QKeySequence::mnemonic(item->text()).toString();
+            if (!key.isEmpty()) {
+                QVERIFY2(!searchKeys.contains(key), qPrintable(item->text()));
+                searchKeys << key;
+            }
+        }
 
         QStringList buttons;
         for (QAction *a : w.tbToolBar()->actions())
