@@ -3,6 +3,7 @@
 #include "ScriptCheck.h"
 
 #include "ScriptReader.h"
+#include "ServerLabels.h"
 
 #include <QHash>
 
@@ -25,25 +26,10 @@ bool serverEnters(const QString &label)
 {
     return LabelIndex::fold(label) == QLatin1String("main") || label.startsWith(QLatin1Char('_'))
            || label.startsWith(QLatin1Char('~')) || label.startsWith(QLatin1Char('@'))
-           || ScriptFileCheck::serverLabels().find(label) >= 0;
+           || serverAnsweredLabels().find(label) >= 0;
 }
 
 } // namespace
-
-const LabelIndex &ScriptFileCheck::serverLabels()
-{
-    // The dialogue's end and a merchant's own dialogues: the server answers these without a section.
-    static const LabelIndex index = [] {
-        LabelIndex labels;
-        const char *const names[] = {"exit",    "close",    "buy",      "sell",   "repair",    "s_repair",
-                                     "storage", "getback",  "makedrug", "prices", "upgradenow", "getbackupgnow"};
-        int id = 0;
-        for (const char *name : names)
-            labels.add(QString::fromLatin1(name), id++);
-        return labels;
-    }();
-    return index;
-}
 
 ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &reading)
     : m_path(path)
@@ -64,7 +50,7 @@ ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &readi
         // An "@" in a say block's plain text may be just text ("写信给 @GM"); choices and
         // commands' arguments are references.
         if (target.isValid() || reference.place == ScriptReference::SayText || reference.plainName().isEmpty()
-            || serverLabels().resolve(reference).isValid())
+            || serverAnsweredLabels().resolve(reference).isValid())
             continue;
         m_unresolved.append(reference);
     }

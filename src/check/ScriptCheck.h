@@ -46,9 +46,6 @@ public:
     /// Every finding, in line order.
     ScriptFindings findings(const ScriptCheckContext &context) const;
 
-    /// The labels the server answers itself ("exit", "close", a merchant's "buy"…), without "@".
-    static const LabelIndex &serverLabels();
-
 private:
     struct Label {
         QString name; ///< as written, with its "@"s

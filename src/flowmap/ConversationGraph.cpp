@@ -5,6 +5,8 @@
 #include "ScriptLabelTable.h"
 #include "ScriptReader.h"
 #include "ScriptReading.h"
+#include "ServerLabels.h"
+#include "LabelIndex.h"
 
 #include <QHash>
 #include <QSet>
@@ -94,6 +96,17 @@ ConversationGraph ConversationGraph::subgraph(const QVector<int> &keep) const
     return g;
 }
 
+QString MapNode::boxText() const
+{
+    switch (kind) {
+    case Called: return name + QLatin1Char('\n') + detail;
+    case Missing: return QStringLiteral("未找到 ") + name;
+    case Server: return name + QStringLiteral("\n服务器处理");
+    case Label: break;
+    }
+    return name;
+}
+
 ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QByteArray &utf8)
 {
     ConversationGraph g;
@@ -137,12 +150,15 @@ ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QBy
         if (to < 0) {
             if (target.kind == ScriptLabelTable::Target::Section)
                 continue; // a section that is no label ("[goods]")
+            // The server ends the dialogue at "@exit" and runs a merchant's "@buy" itself: those
+            // lead somewhere, though not into this file.
+            const bool server = serverAnsweredLabels().resolve(reference).isValid();
             const QString name = QString(reference.atCount(), QLatin1Char('@')) + reference.plainName();
             to = missing.value(name.toLower(), -1);
             if (to < 0) {
                 to = int(g.nodes.size());
                 missing.insert(name.toLower(), to);
-                g.nodes.append({MapNode::Missing, name, QString(), -1, false});
+                g.nodes.append({server ? MapNode::Server : MapNode::Missing, name, QString(), -1, false});
             }
         }
         const ScriptLineSpan span = lines.value(reference.line);

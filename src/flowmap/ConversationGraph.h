@@ -11,12 +11,15 @@
 struct ScriptReading;
 
 struct MapNode {
-    enum Kind { Label, Called, Missing };
+    enum Kind { Label, Called, Missing, Server };
     Kind kind = Label;
-    QString name;   ///< "@main"; for a called label "@called"; for a missing one "@name"
+    QString name;   ///< "@main"; for a called label "@called"; for a missing one "@name"; "@exit"
     QString detail; ///< the called file as the #CALL writes it
     int line = -1;  ///< of the label line (Label), of the #CALL line (Called)
     bool unreachable = false; ///< a label no other label leads to (and not where a dialogue starts)
+
+    /// What its box says: the name, and the called file or what became of the reference.
+    QString boxText() const;
 };
 
 struct MapEdge {

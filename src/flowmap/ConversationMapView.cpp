@@ -14,16 +14,6 @@
 
 namespace {
 
-QString boxText(const MapNode &n)
-{
-    switch (n.kind) {
-    case MapNode::Called: return n.name + QLatin1Char('\n') + n.detail;
-    case MapNode::Missing: return QStringLiteral("未找到 ") + n.name;
-    case MapNode::Label: break;
-    }
-    return n.name;
-}
-
 struct Colours {
     QColor fill;
     QColor line;
@@ -35,6 +25,7 @@ Colours coloursOf(const MapNode &n)
     switch (n.kind) {
     case MapNode::Called: return {QColor(0xdc, 0xec, 0xfb), QColor(0x2f, 0x6a, 0xa8), Qt::SolidLine};
     case MapNode::Missing: return {QColor(0xfd, 0xe2, 0xe2), QColor(0xc0, 0x20, 0x20), Qt::DashLine};
+    case MapNode::Server: return {QColor(0xec, 0xec, 0xec), QColor(0x80, 0x80, 0x80), Qt::SolidLine};
     case MapNode::Label: break;
     }
     if (n.unreachable)
@@ -74,7 +65,7 @@ ConversationMapView::ConversationMapView(QWidget *parent) : QGraphicsView(parent
 QSizeF ConversationMapView::boxSize(const MapNode &node) const
 {
     const QFontMetricsF metrics(m_font);
-    const QStringList lines = boxText(node).split(QLatin1Char('\n'));
+    const QStringList lines = node.boxText().split(QLatin1Char('\n'));
     double width = 0;
     for (const QString &line : lines)
         width = qMax(width, metrics.horizontalAdvance(line));
@@ -122,7 +113,7 @@ void ConversationMapView::showGraph(const ConversationGraph &graph, const GraphL
         auto *box = m_scene->addRect(layout.boxes.at(i), pen, c.fill);
         box->setData(0, i);
         box->setToolTip(n.unreachable ? n.name + QStringLiteral("：没有别的标签到达这里") : n.name);
-        auto *text = new QGraphicsSimpleTextItem(boxText(n), box);
+        auto *text = new QGraphicsSimpleTextItem(n.boxText(), box);
         text->setFont(m_font);
         text->setBrush(n.kind == MapNode::Missing ? c.line : QColor(Qt::black));
         const QRectF r = text->boundingRect();

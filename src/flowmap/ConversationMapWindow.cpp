@@ -38,7 +38,7 @@ ConversationMapWindow::ConversationMapWindow(QWidget *parent)
     bar->addWidget(m_stop);
     bar->addWidget(m_save);
     bar->addWidget(close);
-    auto *legend = new QLabel(QStringLiteral("实线：选项　虚线：GOTO　粗线：#CALL　红色虚框：没有标签到达　红框：未找到的标签"), this);
+    auto *legend = new QLabel(QStringLiteral("实线：选项　虚线：GOTO　粗线：#CALL　红色虚框：没有标签到达　红框：未找到的标签　灰框：服务器处理的标签（如 @exit）"), this);
     legend->setStyleSheet(QStringLiteral("color: #606060"));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);

@@ -31,6 +31,8 @@ QByteArray nodeStyle(const MapNode &n)
         return "shape=component, style=filled, fillcolor=\"#dcecfb\", color=\"#2f6aa8\"";
     case MapNode::Missing:
         return "shape=box, style=\"filled,dashed\", fillcolor=\"#fde2e2\", color=\"#c02020\", fontcolor=\"#c02020\"";
+    case MapNode::Server:
+        return "shape=box, style=filled, fillcolor=\"#ececec\", color=\"#808080\", fontcolor=\"#505050\"";
     case MapNode::Label:
         break;
     }
@@ -83,12 +85,7 @@ QByteArray GraphToDot(const ConversationGraph &graph, const QString &fontName,
     for (int i = 0; i < graph.nodes.size(); ++i) {
         const MapNode &n = graph.nodes.at(i);
         const QSizeF size = boxSize(n);
-        QString text = n.name;
-        if (n.kind == MapNode::Called)
-            text += QLatin1Char('\n') + n.detail;
-        else if (n.kind == MapNode::Missing)
-            text = QStringLiteral("未找到 ") + n.name;
-        dot += "n" + QByteArray::number(i) + " [label=" + quoted(text) + ", width=" + inches(size.width())
+        dot += "n" + QByteArray::number(i) + " [label=" + quoted(n.boxText()) + ", width=" + inches(size.width())
                + ", height=" + inches(size.height()) + ", " + nodeStyle(n) + "];\n";
     }
     for (const MapEdge &e : graph.edges) {

@@ -5,6 +5,8 @@
 #include "ScriptFolder.h"
 #include "ScriptLabelTable.h"
 #include "ScriptReader.h"
+#include "ServerLabels.h"
+#include "LabelIndex.h"
 
 #include <QVector>
 
@@ -29,6 +31,7 @@ DialogueStop missing(const QString &path, const QString &label)
     DialogueStop stop;
     stop.name = QString(reference.atCount(), QLatin1Char('@')) + reference.plainName();
     stop.path = path;
+    stop.serverAnswered = serverAnsweredLabels().resolve(reference).isValid();
     return stop;
 }
 

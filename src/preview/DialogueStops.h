@@ -26,6 +26,7 @@ struct DialogueStop {
     QString path;    ///< the file of the label's section; empty for a document without a file
     int line = -1;   ///< of the label line; -1 where the label was not found
     QVector<SayBlock> blocks;
+    bool serverAnswered = false; ///< not in the script, answered by the server ("@exit", "@buy")
     bool found() const { return line >= 0; }
 };
 

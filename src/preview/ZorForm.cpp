@@ -456,6 +456,8 @@ void ZorForm::showBlock(int index)
     QString text;
     if (!walked) {
         text = m_openedText;
+    } else if (step.stop.serverAnswered) {
+        m_pageMessage = step.stop.name + QStringLiteral(" 由服务器处理（结束对话或商人功能），脚本中没有它的对话");
     } else if (!step.stop.found()) {
         m_pageMessage = QStringLiteral("未找到标签 ") + step.stop.name;
     } else if (step.stop.blocks.isEmpty()) {

@@ -24,7 +24,7 @@ namespace {
 
 const char *Script = "[@main]\r\n"
                      "#SAY\r\n"
-                     "<买/@buy> <卖/@Sell(1)> <坏的/@nowhere>\r\n"
+                     "<买/@buy> <卖/@Sell(1)> <坏的/@nowhere> <离开/@Exit>\r\n"
                      "[@buy]\r\n"
                      "#SAY\r\n"
                      "<回去/@main>\r\n"
@@ -47,7 +47,8 @@ QString describe(const ConversationGraph &g)
 {
     QStringList parts;
     for (const MapNode &n : g.nodes)
-        parts << n.name + (n.kind == MapNode::Called ? "(call " + n.detail + ")" : n.kind == MapNode::Missing ? "(missing)" : "")
+        parts << n.name + (n.kind == MapNode::Called ? "(call " + n.detail + ")" : n.kind == MapNode::Missing ? "(missing)"
+                                                                                                       : n.kind == MapNode::Server ? "(server)" : "")
                      + (n.unreachable ? "(unreachable)" : "");
     QStringList edges;
     const char *kinds[] = {"choice", "goto", "call", "other"};
@@ -116,9 +117,11 @@ void tst_ConversationMap::graphOfAScript()
 {
     const ConversationGraph g = graphOf(QByteArray(Script));
     // Every label a box ("[goods]" is no label), every choice, GOTO and call an arrow; "@lonely" is
-    // reached by nothing, "@nowhere" does not exist; letter case and arguments as the server reads them.
+    // reached by nothing, "@nowhere" does not exist, the server ends the dialogue at "@exit"; letter
+    // case and arguments as the server reads them.
     QCOMPARE(describe(g), QStringLiteral("@main @buy @sell @lonely(unreachable) @called(call \\\\sub\\\\more.txt) @nowhere(missing)"
-                                         " | @sell>@called:call @main>@buy:choice @main>@sell:choice @main>@nowhere:choice"
+                                         " @Exit(server)"
+                                         " | @sell>@called:call @main>@buy:choice @main>@sell:choice @main>@nowhere:choice @main>@Exit:choice"
                                          " @buy>@main:choice @sell>@buy:goto"));
     QCOMPARE(g.labelCount(), 4);
     QCOMPARE(g.nodeAtLine(8), 2);
@@ -129,6 +132,8 @@ void tst_ConversationMap::graphOfAScript()
     QVERIFY(dot.contains("n5 [label=\"未找到 @nowhere\""));
     QVERIFY(dot.contains("n4 [label=\"@called\\n\\\\\\\\sub\\\\\\\\more.txt\""));
     QVERIFY(dot.contains("n0 -> n5 [color=\"#c02020\""));
+    QVERIFY(dot.contains("n6 [label=\"@Exit\\n服务器处理\""));
+    QVERIFY(dot.contains("n0 -> n6 [color=\"#a07a10\"]"));
 }
 
 void tst_ConversationMap::laidOutAndClicked()

@@ -83,11 +83,14 @@ void tst_DialogueStops::follows_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("line");
-    QTest::newRow("letter case aside") << "Buy" << "@buy" << "npc.txt" << 13;
-    QTest::newRow("with arguments") << "buy2(1)" << "@buy2" << "npc.txt" << 17;
-    QTest::newRow("through #CALL into another file") << "called" << "@Called" << "more.txt" << 0;
-    QTest::newRow("not there") << "nowhere" << "@nowhere" << "npc.txt" << -1;
-    QTest::newRow("not there, arguments left out") << "nowhere(1,2)" << "@nowhere" << "npc.txt" << -1;
+    QTest::addColumn<bool>("server");
+    QTest::newRow("letter case aside") << "Buy" << "@buy" << "npc.txt" << 13 << false;
+    QTest::newRow("with arguments") << "buy2(1)" << "@buy2" << "npc.txt" << 17 << false;
+    QTest::newRow("through #CALL into another file") << "called" << "@Called" << "more.txt" << 0 << false;
+    QTest::newRow("not there") << "nowhere" << "@nowhere" << "npc.txt" << -1 << false;
+    QTest::newRow("not there, arguments left out") << "nowhere(1,2)" << "@nowhere" << "npc.txt" << -1 << false;
+    QTest::newRow("the server's own, defined here") << "EXIT" << "@exit" << "npc.txt" << 23 << false;
+    QTest::newRow("the server's own") << "Close" << "@Close" << "npc.txt" << -1 << true;
 }
 
 void tst_DialogueStops::follows()
@@ -96,6 +99,7 @@ void tst_DialogueStops::follows()
     QFETCH(QString, name);
     QFETCH(QString, file);
     QFETCH(int, line);
+    QFETCH(bool, server);
     // The open document's text is what the walk reads; the called file comes from the disk.
     QStringList asked;
     DialogueWalker walker([&asked](const QString &path, QByteArray &utf8) {
@@ -107,6 +111,7 @@ void tst_DialogueStops::follows()
     QCOMPARE(QFileInfo(stop.path).fileName(), file);
     QCOMPARE(stop.line, line);
     QCOMPARE(stop.found(), line >= 0);
+    QCOMPARE(stop.serverAnswered, server);
     if (file == QLatin1String("more.txt")) {
         QCOMPARE(asked, QStringList{"more.txt"});
         QCOMPARE(stop.blocks.size(), 1);

@@ -1,0 +1,10 @@
+/** @file ServerLabels.h
+ *  The labels the server answers without a section of the script: the dialogue's end and a
+ *  merchant's own dialogues. A reference to one of them leads somewhere although the file does not
+ *  define it. */
+#pragma once
+
+class LabelIndex;
+
+/// "exit", "close", "buy", "sell", …: look a reference up with resolve(), a name with find().
+const LabelIndex &serverAnsweredLabels();
