@@ -2,10 +2,14 @@
  *  Cutting the generated stream into files. */
 #include "ScriptTree.h"
 
+#include "Cp936Codec.h"
 #include "ScriptFileGenerator.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
 
 bool MakeScriptTree(const QString &dir, int files, qint64 totalBytes)
 {
@@ -33,4 +37,39 @@ bool MakeScriptTree(const QString &dir, int files, qint64 totalBytes)
         at = end;
     }
     return true;
+}
+
+QString EnvirTreeLabel() { return QStringLiteral("目标标签"); }
+
+bool MakeEnvirTree(const QString &envir, int files, qint64 totalBytes)
+{
+    QDir().mkpath(envir);
+    if (!MakeScriptTree(envir, files, totalBytes))
+        return false;
+    QDir().mkpath(envir + "/QuestDiary/系统");
+    QFile target(envir + "/QuestDiary/系统/目标.txt");
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    target.write(Cp936::encode(QStringLiteral("[@%1]\r\n#SAY\r\n目标 <离开/@exit>\r\n").arg(EnvirTreeLabel())));
+    target.close();
+    for (int i = 0; i < files; i += 50) {
+        QFile script(QStringLiteral("%1/npc%2/script%3.txt").arg(envir).arg(i % 20).arg(i));
+        if (!script.open(QIODevice::Append))
+            return false;
+        script.write(Cp936::encode(QStringLiteral("[@调用%1]\r\n#ACT\r\n#CALL [\\系统\\目标.txt] @%2\r\ngoto @%2\r\n")
+                                       .arg(i)
+                                       .arg(EnvirTreeLabel())));
+    }
+    return true;
+}
+
+bool EnsureEnvirTree(const QString &envir, int files, qint64 megabytes)
+{
+    if (QFileInfo::exists(envir + "/QuestDiary"))
+        return true;
+    std::printf("Generating %d files, %lld MB in all, in %s ...\n", files, megabytes, qPrintable(envir));
+    if (MakeEnvirTree(envir, files, megabytes * 1000000))
+        return true;
+    std::printf("could not write the folder\n");
+    return false;
 }

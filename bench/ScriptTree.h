@@ -7,3 +7,12 @@
 /// Splits one generated stream of totalBytes into files of whole lines under dir ("npc0/" to
 /// "npc19/", "script<i>.txt"), so every file differs; false when the tree cannot be written.
 bool MakeScriptTree(const QString &dir, int files, qint64 totalBytes);
+
+/// The label the script folder of MakeEnvirTree holds: "目标标签".
+QString EnvirTreeLabel();
+/// A generated tree as a server's Envir folder: a QuestDiary file defines EnvirTreeLabel, and
+/// every 50th script calls it in ("#CALL") and goes there ("goto"); false when it cannot be written.
+bool MakeEnvirTree(const QString &envir, int files, qint64 totalBytes);
+/// The Envir tree of files scripts and megabytes MB at envir: made (and said so) unless an earlier
+/// run left one there; false, said too, when it cannot be written.
+bool EnsureEnvirTree(const QString &envir, int files, qint64 megabytes);

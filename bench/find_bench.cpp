@@ -2,6 +2,7 @@
  *  Find in files over a generated tree of code page 936 scripts, side by side with ripgrep told
  *  the files are GBK, in the same rounds: prints both times, both hit counts and the ratio.
  *  Usage: find_bench [--files N] [--mb TOTAL] [--dir DIR] [--text TEXT] [--rounds R] */
+#include "BenchHelpers.h"
 #include "FindInFilesJob.h"
 #include "ScriptTree.h"
 
@@ -10,8 +11,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -19,11 +18,7 @@
 
 namespace {
 
-QString option(const QStringList &args, const QString &name, const QString &fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-}
+using namespace BenchHelpers;
 
 struct Run {
     double seconds = 0;
@@ -53,20 +48,9 @@ Run ours(const QString &dir, const QString &text)
 
 Run ripgrep(const QString &rg, const QString &dir, const QString &text)
 {
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(rg, {"--encoding", "gbk", "--fixed-strings", "--count-matches", "--no-messages", text, dir});
-    process.waitForFinished(-1);
-    Run run;
-    run.seconds = timer.nsecsElapsed() / 1e9;
-    run.hits = 0;
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
-        const qsizetype colon = line.lastIndexOf(':');
-        if (colon > 0)
-            run.hits += line.mid(colon + 1).toLongLong();
-    }
-    return run;
+    const RipgrepCount count =
+        ripgrepCount(rg, {"--encoding", "gbk", "--fixed-strings", "--count-matches", "--no-messages", text, dir});
+    return {count.seconds, count.hits};
 }
 
 } // namespace
@@ -89,9 +73,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
-    if (rg.isEmpty())
-        std::printf("ripgrep (rg) is not installed: apt-get install ripgrep; only our figures follow.\n");
+    const QString rg = findRipgrep();
 
     // Warm the page cache once, then alternate the two in each round; the best round counts.
     ours(dir, text);

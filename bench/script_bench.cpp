@@ -6,11 +6,9 @@
  *  for the label's name in the same files as GBK.
  *  Usage: script_bench [--mb SCRIPT_MB] [--files N] [--tree-mb TOTAL] [--dir DIR] [--rounds R] */
 #include "BenchHelpers.h"
-#include "Cp936Codec.h"
+#include "LargeDocument.h"
 #include "LabelOutline.h"
 #include "LabelReferences.h"
-#include "ScriptFileGenerator.h"
-#include "ScriptFileText.h"
 #include "ScriptFolder.h"
 #include "ScriptReader.h"
 #include "ScriptTree.h"
@@ -18,86 +16,42 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <Qsci/qsciscintillabase.h>
 
 #include <cstdio>
-#include <ctime>
-
-using Sc = QsciScintillaBase;
 
 namespace {
 
-QString option(const QStringList &args, const QString &name, const QString &fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-}
+using namespace BenchHelpers;
 
-const QString Label = QStringLiteral("目标标签");
-
-/// Processor time of this thread: the machine may be shared, and this is what the work itself took.
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
-}
+const QString Label = EnvirTreeLabel();
 
 void readLargeScript(const QString &dir, qint64 megabytes)
 {
     const QString path = dir + "/large.txt";
-    ScriptFileGenerator generator;
-    if (!generator.write(path, megabytes * 1000000)) {
-        std::printf("could not write %s\n", qPrintable(path));
+    LargeDocument document;
+    if (!document.open(path, megabytes))
         return;
-    }
-    const QByteArray utf8 = scriptTextOf(BenchHelpers::readFile(path));
     QFile::remove(path);
-    Sc sci;
-    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
-    sci.SendScintilla(Sc::SCI_SETUNDOCOLLECTION, 0UL);
-    sci.SendScintilla(Sc::SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
-    sci.resize(800, 600);
-    sci.show();
+    const QByteArray &utf8 = document.utf8();
 
     // A probe timer between the slices: the longest gap between its ticks is the longest time
     // the window could not answer.
     LabelOutline outline;
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    double lastCpu = threadSeconds(), longestCpu = 0;
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, now - last);
-        last = now;
-        // On a busy machine the wall-clock gap includes time the thread waited for a processor.
-        const double cpuNow = threadSeconds();
-        longestCpu = qMax(longestCpu, cpuNow - lastCpu);
-        lastCpu = cpuNow;
-    });
+    HoldProbe probe;
     QEventLoop loop;
     QObject::connect(&outline, &LabelOutline::labelsChanged, &loop, [&] {
         if (outline.isCurrent())
             loop.quit();
     });
     const double cpuStart = threadSeconds();
-    clock.start();
     probe.start();
-    outline.setEditor(&sci);
+    outline.setEditor(&document.editor());
     if (!outline.isCurrent())
         loop.exec();
-    const qint64 now = clock.nsecsElapsed();
-    longest = qMax(longest, now - last);
-    probe.stop();
+    const qint64 now = probe.stop();
     const double seconds = now / 1e9;
     const double cpu = threadSeconds() - cpuStart;
     // The reading alone, without the editor and the event loop around it.
@@ -130,34 +84,12 @@ void readLargeScript(const QString &dir, qint64 megabytes)
                 seconds, qint64(reading.sections.size()), qint64(reading.references.size()));
     std::printf("  the same, processor time      %8.3f s   (the reader alone: %.3f s, its longest slice %.1f ms)\n",
                 cpu, alone, aloneSlice * 1e3);
-    std::printf("  longest the window was held   %8.1f ms  (target: at most 20 ms; %lld KB slices)\n", longest / 1e6,
-                qint64(LabelOutline::SliceBytes >> 10));
-    std::printf("  the same, processor time      %8.1f ms  (the longest slice's own work)\n", longestCpu * 1e3);
+    std::printf("  longest the window was held   %8.1f ms  (target: at most 20 ms; %lld KB slices)\n",
+                probe.longestNs() / 1e6, qint64(LabelOutline::SliceBytes >> 10));
+    std::printf("  the same, processor time      %8.1f ms  (the longest slice's own work)\n",
+                probe.longestCpuSeconds() * 1e3);
     std::printf("  every reference resolved      %8.3f s   (processor) %lld of them found their label\n", resolving,
                 qint64(resolved));
-}
-
-/// The generated tree becomes a server's Envir folder: a QuestDiary file holds the label, and
-/// every 50th script calls it in and goes there.
-bool makeFolder(const QString &envir, int files, qint64 megabytes)
-{
-    QDir().mkpath(envir);
-    if (!MakeScriptTree(envir, files, megabytes * 1000000))
-        return false;
-    QDir().mkpath(envir + "/QuestDiary/系统");
-    QFile target(envir + "/QuestDiary/系统/目标.txt");
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    target.write(Cp936::encode(QStringLiteral("[@%1]\r\n#SAY\r\n目标 <离开/@exit>\r\n").arg(Label)));
-    target.close();
-    for (int i = 0; i < files; i += 50) {
-        QFile script(QStringLiteral("%1/npc%2/script%3.txt").arg(envir).arg(i % 20).arg(i));
-        if (!script.open(QIODevice::Append))
-            return false;
-        script.write(Cp936::encode(QStringLiteral("[@调用%1]\r\n#ACT\r\n#CALL [\\系统\\目标.txt] @%2\r\ngoto @%2\r\n")
-                                       .arg(i).arg(Label)));
-    }
-    return true;
 }
 
 struct Run {
@@ -172,7 +104,7 @@ Run ours(const QString &envir)
     query.label = Label;
     query.scriptFolder = ScriptFolder::of(query.path);
     Run run;
-    run.seconds = BenchHelpers::timed([&] {
+    run.seconds = timed([&] {
         const LabelReferenceResult result = findLabelReferences(query, ScriptTexts());
         run.hits = result.places.size() - 1; // the definition is no reference
     });
@@ -181,34 +113,16 @@ Run ours(const QString &envir)
 
 Run ripgrep(const QString &rg, const QString &envir)
 {
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(rg, {"--encoding", "gbk", "--fixed-strings", "--count-matches", "--no-messages", Label, envir});
-    process.waitForFinished(-1);
-    Run run;
-    run.seconds = timer.nsecsElapsed() / 1e9;
-    run.hits = 0;
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
-        const qsizetype colon = line.lastIndexOf(':');
-        if (colon > 0)
-            run.hits += line.mid(colon + 1).toLongLong();
-    }
-    return run;
+    const RipgrepCount count =
+        ripgrepCount(rg, {"--encoding", "gbk", "--fixed-strings", "--count-matches", "--no-messages", Label, envir});
+    return {count.seconds, count.hits};
 }
 
 void folderReferences(const QString &envir, int files, qint64 megabytes, int rounds)
 {
-    if (!QFileInfo::exists(envir + "/QuestDiary")) {
-        std::printf("Generating %d files, %lld MB in all, in %s ...\n", files, megabytes, qPrintable(envir));
-        if (!makeFolder(envir, files, megabytes)) {
-            std::printf("could not write the folder\n");
-            return;
-        }
-    }
-    const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
-    if (rg.isEmpty())
-        std::printf("ripgrep (rg) is not installed: apt-get install ripgrep; only our figures follow.\n");
+    if (!EnsureEnvirTree(envir, files, megabytes))
+        return;
+    const QString rg = findRipgrep();
     ours(envir); // the page cache warmed once
     Run bestOurs{1e9, -1}, bestRg{1e9, -1};
     for (int r = 0; r < rounds; ++r) {

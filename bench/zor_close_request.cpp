@@ -1,7 +1,8 @@
 /** @file zor_close_request.cpp
  *  Asks every top-level window of a process to close, as a window manager's close button does
  *  (WM_DELETE_WINDOW). Exit status 0 when a window got the request, 1 when the process shows none. */
-#include <X11/Xatom.h>
+#include "X11Windows.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -9,34 +10,11 @@
 
 namespace {
 
-long windowPid(Display *display, Window window, Atom pidAtom)
-{
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
-            == Success
-        && data && count == 1)
-        pid = long(*reinterpret_cast<unsigned long *>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
 int requestClose(Display *display, Window window, long pid, Atom pidAtom, Atom protocols, Atom deleteWindow)
 {
     int sent = 0;
-    if (windowPid(display, window, pidAtom) == pid) {
-        XEvent ev = {};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = window;
-        ev.xclient.message_type = protocols;
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = long(deleteWindow);
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &ev);
+    if (WindowPid(display, window, pidAtom) == pid) {
+        SendWmProtocol(display, window, protocols, deleteWindow, CurrentTime, 0);
         return 1;
     }
     // Toolkits may put the property on a child of the root's child.

@@ -5,7 +5,8 @@
  *  answers, twice, the second ping a moment later so that the repaint after the key is in too.
  *  Prints the milliseconds of each key. Exit status 1 when the process shows no window or stops
  *  answering. */
-#include <X11/Xatom.h>
+#include "X11Windows.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -24,26 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long windowPid(Display *display, Window window, Atom pidAtom)
-{
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
-            == Success
-        && data && count == 1)
-        pid = long(*reinterpret_cast<unsigned long *>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
 /// The largest viewable top-level window of the process (toolkits may put the property on a child).
 Window findWindow(Display *display, Window window, long pid, Atom pidAtom, int depth)
 {
-    if (windowPid(display, window, pidAtom) == pid)
+    if (WindowPid(display, window, pidAtom) == pid)
         return window;
     Window root, parent, *children = nullptr, found = 0;
     unsigned int n = 0;
@@ -79,15 +64,7 @@ struct Pinger {
     bool roundTrip(int timeoutMs)
     {
         const long stamp = ++serial;
-        XEvent ev = {};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = window;
-        ev.xclient.message_type = protocols;
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = long(ping);
-        ev.xclient.data.l[1] = stamp;
-        ev.xclient.data.l[2] = long(window);
-        XSendEvent(display, window, False, NoEventMask, &ev);
+        SendWmProtocol(display, window, protocols, ping, stamp, long(window));
         XFlush(display);
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Clock::now() < deadline) {

@@ -119,15 +119,10 @@ int main(int argc, char *argv[])
     BenchHelpers::headlessUnlessSet();
     QTemporaryDir home;
     BenchHelpers::isolateHome(home.path());
-    qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + QStringLiteral("/state")));
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 
-    double sizeMb = 100;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2)
-        if (args[i] == QLatin1String("--size"))
-            sizeMb = args[i + 1].toDouble();
+    const double sizeMb = BenchHelpers::option(app.arguments(), QStringLiteral("--size"), QStringLiteral("100")).toDouble();
     QTemporaryDir work;
     const QString path = QDir(work.path()).filePath(QStringLiteral("npc_script.txt"));
     ScriptFileGenerator generator;

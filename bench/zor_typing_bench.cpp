@@ -23,7 +23,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBox>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -152,14 +151,8 @@ int main(int argc, char *argv[])
     QStandardPaths::setTestModeEnabled(true);
 
     const QStringList args = app.arguments();
-    double sizeMb = 100;
-    QString path;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--size"))
-            sizeMb = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--file"))
-            path = args[i + 1];
-    }
+    const double sizeMb = BenchHelpers::option(args, QStringLiteral("--size"), QStringLiteral("100")).toDouble();
+    QString path = BenchHelpers::option(args, QStringLiteral("--file"), QString());
     QTemporaryDir work;
     if (path.isEmpty()) {
         path = QDir(work.path()).filePath(QStringLiteral("npc_script.txt"));
@@ -285,23 +278,13 @@ int main(int argc, char *argv[])
     // the longest a key pressed then waits before it is handled.
     const auto longestHold = [&] {
         typeA();
-        double longest = 0;
-        QElapsedTimer gap;
-        QTimer tick;
-        tick.setInterval(0);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
-            gap.start();
-        });
-        gap.start();
-        tick.start();
-        QElapsedTimer t;
-        t.start();
+        BenchHelpers::HoldProbe probe;
+        probe.start();
         // Past the pause, then until the list is current again.
-        while (t.elapsed() < LabelOutline::PauseMs + 50 || !outlinePane->outline()->isCurrent())
+        while (probe.elapsedNs() < (LabelOutline::PauseMs + 50) * 1000000LL || !outlinePane->outline()->isCurrent())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        tick.stop();
-        return std::make_pair(double(t.nsecsElapsed()) / 1e9 - LabelOutline::PauseMs / 1e3, longest);
+        const qint64 now = probe.stop();
+        return std::make_pair(double(now) / 1e9 - LabelOutline::PauseMs / 1e3, double(probe.longestNs()) / 1e6);
     };
     const auto [reread, hold] = longestHold();
 
