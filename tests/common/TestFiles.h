@@ -1,10 +1,13 @@
 /** @file TestFiles.h
- *  Small file helpers shared by the tests: whole-file reads and writes, and a file size limit that
- *  makes a write fail part way (as root, permissions cannot make it fail). */
+ *  Small file helpers shared by the tests: whole-file reads and writes, copies of fixture trees,
+ *  and a file size limit that makes a write fail part way (as root, permissions cannot make it fail). */
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTest>
 
@@ -23,6 +26,20 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+/// Copies every file below from to the same place below to; false when one could not be copied.
+inline bool copyTree(const QString &from, const QString &to)
+{
+    bool copied = true;
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        copied = QFile::copy(file, target) && copied;
+    }
+    return copied;
 }
 
 /// Lowers the largest file this process may write while it lives; SIGXFSZ is ignored so that the

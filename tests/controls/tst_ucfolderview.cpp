@@ -334,49 +334,34 @@ void tst_ucFolderView::secondInitializeChangesNothing()
 
 namespace {
 
-void writeProperty(ucFolderView &view, const QString &name)
-{
-    if (name == QLatin1String("BorderStyle"))
-        view.BorderStyle(0);
-    else if (name == QLatin1String("Enabled"))
-        view.Enabled(false);
-    else if (name == QLatin1String("Font"))
-        view.Font(QFont(QStringLiteral("Courier"), 31, QFont::Bold));
-    else if (name == QLatin1String("HasButtons"))
-        view.HasButtons(false);
-    else if (name == QLatin1String("HasLines"))
-        view.HasLines(false);
-    else if (name == QLatin1String("HideSelection"))
-        view.HideSelection(true);
-    else if (name == QLatin1String("SingleExpand"))
-        view.SingleExpand(true);
-    else if (name == QLatin1String("TrackSelect"))
-        view.TrackSelect(true);
-    else if (name == QLatin1String("path"))
-        view.path(QDir::tempPath());
-}
+/// Each property as the test writes it (a value other than its default) and reads it back.
+struct PropertyAccess {
+    const char *name;
+    void (*write)(ucFolderView &);
+    QVariant (*read)(const ucFolderView &);
+};
 
-QVariant readProperty(const ucFolderView &view, const QString &name)
+const PropertyAccess Properties[] = {
+    {"BorderStyle", [](ucFolderView &v) { v.BorderStyle(0); }, [](const ucFolderView &v) { return QVariant(v.BorderStyle()); }},
+    {"Enabled", [](ucFolderView &v) { v.Enabled(false); }, [](const ucFolderView &v) { return QVariant(v.Enabled()); }},
+    {"Font", [](ucFolderView &v) { v.Font(QFont(QStringLiteral("Courier"), 31, QFont::Bold)); },
+     [](const ucFolderView &v) { return QVariant(v.Font()); }},
+    {"HasButtons", [](ucFolderView &v) { v.HasButtons(false); }, [](const ucFolderView &v) { return QVariant(v.HasButtons()); }},
+    {"HasLines", [](ucFolderView &v) { v.HasLines(false); }, [](const ucFolderView &v) { return QVariant(v.HasLines()); }},
+    {"HideSelection", [](ucFolderView &v) { v.HideSelection(true); },
+     [](const ucFolderView &v) { return QVariant(v.HideSelection()); }},
+    {"SingleExpand", [](ucFolderView &v) { v.SingleExpand(true); },
+     [](const ucFolderView &v) { return QVariant(v.SingleExpand()); }},
+    {"TrackSelect", [](ucFolderView &v) { v.TrackSelect(true); }, [](const ucFolderView &v) { return QVariant(v.TrackSelect()); }},
+    {"path", [](ucFolderView &v) { v.path(QDir::tempPath()); }, [](const ucFolderView &v) { return QVariant(v.path()); }},
+};
+
+const PropertyAccess *propertyNamed(const QString &name)
 {
-    if (name == QLatin1String("BorderStyle"))
-        return view.BorderStyle();
-    if (name == QLatin1String("Enabled"))
-        return view.Enabled();
-    if (name == QLatin1String("Font"))
-        return view.Font();
-    if (name == QLatin1String("HasButtons"))
-        return view.HasButtons();
-    if (name == QLatin1String("HasLines"))
-        return view.HasLines();
-    if (name == QLatin1String("HideSelection"))
-        return view.HideSelection();
-    if (name == QLatin1String("SingleExpand"))
-        return view.SingleExpand();
-    if (name == QLatin1String("TrackSelect"))
-        return view.TrackSelect();
-    if (name == QLatin1String("path"))
-        return view.path();
-    return QVariant();
+    for (const PropertyAccess &p : Properties)
+        if (name == QLatin1String(p.name))
+            return &p;
+    return nullptr;
 }
 
 } // namespace
@@ -404,11 +389,13 @@ void tst_ucFolderView::writesBeforeInitializeAreIgnored()
     QFETCH(QVariant, before);
     QFETCH(QVariant, after);
 
+    const PropertyAccess *access = propertyNamed(property);
+    QVERIFY(access);
     ucFolderView view;
-    writeProperty(view, property);
-    QCOMPARE(readProperty(view, property), before);
+    access->write(view);
+    QCOMPARE(access->read(view), before);
     QVERIFY(view.Initialize());
-    QCOMPARE(readProperty(view, property), after);
+    QCOMPARE(access->read(view), after);
     QVERIFY(treeOf(view)->isEnabled());
 }
 

@@ -2,6 +2,7 @@
  *  Documents and the files they stand for: one window per file whatever name opens it, the recent
  *  files by file, and opens that arrive while a big file loads. */
 #include "FileName.h"
+#include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
@@ -106,32 +107,13 @@ class TestFilesOnDisk : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_program;
-    QTemporaryDir m_home;
+    MainWindowTest::Folders m_folders;
     std::unique_ptr<QTemporaryDir> m_files;
 
     QString file(const QString &relative) const { return m_files->path() + '/' + relative; }
 
-    std::unique_ptr<frmMain> newMainWindow(const QString &commandLine = QString())
-    {
-        auto w = std::make_unique<frmMain>();
-        w->show();
-        w->Load(commandLine);
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("the main window did not become active");
-        return w;
-    }
-
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
-    }
+    void initTestCase() { m_folders.setUp(); }
 
     void init()
     {
@@ -168,7 +150,7 @@ private slots:
         name.replace("<files>", m_files->path());
 
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         w->OpenDoc(file("x/a.txt"));
         frmDoc *doc = w->ActiveForm();
         QVERIFY(doc);
@@ -196,7 +178,7 @@ private slots:
         const QString name = FileNameFromBytes(gbkName);
         writeAll(file(name), "[@main]\r\n");
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         {
             WorkingFolder in(m_files->path());
             w->OpenDoc("./" + name);
@@ -231,7 +213,7 @@ private slots:
         writeAll(big, text);
         writeAll(file("other.txt"), "other\r\n");
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         int documentsWhenAsked = -1;
         QTimer::singleShot(0, w.get(), [&] {
             documentsWhenAsked = int(w->Documents().size());
@@ -255,7 +237,7 @@ private slots:
         const QString path = file("npc.txt");
         writeAll(path, numberedLines(200, "old").toLatin1());
         ScriptedPrompt prompt;
-        auto w = newMainWindow(path);
+        auto w = MainWindowTest::activeMainWindow(path);
         frmDoc *doc = w->ActiveForm();
         clsScintilla &sci = *doc->sciMain;
         sci.SendEditor(QsciScintillaBase::SCI_GOTOLINE, 120);
@@ -323,7 +305,7 @@ private slots:
     {
         QFETCH(QMessageBox::StandardButton, forAll);
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
             writeAll(file(name), "old\r\n");
             w->OpenDoc(file(name));
@@ -352,7 +334,7 @@ private slots:
     {
         const QString path = file("keys.txt");
         writeAll(path, "old\r\n");
-        auto w = newMainWindow(path);
+        auto w = MainWindowTest::activeMainWindow(path);
         clsScintilla &sci = *w->ActiveForm()->sciMain;
         BoxAnswer box;
 

@@ -1,6 +1,7 @@
 /** @file tst_frmmain.cpp
  *  The main window and its document windows, driven as a person would: opening, typing, saving,
  *  tabs, the close questions, the commands of the menus and the toolbar. */
+#include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
@@ -60,6 +61,7 @@ using TestFiles::readAll;
 
 void writeAll(const QString &path, const QByteArray &bytes) { QVERIFY(TestFiles::writeAll(path, bytes)); }
 
+using MainWindowTest::activeMainWindow;
 using MenuActions::menuAction;
 using MenuActions::trigger;
 
@@ -77,32 +79,16 @@ class TestFrmMain : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_program;
-    QTemporaryDir m_files;
-
-    std::unique_ptr<frmMain> newMainWindow(const QString &commandLine = QString())
-    {
-        auto w = std::make_unique<frmMain>();
-        w->show();
-        w->Load(commandLine);
-        w->activateWindow();
-        // Menu shortcuts reach only an active window.
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("the main window did not become active");
-        return w;
-    }
+    MainWindowTest::Folders m_folders;
 
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", m_files.path().toUtf8());
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
+        m_folders.setUp();
         // Each test starts with no documents, whatever the one before left open at its close.
         LastSession::setReopenAtStart(false);
         // No print server, so no real printer can be reached from a test.
-        qputenv("CUPS_SERVER", m_files.filePath("no-cups.sock").toUtf8());
+        qputenv("CUPS_SERVER", m_folders.file("no-cups.sock").toUtf8());
     }
 
     void init() { ResetHighlighters(); }
@@ -156,9 +142,9 @@ private slots:
 
     void loadSequenceGivesTitleAndOpensTheCommandLine()
     {
-        const QString path = m_files.filePath("npc script.txt");
+        const QString path = m_folders.file("npc script.txt");
         writeAll(path, "[@main]\r\n#SAY\r\n\xc4\xe3\xba\xc3\r\n");
-        auto w = newMainWindow('"' + path + '"');
+        auto w = activeMainWindow('"' + path + '"');
         QCOMPARE(w->windowTitle(), ProductTitle);
         QCOMPARE(w->Documents().size(), 1);
         frmDoc *doc = w->ActiveForm();
@@ -174,9 +160,9 @@ private slots:
 
     void typingMarksTheDocumentAndSavingWritesTheBytes()
     {
-        const QString path = m_files.filePath("edit.txt");
+        const QString path = m_folders.file("edit.txt");
         writeAll(path, "\xc4\xe3\r\nline\n");
-        auto w = newMainWindow(path);
+        auto w = activeMainWindow(path);
         frmDoc *doc = w->ActiveForm();
         QVERIFY(w->stbPanel(2)->text().isEmpty());
         doc->sciMain->SetSel(0, 0);
@@ -190,12 +176,12 @@ private slots:
 
     void typingAtTheEndOfALongScriptShowsPositionAndMark()
     {
-        const QString path = m_files.filePath("long.txt");
+        const QString path = m_folders.file("long.txt");
         QByteArray text;
         for (int i = 0; i < 100000; ++i)
             text += "#SAY\r\n\xc4\xe3\xba\xc3\r\n";
         writeAll(path, text);
-        auto w = newMainWindow(path);
+        auto w = activeMainWindow(path);
         QsciScintillaBase *sci = w->ActiveForm()->sciMain->SCI;
         QTest::keyClick(sci, Qt::Key_End, Qt::ControlModifier);
         QTRY_COMPARE(w->stbPanel(1)->text(), QStringLiteral("当前行: 200000 列: 0 总行数: 200001"));
@@ -219,7 +205,7 @@ private slots:
     void untitledDocumentsAreNumberedAndHaveTheirTabs()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         trigger(*w, "新建文档(&N)");
         QCOMPARE(w->Documents().at(0)->Caption(), QStringLiteral("新建脚本 1"));
@@ -233,7 +219,7 @@ private slots:
         QCOMPARE(tabTexts(*w), QStringList({"新建脚本 2"}));
         QVERIFY(prompt.shown.isEmpty());
 
-        const QString path = m_files.filePath("third.ini");
+        const QString path = m_folders.file("third.ini");
         writeAll(path, "x");
         w->OpenDoc(path);
         trigger(*w, "新建文档(&N)");
@@ -242,16 +228,16 @@ private slots:
 
     void openingAPathAlreadyOpenActivatesItsWindow()
     {
-        const QString path = m_files.filePath("Same.txt");
+        const QString path = m_folders.file("Same.txt");
         writeAll(path, "x");
-        auto w = newMainWindow(path);
+        auto w = activeMainWindow(path);
         trigger(*w, "新建文档(&N)");
         w->OpenDoc('"' + path + '"');
         QCOMPARE(w->Documents().size(), 2);
         QCOMPARE(w->ActiveForm()->Caption(), path);
-        w->OpenDoc(m_files.filePath("same.txt")); // other letter case: another path here
+        w->OpenDoc(m_folders.file("same.txt")); // other letter case: another path here
         QCOMPARE(w->Documents().size(), 2);
-        w->OpenDoc(m_files.filePath("missing.txt"));
+        w->OpenDoc(m_folders.file("missing.txt"));
         QCOMPARE(w->Documents().size(), 2);
     }
 
@@ -276,8 +262,8 @@ private slots:
         ScriptedPrompt prompt;
         prompt.answers = answers;
         for (const QString &p : savePaths)
-            prompt.paths << (p.isEmpty() ? p : m_files.filePath(p));
-        auto w = newMainWindow();
+            prompt.paths << (p.isEmpty() ? p : m_folders.file(p));
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         w->ActiveForm()->sciMain->Text("text");
         trigger(*w, "关闭文档(&W)");
@@ -286,16 +272,16 @@ private slots:
         QCOMPARE(prompt.shown.at(0).title, QStringLiteral("已修改"));
         QCOMPARE(w->Documents().size(), stays ? 1 : 0);
         if (!savePaths.isEmpty() && !savePaths.at(0).isEmpty())
-            QCOMPARE(readAll(m_files.filePath(savePaths.at(0))), QByteArray("text"));
+            QCOMPARE(readAll(m_folders.file(savePaths.at(0))), QByteArray("text"));
     }
 
     void closingTheMainWindowAsksForEachAndSavesTheDocumentNamed()
     {
-        const QString a = m_files.filePath("a.txt"), b = m_files.filePath("b.txt");
+        const QString a = m_folders.file("a.txt"), b = m_folders.file("b.txt");
         writeAll(a, "a");
         writeAll(b, "b");
         ScriptedPrompt prompt;
-        auto w = newMainWindow(a);
+        auto w = activeMainWindow(a);
         w->OpenDoc(b);
         for (frmDoc *doc : w->Documents())
             doc->sciMain->Text(doc->Caption().right(5));
@@ -315,7 +301,7 @@ private slots:
     void closeAllKeepsOnlyTheCancelledDocument()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         for (int i = 0; i < 3; ++i)
             trigger(*w, "新建文档(&N)");
         w->Documents().at(0)->sciMain->Text("first");
@@ -330,9 +316,9 @@ private slots:
 
     void theFileBrowserOpensScriptsInTheMainWindow()
     {
-        const QString path = m_files.filePath("browsed.txt");
+        const QString path = m_folders.file("browsed.txt");
         writeAll(path, "x");
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         emit w->Picture1()->OpenRequested(path);
         QCOMPARE(w->Documents().size(), 1);
         QCOMPARE(w->ActiveForm()->Caption(), path);
@@ -340,10 +326,10 @@ private slots:
 
     void aFailedSaveSaysSoAndKeepsTheDocumentModified()
     {
-        const QString blocker = m_files.filePath("blocker");
+        const QString blocker = m_folders.file("blocker");
         writeAll(blocker, "a file where a folder should be");
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         w->ActiveForm()->sciMain->Text("keep");
         prompt.paths << blocker + "/x.txt";
@@ -357,10 +343,10 @@ private slots:
 
     void charactersWithoutACodeAskBeforeSaving()
     {
-        const QString path = m_files.filePath("emoji.txt");
+        const QString path = m_folders.file("emoji.txt");
         writeAll(path, "old");
         ScriptedPrompt prompt;
-        auto w = newMainWindow(path);
+        auto w = activeMainWindow(path);
         w->ActiveForm()->sciMain->Text(QString::fromUtf8("脚本😀"));
         prompt.answers = {QMessageBox::No};
         trigger(*w, "保存文档(&S)");
@@ -400,7 +386,7 @@ private slots:
             path = QFile::decodeName(gbkName); // as a decoder that drops bytes gives it
         }
         ScriptedPrompt prompt;
-        auto w = newMainWindow(path);
+        auto w = activeMainWindow(path);
         QCOMPARE(w->Documents().size(), 0);
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
@@ -417,7 +403,7 @@ private slots:
         const QString path = FileNameFromBytes(gbkName);
         QVERIFY(WriteRegularFile(path, "old").ok());
         ScriptedPrompt prompt;
-        auto w = newMainWindow(path);
+        auto w = activeMainWindow(path);
         QCOMPARE(w->Documents().size(), 1);
         QCOMPARE(w->ActiveForm()->sciMain->Text(), QStringLiteral("old"));
         // Known by its bytes, shown as it reads.
@@ -436,10 +422,10 @@ private slots:
 
     void saveAsProposesNamesAndFollowsTheExtension()
     {
-        const QString path = m_files.filePath("b.txt");
+        const QString path = m_folders.file("b.txt");
         writeAll(path, "b");
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         w->ActiveForm()->sciMain->Text("x");
         trigger(*w, "保存文档(&S)"); // cancelled
@@ -448,18 +434,18 @@ private slots:
         QVERIFY(prompt.dialogs.at(0).endsWith("|新建脚本 1.txt"));
 
         w->OpenDoc(path);
-        const QString ini = m_files.filePath("renamed.ini");
+        const QString ini = m_folders.file("renamed.ini");
         prompt.paths << ini;
         trigger(*w, "另存为(&A)....");
         QVERIFY(prompt.dialogs.at(1).startsWith("另存为|"));
-        QCOMPARE(prompt.dialogs.at(1).section('|', 2), m_files.filePath("b.txt"));
+        QCOMPARE(prompt.dialogs.at(1).section('|', 2), m_folders.file("b.txt"));
         frmDoc *doc = w->ActiveForm();
         QCOMPARE(doc->Caption(), ini);
         QCOMPARE(doc->strFile, ini);
         QCOMPARE(tabTexts(*w).last(), QStringLiteral("b.txt"));
         QCOMPARE(readAll(ini), QByteArray("b"));
 
-        prompt.paths << m_files.filePath("picked.txt");
+        prompt.paths << m_folders.file("picked.txt");
         trigger(*w, "打开文件(&O)");
         QCOMPARE(prompt.dialogs.at(2), QStringLiteral("打开文档|全部 (*);;Zor script (*.txt *.ini)"));
     }
@@ -479,7 +465,7 @@ private slots:
         QFETCH(QString, selection);
         QFETCH(bool, refused);
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         w->ActiveForm()->sciMain->Text(selection);
         w->ActiveForm()->sciMain->SelectAll();
@@ -531,7 +517,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, text);
         QFETCH(bool, unflagged);
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         clsScintilla *sci = w->ActiveForm()->sciMain;
         sci->Text("[@main]\r\n#SAY\r\n你好<$USERNAME>\r\n");
@@ -591,7 +577,7 @@ private slots:
 
     void theStatusBarSpeaksOfTheActiveDocument()
     {
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         frmDoc *first = w->ActiveForm();
         first->sciMain->Text("[@main]\r\n#SAY\r\n你好\r\n");
@@ -639,7 +625,7 @@ private slots:
 
     void theSidePanelWidensAndKeepsItsWidth()
     {
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         w->resize(1000, 700);
         SidePanel *panel = w->Picture1();
         QCOMPARE(panel->width(), 219);
@@ -654,7 +640,7 @@ private slots:
         QCOMPARE(panel->width(), 319);
         w.reset();
 
-        auto again = newMainWindow();
+        auto again = activeMainWindow();
         QCOMPARE(again->Picture1()->width(), 319);
         QSettings(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor")).remove(QStringLiteral("Layout"));
     }
@@ -682,7 +668,7 @@ private slots:
         const auto pageCount = [](const QString &pdf) {
             return int(QString::fromLatin1(readAll(pdf)).count(QRegularExpression("/Type\\s*/Page(?!s)")));
         };
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         QString text;
         for (int i = 0; i < 300; ++i)
@@ -692,13 +678,13 @@ private slots:
             // As many pages as the document's own print gives on a PDF printer.
             QPrinter direct(QPrinter::HighResolution);
             direct.setOutputFormat(QPrinter::PdfFormat);
-            direct.setOutputFileName(m_files.filePath("direct.pdf"));
+            direct.setOutputFileName(m_folders.file("direct.pdf"));
             QVERIFY(w->ActiveForm()->sciMain->PrintDoc(&direct));
-            pages = pageCount(m_files.filePath("direct.pdf"));
+            pages = pageCount(m_folders.file("direct.pdf"));
             QVERIFY(pages >= 4);
         }
 
-        const QString pdf = m_files.filePath(QStringLiteral("dialog %1.pdf").arg(QTest::currentDataTag()));
+        const QString pdf = m_folders.file(QStringLiteral("dialog %1.pdf").arg(QTest::currentDataTag()));
         bool answered = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -728,7 +714,7 @@ private slots:
     void aCancelledPrintDialogPrintsNothing()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         w->ActiveForm()->sciMain->Text("#SAY 你好");
         trigger(*w, "打印(&P)...");
@@ -738,7 +724,7 @@ private slots:
     void commandsWithoutADocumentDoNothing()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         for (const char *caption : {"关闭文档(&W)", "保存文档(&S)", "另存为(&A)....", "打印(&P)...", "撤消(&U)", "全选(&A)", "日期时间(&T)",
                                     "查找(&F)", "替换(&R)", "查找下一个(&N)", "查找上一个", "转到(&G)"})
             trigger(*w, caption);
@@ -752,7 +738,7 @@ private slots:
 
     void editingCommandsActOnTheActiveDocument()
     {
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         clsScintilla *sci = w->ActiveForm()->sciMain;
         sci->Text("text");
@@ -771,7 +757,7 @@ private slots:
     void searchShortcutsReachTheActiveDocument()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         trigger(*w, "新建文档(&N)");
         clsScintilla *sci = w->ActiveForm()->sciMain;
@@ -831,7 +817,7 @@ private slots:
     void aReplaceDialogWhoseDocumentClosedTakesTheActiveOne()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         clsScintilla *first = w->ActiveForm()->sciMain;
         first->Text("a a");
@@ -871,7 +857,7 @@ private slots:
 
     void displaySizeAppliesToOpenWindowsOnly()
     {
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         trigger(*w, "大字符显示");
         QVERIFY(menuAction(*w, "大字符显示")->isChecked());
@@ -883,7 +869,7 @@ private slots:
 
     void aSnippetClickGoesIntoTheActiveDocument()
     {
-        auto w = newMainWindow();
+        auto w = activeMainWindow();
         trigger(*w, "新建文档(&N)");
         QTreeWidget *tree = w->Picture1()->snippets()->TreeView1;
         QTreeWidgetItem *ifSay = tree->topLevelItem(0)->child(4);

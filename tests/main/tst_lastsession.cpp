@@ -3,6 +3,7 @@
  *  the active one, each caret and first visible line, the main window's state and maximised
  *  document windows; a file that is gone is left out with a note; a file on the command line is
  *  added; the check item in "文件(&F)" turns it off. */
+#include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
@@ -27,18 +28,9 @@ class TestLastSession : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_program;
-    QTemporaryDir m_files;
+    MainWindowTest::Folders m_folders;
 
-    std::unique_ptr<frmMain> start(const QString &commandLine = QString())
-    {
-        auto w = std::make_unique<frmMain>();
-        w->show();
-        w->Load(commandLine);
-        return w;
-    }
-
-    QString file(const QString &name) { return m_files.filePath(name); }
+    QString file(const QString &name) { return m_folders.file(name); }
 
     QStringList openFiles(frmMain &w)
     {
@@ -51,11 +43,7 @@ class TestLastSession : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", QFile::encodeName(m_files.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_files.filePath(QStringLiteral("config"))));
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
+        m_folders.setUp();
         QByteArray lines;
         for (int i = 0; i < 300; ++i)
             lines += "#SAY line " + QByteArray::number(i) + "\r\n";
@@ -66,7 +54,7 @@ private slots:
     void aQuitAndANewStartBringBackFilesCaretsAndWindows()
     {
         {
-            auto w = start();
+            auto w = MainWindowTest::shownMainWindow();
             QVERIFY(w->Documents().isEmpty());
             for (const char *name : {"a.txt", "b.txt", "c.txt"})
                 w->OpenDoc(file(name));
@@ -81,7 +69,7 @@ private slots:
         }
         QVERIFY(QFile::remove(file("c.txt")));
 
-        auto w = start();
+        auto w = MainWindowTest::shownMainWindow();
         QCOMPARE(openFiles(*w), QStringList({"a.txt", "b.txt"}));
         QCOMPARE(w->ActiveForm(), w->Documents().at(1));
         frmDoc *a = w->Documents().at(0);
@@ -96,7 +84,7 @@ private slots:
 
     void aStartWithAFileAddsItToTheLastSession()
     {
-        auto w = start(file("d.txt"));
+        auto w = MainWindowTest::shownMainWindow(file("d.txt"));
         QCOMPARE(openFiles(*w), QStringList({"a.txt", "b.txt", "d.txt"}));
         QCOMPARE(QFileInfo(w->ActiveForm()->strFile).fileName(), QStringLiteral("d.txt"));
         QVERIFY(w->close());
@@ -105,7 +93,7 @@ private slots:
     void theCheckItemTurnsItOff()
     {
         {
-            auto w = start();
+            auto w = MainWindowTest::shownMainWindow();
             QAction *item = MenuActions::menuAction(*w, QStringLiteral("启动时打开上次的文件"));
             QVERIFY(item);
             QVERIFY(item->isCheckable() && item->isChecked());
@@ -113,7 +101,7 @@ private slots:
             QVERIFY(!item->isChecked());
             QVERIFY(w->close());
         }
-        auto w = start();
+        auto w = MainWindowTest::shownMainWindow();
         QVERIFY(w->Documents().isEmpty());
         QVERIFY(!MenuActions::menuAction(*w, QStringLiteral("启动时打开上次的文件"))->isChecked());
     }

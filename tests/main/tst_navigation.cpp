@@ -6,6 +6,7 @@
 #include "FindResultsPane.h"
 #include "LabelOutline.h"
 #include "LabelOutlinePane.h"
+#include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
@@ -33,7 +34,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QDirIterator>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -59,48 +59,10 @@ class tst_Navigation : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_program;
-    QTemporaryDir m_files;
-
-    std::unique_ptr<frmMain> newMainWindow()
-    {
-        auto w = std::make_unique<frmMain>();
-        w->show();
-        w->Load(QString());
-        w->activateWindow();
-        // Menu shortcuts reach only an active window.
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("the main window did not become active");
-        return w;
-    }
-
-    static void copyTree(const QString &from, const QString &to)
-    {
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = to + file.mid(from.size());
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QVERIFY(QFile::copy(file, target));
-        }
-    }
-
-    QString writeScript(const QString &name, const QString &text)
-    {
-        const QString path = m_files.filePath(name);
-        TestFiles::writeAll(path, Cp936::encode(text));
-        return path;
-    }
+    MainWindowTest::Folders m_folders;
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", m_files.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_files.filePath("config").toUtf8());
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
-    }
+    void initTestCase() { m_folders.setUp(); }
 
     void init() { ResetHighlighters(); }
 
@@ -123,9 +85,9 @@ private slots:
     void outlineFollowsTheActiveDocumentAndJumps()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
-        const QString a = writeScript("a.txt", Script);
-        const QString b = writeScript("b.txt", QStringLiteral("[@other]\r\n"));
+        auto w = MainWindowTest::activeMainWindow();
+        const QString a = m_folders.writeScript("a.txt", Script);
+        const QString b = m_folders.writeScript("b.txt", QStringLiteral("[@other]\r\n"));
         w->OpenDoc(a);
         w->Picture1()->PanelControl1->setCurrentIndex(2);
         LabelOutlinePane *pane = w->Navigation()->outlinePane();
@@ -169,9 +131,9 @@ private slots:
     void jumpsAsTheServerReadsAndAcrossFiles()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         QTemporaryDir tree;
-        copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path());
+        QVERIFY(TestFiles::copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path()));
         const QString merchant = tree.filePath(QStringLiteral("Market_def/商人.txt"));
         const QString called = tree.filePath(QStringLiteral("QuestDiary/封号系统/群英封号.txt"));
         w->OpenDoc(merchant);
@@ -240,9 +202,9 @@ private slots:
     void referencesAndRenameAcrossTheFolder()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         QTemporaryDir tree;
-        copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path());
+        QVERIFY(TestFiles::copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path()));
         const QString merchant = tree.filePath(QStringLiteral("Market_def/商人.txt"));
         const QString called = tree.filePath(QStringLiteral("QuestDiary/封号系统/群英封号.txt"));
         const QByteArray merchantBytes = TestFiles::readAll(merchant);
@@ -339,9 +301,9 @@ private slots:
     void completionWhileTyping()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         QTemporaryDir tree;
-        copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path());
+        QVERIFY(TestFiles::copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path()));
         w->OpenDoc(tree.filePath(QStringLiteral("Market_def/商人.txt")));
         clsScintilla &sci = *w->ActiveForm()->sciMain;
         Sc *view = sci.SCI;
@@ -415,7 +377,7 @@ private slots:
     void findInFilesOpensAHit()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         QTemporaryDir tree;
         const QString target = tree.filePath("npc.txt");
         TestFiles::writeAll(target, Cp936::encode(QStringLiteral("#SAY\r\n你好\r\n领取奖励\r\n")));
@@ -449,8 +411,8 @@ private slots:
     void findInFilesStartsInTheChosenFolder()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
-        w->OpenDoc(writeScript("here.txt", QStringLiteral("[@a]\r\n")));
+        auto w = MainWindowTest::activeMainWindow();
+        w->OpenDoc(m_folders.writeScript("here.txt", QStringLiteral("[@a]\r\n")));
         QTemporaryDir browsed;
         QString offered;
         const auto offeredFolder = [&] {
@@ -464,7 +426,7 @@ private slots:
             return offered;
         };
         // The browser's computer item is no folder choice: the document's folder is offered.
-        QCOMPARE(offeredFolder(), m_files.path());
+        QCOMPARE(offeredFolder(), m_folders.home.path());
         w->Picture1()->folderView()->path(browsed.path());
         QCOMPARE(offeredFolder(), browsed.path() + QLatin1Char('/'));
     }
@@ -499,7 +461,7 @@ private slots:
             w.Navigation()->FindInFiles();
         };
         {
-            auto w = newMainWindow();
+            auto w = MainWindowTest::activeMainWindow();
             search(*w, true);
             QTRY_VERIFY(!w->Navigation()->resultsPane()->job()->isRunning());
             search(*w, false);
@@ -510,7 +472,7 @@ private slots:
             QCOMPARE(offered.patterns, used.patterns);
             QCOMPARE(offered.subfolders, false);
             QVERIFY(offered.options.wholeWord && offered.options.matchCase && !offered.options.regularExpression);
-            auto w = newMainWindow(); // the next run of the program
+            auto w = MainWindowTest::activeMainWindow(); // the next run of the program
             search(*w, false);
         }
     }
@@ -533,7 +495,7 @@ private slots:
             w.Navigation()->FindInFiles();
             QTRY_VERIFY(!w.Navigation()->resultsPane()->job()->isRunning());
         };
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         w->resize(1000, 900);
         QSplitter *column = w->DocumentColumn();
         search(*w);
@@ -556,7 +518,7 @@ private slots:
         search(*w);
         QCOMPARE(results->height(), dragged);
         w.reset();
-        auto again = newMainWindow();
+        auto again = MainWindowTest::activeMainWindow();
         again->resize(1000, 900);
         search(*again);
         QCOMPARE(again->Navigation()->bottomPanes()->height(), dragged);
@@ -565,11 +527,11 @@ private slots:
     void recentFilesMenu()
     {
         ScriptedPrompt prompt;
-        auto w = newMainWindow();
-        const QString kept = writeScript("kept.txt", QStringLiteral("[@a]\r\n"));
+        auto w = MainWindowTest::activeMainWindow();
+        const QString kept = m_folders.writeScript("kept.txt", QStringLiteral("[@a]\r\n"));
         for (const QString &path : RecentFiles::list())
             RecentFiles::remove(path);
-        RecentFiles::add(m_files.filePath("gone.txt"));
+        RecentFiles::add(m_folders.file("gone.txt"));
         RecentFiles::add(kept);
         QMenu *recent = w->Navigation()->recentMenu();
         emit recent->aboutToShow();
@@ -577,7 +539,7 @@ private slots:
         QCOMPARE(recent->actions().at(0)->text(), QStringLiteral("&1 ") + kept);
         recent->actions().at(1)->trigger(); // the file is gone
         QVERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("文件已不存在")));
-        QVERIFY(!RecentFiles::list().contains(m_files.filePath("gone.txt")));
+        QVERIFY(!RecentFiles::list().contains(m_folders.file("gone.txt")));
         QVERIFY(w->Documents().isEmpty());
         recent->actions().at(0)->trigger();
         QCOMPARE(w->ActiveForm()->strFile, kept);

@@ -2,6 +2,7 @@
  *  Files saved as UTF-8 or UTF-16 by another editor: opened after a question, converted to code
  *  page 936 on Enter, kept byte for byte on Esc; code page 936 scripts open without a question. */
 #include "Cp936Codec.h"
+#include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
@@ -60,13 +61,11 @@ class tst_OtherEncodings : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_program;
-    QTemporaryDir m_files;
+    MainWindowTest::Folders m_folders;
 
     QString file(const char *name, const QByteArray &bytes)
     {
-        const QString path = m_files.filePath(QString::fromUtf8(name));
+        const QString path = m_folders.file(QString::fromUtf8(name));
         [&] { QVERIFY(TestFiles::writeAll(path, bytes)); }();
         return path;
     }
@@ -78,26 +77,15 @@ class tst_OtherEncodings : public QObject
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(w.ActiveForm()->sciMain->SCI, Qt::Key_S, Qt::ControlModifier);
     }
-    std::unique_ptr<frmMain> mainWindow()
+    static std::unique_ptr<frmMain> mainWindow()
     {
-        auto w = std::make_unique<frmMain>();
-        w->show();
-        w->Load(QString());
-        w->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
+        auto w = MainWindowTest::activeMainWindow();
+        [&] { QVERIFY(w->isActiveWindow()); }();
         return w;
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
-    }
+    void initTestCase() { m_folders.setUp(); }
     void init() { ResetHighlighters(); }
 
     void enterConverts_data()

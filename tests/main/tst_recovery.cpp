@@ -3,6 +3,7 @@
  *  the next start offers its copy and restores it byte for byte under its own file name, modified,
  *  the caret where it was, the file on disk untouched. Saving or closing removes the copy. */
 #include "DocumentRecovery.h"
+#include "MainWindowTest.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "RecoveryStore.h"
@@ -73,17 +74,7 @@ class TestRecovery : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_program;
-    QTemporaryDir m_files;
-    QTemporaryDir m_state;
-
-    std::unique_ptr<frmMain> start()
-    {
-        auto w = std::make_unique<frmMain>();
-        w->show();
-        w->Load(QString());
-        return w;
-    }
+    MainWindowTest::Folders m_folders;
 
     /// Runs the editing child and kills it once its copy is written.
     bool killWhileModified(const QString &file)
@@ -101,31 +92,24 @@ class TestRecovery : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", QFile::encodeName(m_files.path()));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
-    }
+    void initTestCase() { m_folders.setUp(); }
 
     void aKilledProgramsDocumentIsRestoredByteForByte()
     {
-        const QString file = m_files.filePath(QStringLiteral("npc.txt"));
+        const QString file = m_folders.file(QStringLiteral("npc.txt"));
         QVERIFY(TestFiles::writeAll(file, FileBytes));
         QVERIFY(killWhileModified(file));
         QCOMPARE(recoveryCopies(), 1);
 
         ScriptedPrompt prompt;
         prompt.answers = {QMessageBox::Cancel}; // Esc: kept for the next start
-        start();
+        MainWindowTest::shownMainWindow();
         QCOMPARE(prompt.shown.size(), 1);
         QVERIFY(prompt.shown.first().text.contains(QStringLiteral("npc.txt")));
         QCOMPARE(recoveryCopies(), 1);
 
         prompt.answers = {QMessageBox::Yes}; // Enter: all restored
-        auto w = start();
+        auto w = MainWindowTest::shownMainWindow();
         QCOMPARE(w->Documents().size(), 1);
         frmDoc *doc = w->Documents().first();
         QCOMPARE(doc->strFile, file);
@@ -143,12 +127,12 @@ private slots:
 
     void discardDeletesTheCopies()
     {
-        const QString file = m_files.filePath(QStringLiteral("other.txt"));
+        const QString file = m_folders.file(QStringLiteral("other.txt"));
         QVERIFY(TestFiles::writeAll(file, "abc"));
         QVERIFY(killWhileModified(file));
         ScriptedPrompt prompt;
         prompt.answers = {QMessageBox::Discard};
-        auto w = start();
+        auto w = MainWindowTest::shownMainWindow();
         QVERIFY(w->Documents().isEmpty());
         QCOMPARE(recoveryCopies(), 0);
         QCOMPARE(TestFiles::readAll(file), QByteArray("abc"));
@@ -156,17 +140,17 @@ private slots:
 
     void theCopyWinsOverTheLastSession()
     {
-        const QString file = m_files.filePath(QStringLiteral("fourth.txt"));
+        const QString file = m_folders.file(QStringLiteral("fourth.txt"));
         QVERIFY(TestFiles::writeAll(file, "abc"));
         {
-            auto w = start();
+            auto w = MainWindowTest::shownMainWindow();
             w->OpenDoc(file);
             QVERIFY(w->close()); // the last session holds the file
         }
         QVERIFY(killWhileModified(file));
         ScriptedPrompt prompt;
         prompt.answers = {QMessageBox::Yes};
-        auto w = start();
+        auto w = MainWindowTest::shownMainWindow();
         QCOMPARE(w->Documents().size(), 1);
         QCOMPARE(w->Documents().first()->sciMain->GetText(), "abc" + Typed);
         QVERIFY(w->Documents().first()->sciMain->Modified());
@@ -177,7 +161,7 @@ private slots:
     void aSaveKilledOverAFileChangedSinceOpensBesideIt()
     {
         // The journal a killed in-place save left, of a file that another program changed since.
-        const QString file = m_files.filePath(QStringLiteral("fifth.txt"));
+        const QString file = m_folders.file(QStringLiteral("fifth.txt"));
         QVERIFY(TestFiles::writeAll(file, "changed by another program"));
         SaveJournal journal;
         journal.process = "1 0 an-earlier-boot";
@@ -188,7 +172,7 @@ private slots:
         QVERIFY(journal.write());
         ScriptedPrompt prompt;
         prompt.answers = {QMessageBox::Yes};
-        auto w = start();
+        auto w = MainWindowTest::shownMainWindow();
         QCOMPARE(prompt.shown.size(), 1);
         frmDoc *doc = nullptr; // beside the last session's files
         for (frmDoc *open : w->Documents())
@@ -200,7 +184,7 @@ private slots:
         QCOMPARE(TestFiles::readAll(file), QByteArray("changed by another program"));
         QVERIFY(UnfinishedSaveJournals().isEmpty());
         // Saved elsewhere, the byte that does not decode is still the journal's.
-        const QString beside = m_files.filePath(QStringLiteral("fifth-saved.txt"));
+        const QString beside = m_folders.file(QStringLiteral("fifth-saved.txt"));
         prompt.paths = {beside};
         QVERIFY(w->SaveDoc(doc));
         QCOMPARE(TestFiles::readAll(beside), journal.newBytes);
@@ -208,7 +192,7 @@ private slots:
 
     void savingOrClosingRemovesTheCopy()
     {
-        const QString file = m_files.filePath(QStringLiteral("third.txt"));
+        const QString file = m_folders.file(QStringLiteral("third.txt"));
         QVERIFY(TestFiles::writeAll(file, "abc"));
         ScriptedPrompt prompt;
         auto w = std::make_unique<frmMain>();

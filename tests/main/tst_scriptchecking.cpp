@@ -3,6 +3,7 @@
  *  their tips, F8 / Shift+F8, the "问题" tab beside the find results that follows the active
  *  document and typing, and the check of a whole folder with its list grouped by file. */
 #include "DocumentCheck.h"
+#include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProblemsPane.h"
@@ -15,7 +16,6 @@
 #include "frmMain.h"
 #include "modHighlighter.h"
 
-#include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -35,20 +35,8 @@ class tst_ScriptChecking : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_program;
-    QTemporaryDir m_files;
+    MainWindowTest::Folders m_folders;
     QString m_envir;
-
-    std::unique_ptr<frmMain> newMainWindow()
-    {
-        auto w = std::make_unique<frmMain>();
-        w->show();
-        w->Load(QString());
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("the main window did not become active");
-        return w;
-    }
 
     static QString tabText(frmMain &w)
     {
@@ -81,15 +69,9 @@ class tst_ScriptChecking : public QObject
     QString copyFixtures(const QString &name)
     {
         const QString from = QStringLiteral(TEST_DATA_DIR "/check/Envir");
-        const QString to = m_files.filePath(name);
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = to + file.mid(from.size());
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFile::copy(file, target))
-                qWarning("could not copy %s", qPrintable(file));
-        }
+        const QString to = m_folders.file(name);
+        if (!TestFiles::copyTree(from, to))
+            qWarning("could not copy the fixtures to %s", qPrintable(to));
         return to;
     }
 
@@ -110,11 +92,7 @@ class tst_ScriptChecking : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", m_files.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_files.filePath("config").toUtf8());
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
+        m_folders.setUp();
         m_envir = copyFixtures(QStringLiteral("Envir"));
     }
 
@@ -137,7 +115,7 @@ private slots:
 
     void squigglesTipsAndKeys()
     {
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/坏的.txt"), 10);
         QVERIFY(sci);
         // Red under a missing label, the other colour under a doubled one; nothing under a good reference.
@@ -210,7 +188,7 @@ private slots:
     void callersAnswerTheCalledFile()
     {
         // The called file refers back to its callers' labels: only the one no caller defines is reported.
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         const QString envir = copyFixtures(QStringLiteral("saved/Envir"));
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/子/被调用.txt"), 1, envir);
         QVERIFY(sci);
@@ -229,7 +207,7 @@ private slots:
 
     void folderCheckGroupsByFile()
     {
-        auto w = newMainWindow();
+        auto w = MainWindowTest::activeMainWindow();
         ScriptedPrompt prompt;
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/好的.txt"), 0);
         QVERIFY(sci);

@@ -82,6 +82,14 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+
+    /// A fresh copy of the carried snippet library in the test's folder; "" when it cannot be made.
+    QString carriedLibrary()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("SCRIPTS.QLV"));
+        QFile::remove(path);
+        return QFile::copy(QStringLiteral(":/carried/SCRIPTS.QLV"), path) ? path : QString();
+    }
 };
 
 void tst_SnippetPane::initTestCase()
@@ -273,9 +281,8 @@ void tst_SnippetPane::carriedCategories()
     QFETCH(QString, lastRow);
     QFETCH(bool, expanded);
 
-    const QString path = m_dir.filePath(QStringLiteral("SCRIPTS.QLV"));
-    QFile::remove(path);
-    QVERIFY(QFile::copy(QStringLiteral(":/carried/SCRIPTS.QLV"), path));
+    const QString path = carriedLibrary();
+    QVERIFY(!path.isEmpty());
     SnippetPane pane;
     pane.FillTree(path);
 
@@ -312,9 +319,8 @@ void tst_SnippetPane::carriedClicks()
     QFETCH(QString, insertText);
     QFETCH(QString, box);
 
-    const QString path = m_dir.filePath(QStringLiteral("SCRIPTS.QLV"));
-    QFile::remove(path);
-    QVERIFY(QFile::copy(QStringLiteral(":/carried/SCRIPTS.QLV"), path));
+    const QString path = carriedLibrary();
+    QVERIFY(!path.isEmpty());
     ShownPane shown;
     SnippetPane &pane = shown.pane;
     pane.FillTree(path);

@@ -1,6 +1,7 @@
 /** @file tst_splitview.cpp
  *  A script with a line too long to edit opens as a read-only split view under a notice; the
  *  notice's button loads it whole and editable, and saving the view is refused with a message. */
+#include "MainWindowTest.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompt.h"
@@ -23,32 +24,30 @@ class tst_SplitView : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_program;
-    QTemporaryDir m_files;
+    MainWindowTest::Folders m_folders;
 
-private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", m_files.path().toUtf8());
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
-    }
-
-    void noticeOverTheViewAndLoadingWhole()
+    /// A line longer than the editor edits whole, of piece repeated.
+    static QByteArray longLine(const QByteArray &piece)
     {
         QByteArray line;
         while (line.size() <= clsScintilla::LongLineLimit)
-            line += "[@main] #SAY \xc4\xe3\xba\xc3 ";
+            line += piece;
+        return line;
+    }
+
+private slots:
+    void initTestCase() { m_folders.setUp(); }
+
+    void noticeOverTheViewAndLoadingWhole()
+    {
+        const QByteArray line = longLine("[@main] #SAY \xc4\xe3\xba\xc3 ");
         const QByteArray file = line + "\r\n";
-        const QString path = m_files.filePath(QStringLiteral("data.txt"));
+        const QString path = m_folders.file(QStringLiteral("data.txt"));
         QVERIFY(TestFiles::writeAll(path, file));
 
         ScriptedPrompt prompt;
-        frmMain w;
-        w.show();
-        w.Load(QLatin1Char('"') + path + QLatin1Char('"'));
-        frmDoc *doc = w.ActiveForm();
+        const auto w = MainWindowTest::shownMainWindow(QLatin1Char('"') + path + QLatin1Char('"'));
+        frmDoc *doc = w->ActiveForm();
         QVERIFY(doc);
         QVERIFY(doc->sciMain->IsSplitView());
         QWidget *notice = doc->SplitViewNotice();
@@ -57,7 +56,7 @@ private slots:
         QVERIFY(notice->findChild<QLabel *>()->text().contains(QLocale(QLocale::Chinese).toString(qlonglong(line.size()))));
 
         // Saving is refused with the reason, and the file stays as it was.
-        QVERIFY(!w.SaveDoc(doc));
+        QVERIFY(!w->SaveDoc(doc));
         QCOMPARE(prompt.shown.size(), 1);
         QVERIFY(prompt.shown.at(0).text.contains(QStringLiteral("不能保存")));
         QCOMPARE(TestFiles::readAll(path), file);
@@ -70,7 +69,7 @@ private slots:
         QVERIFY(notice->isHidden());
         QCOMPARE(doc->sciMain->SendEditor(Sc::SCI_GETLINECOUNT), 2L);
         QCOMPARE(doc->sciMain->SendEditor(Sc::SCI_GETREADONLY), 0L);
-        QVERIFY(w.SaveDoc(doc));
+        QVERIFY(w->SaveDoc(doc));
         QCOMPARE(TestFiles::readAll(path), file);
     }
 
@@ -78,19 +77,14 @@ private slots:
     {
         // A UTF-8 script with a long line: converted on opening, the view shows the Chinese text
         // and loading it whole converts it again.
-        QByteArray line;
-        while (line.size() <= clsScintilla::LongLineLimit)
-            line += "[@main] #SAY \xe4\xbd\xa0\xe5\xa5\xbd ";
-        const QByteArray file = line + "\r\n";
-        const QString path = m_files.filePath(QStringLiteral("utf8.txt"));
+        const QByteArray file = longLine("[@main] #SAY \xe4\xbd\xa0\xe5\xa5\xbd ") + "\r\n";
+        const QString path = m_folders.file(QStringLiteral("utf8.txt"));
         QVERIFY(TestFiles::writeAll(path, file));
 
         ScriptedPrompt prompt;
         prompt.answers << QMessageBox::Yes;
-        frmMain w;
-        w.show();
-        w.Load(QLatin1Char('"') + path + QLatin1Char('"'));
-        frmDoc *doc = w.ActiveForm();
+        const auto w = MainWindowTest::shownMainWindow(QLatin1Char('"') + path + QLatin1Char('"'));
+        frmDoc *doc = w->ActiveForm();
         QVERIFY(doc);
         QCOMPARE(prompt.shown.size(), 1);
         QVERIFY(doc->sciMain->IsSplitView());
