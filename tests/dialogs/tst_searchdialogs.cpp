@@ -77,8 +77,9 @@ void whenShown(const std::function<void(D *)> &act, bool *ran)
             return dialog->reject();
         *ran = true;
         act(dialog);
-        // A mnemonic clicks its button a moment after the key, as a person sees it pressed.
-        if (!QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 1000)) {
+        // A mnemonic clicks its button a moment after the key, as a person sees it pressed; a busy
+        // machine may take far longer than that moment, and the wait ends as soon as it is gone.
+        if (!QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 10000)) {
             *ran = false;
             dialog->reject();
         }
