@@ -3,6 +3,7 @@
  *  cascade and tiles, Ctrl+W, minimised documents chosen again, the tab strip and status bar at
  *  the window's first size, Qt's own texts in Chinese, the two display sizes, the date stamp. */
 #include "GeneralDateTime.h"
+#include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
@@ -60,17 +61,13 @@ class TestDocumentWindows : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_program;
-    QTemporaryDir m_home;
+    MainWindowTest::Folders m_folders;
 
     /// The main window at its first size, loaded, with `documents` new documents.
-    std::unique_ptr<frmMain> mainWindowWith(int documents)
+    static std::unique_ptr<frmMain> mainWindowWith(int documents)
     {
-        auto w = std::make_unique<frmMain>();
-        w->show();
-        w->Load(QString());
-        w->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
+        auto w = MainWindowTest::activeMainWindow();
+        [&] { QVERIFY(w->isActiveWindow()); }();
         for (int i = 0; i < documents; ++i)
             trigger(*w, "新建文档(&N)");
         return w;
@@ -79,10 +76,7 @@ class TestDocumentWindows : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", m_home.path().toUtf8());
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
+        m_folders.setUp();
         QVERIFY2(InstallQtChineseTexts(*qApp), "Qt's Chinese translations (qt6-translations-l10n) are missing");
     }
 

@@ -43,6 +43,8 @@
 #include <QTreeWidget>
 #include <Qsci/qsciscintillabase.h>
 
+#include <functional>
+
 using Sc = QsciScintillaBase;
 
 namespace {
@@ -60,6 +62,27 @@ class tst_Navigation : public QObject
     Q_OBJECT
 
     MainWindowTest::Folders m_folders;
+
+    /// Runs find in files with act run on its dialog once it is up (the dialog is modal).
+    void findInFiles(frmMain &w, const std::function<void(FindInFilesDialog *)> &act)
+    {
+        QTimer::singleShot(0, this, [act] {
+            auto *dialog = qobject_cast<FindInFilesDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            act(dialog);
+        });
+        w.Navigation()->FindInFiles();
+    }
+
+    /// Finds text in folder as a person does: the text and the folder typed in, then Enter.
+    void findInFiles(frmMain &w, const QString &text, const QString &folder)
+    {
+        findInFiles(w, [&](FindInFilesDialog *dialog) {
+            dialog->textBox()->setCurrentText(text);
+            dialog->folderBox()->setText(folder);
+            QTest::keyClick(dialog->folderBox(), Qt::Key_Return);
+        });
+    }
 
 private slots:
     void initTestCase() { m_folders.setUp(); }
@@ -383,15 +406,7 @@ private slots:
         TestFiles::writeAll(target, Cp936::encode(QStringLiteral("#SAY\r\n你好\r\n领取奖励\r\n")));
         TestFiles::writeAll(tree.filePath("other.txt"), Cp936::encode(QStringLiteral("没有\r\n")));
 
-        // The dialog is modal: fill it and press Enter once it is up.
-        QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<FindInFilesDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            dialog->textBox()->setCurrentText(QStringLiteral("奖励"));
-            dialog->folderBox()->setText(tree.path());
-            QTest::keyClick(dialog->folderBox(), Qt::Key_Return);
-        });
-        w->Navigation()->FindInFiles();
+        findInFiles(*w, QStringLiteral("奖励"), tree.path());
         FindResultsPane *results = w->Navigation()->resultsPane();
         QVERIFY(results->isVisible());
         QTRY_COMPARE(results->tree()->topLevelItemCount(), 1);
@@ -416,13 +431,10 @@ private slots:
         QTemporaryDir browsed;
         QString offered;
         const auto offeredFolder = [&] {
-            QTimer::singleShot(0, this, [&] {
-                auto *dialog = qobject_cast<FindInFilesDialog *>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
+            findInFiles(*w, [&](FindInFilesDialog *dialog) {
                 offered = dialog->folderBox()->text();
                 dialog->reject();
             });
-            w->Navigation()->FindInFiles();
             return offered;
         };
         // The browser's computer item is no folder choice: the document's folder is offered.
@@ -447,9 +459,7 @@ private slots:
         used.options.matchCase = true;
         FindInFilesQuery offered;
         const auto search = [&](frmMain &w, bool accept) {
-            QTimer::singleShot(0, this, [&, accept] {
-                auto *dialog = qobject_cast<FindInFilesDialog *>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
+            findInFiles(w, [&, accept](FindInFilesDialog *dialog) {
                 offered = dialog->query();
                 if (!accept) {
                     dialog->reject();
@@ -458,7 +468,6 @@ private slots:
                 dialog->setQuery(used);
                 QTest::keyClick(dialog->patternBox(), Qt::Key_Return);
             });
-            w.Navigation()->FindInFiles();
         };
         {
             auto w = MainWindowTest::activeMainWindow();
@@ -485,14 +494,7 @@ private slots:
         QTemporaryDir tree;
         TestFiles::writeAll(tree.filePath("npc.txt"), Cp936::encode(QStringLiteral("领取奖励\r\n")));
         const auto search = [&](frmMain &w) {
-            QTimer::singleShot(0, this, [&] {
-                auto *dialog = qobject_cast<FindInFilesDialog *>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
-                dialog->textBox()->setCurrentText(QStringLiteral("奖励"));
-                dialog->folderBox()->setText(tree.path());
-                QTest::keyClick(dialog->folderBox(), Qt::Key_Return);
-            });
-            w.Navigation()->FindInFiles();
+            findInFiles(w, QStringLiteral("奖励"), tree.path());
             QTRY_VERIFY(!w.Navigation()->resultsPane()->job()->isRunning());
         };
         auto w = MainWindowTest::activeMainWindow();

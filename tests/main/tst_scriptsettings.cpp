@@ -1,6 +1,7 @@
 /** @file tst_scriptsettings.cpp
  *  The Edit menu's script settings: the options dialog opens on the program folder's definitions,
  *  and a confirmed change shows in the next new document. */
+#include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
@@ -30,18 +31,10 @@ class TestScriptSettings : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_program;
-    QTemporaryDir m_home;
+    MainWindowTest::Folders m_folders;
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
-        SetProgramFolder(m_program.path());
-        DeployCarriedFiles(CarriedFiles(), m_program.path());
-    }
+    void initTestCase() { m_folders.setUp(); }
 
     void changedDefinitionShowsInNextDocument()
     {
@@ -49,11 +42,9 @@ private slots:
         ScriptedPrompt prompt;
         ScriptedColourPrompt colours;
         colours.answers << 255;
-        frmMain w;
-        w.show();
-        w.Load(QString());
+        const auto w = MainWindowTest::shownMainWindow();
 
-        QAction *item = MenuActions::itemOf(MenuActions::menuOf(w, QStringLiteral("编辑(&E)")),
+        QAction *item = MenuActions::itemOf(MenuActions::menuOf(*w, QStringLiteral("编辑(&E)")),
                                             QStringLiteral("脚本设置(&S)"));
         QVERIFY(item);
 
@@ -75,8 +66,8 @@ private slots:
         item->trigger();
         QCOMPARE(listed, QStringList{QStringLiteral("ZOR")});
 
-        w.ButtonClick(QStringLiteral("New"));
-        frmDoc *doc = w.ActiveForm();
+        w->ButtonClick(QStringLiteral("New"));
+        frmDoc *doc = w->ActiveForm();
         QVERIFY(doc);
         doc->sciMain->SendEditor(Sc::SCI_SETTEXT, 0, QStringLiteral("frobnicate give"));
         doc->sciMain->Colourise();
