@@ -43,8 +43,12 @@ const QString Typed = QStringLiteral("加一行 \U0001F600");
 
 int recoveryCopies() { return QDir(RecoveryStore::folder()).entryList({QStringLiteral("*.recovery")}, QDir::Files).size(); }
 
-/// The child: opens file, types at its end, waits for the copy, says so, and waits to be killed.
-int runEditingChild(const QString &file)
+/// What another program writes over the file while the child has it open (the child's --reload).
+const QByteArray ChangedElsewhere = "abc, changed elsewhere";
+
+/// The child: opens file (and, with reload, loads it again after it changed on disk), types at its
+/// end, waits for the copy, says so, and waits to be killed.
+int runEditingChild(const QString &file, bool reload)
 {
     QTemporaryDir program;
     ScriptedPrompt prompt; // whatever it asks is answered with Esc
@@ -58,6 +62,8 @@ int runEditingChild(const QString &file)
     frmDoc *doc = w.ActiveForm();
     if (!doc)
         return 2;
+    if (reload && !(TestFiles::writeAll(file, ChangedElsewhere) && w.ReloadDoc(doc)))
+        return 4;
     QSignalSpy copied(w.Recovery(), &DocumentRecovery::copied);
     doc->sciMain->SendEditor(Sc::SCI_DOCUMENTEND);
     doc->sciMain->ReplaceSel(Typed);
@@ -77,10 +83,11 @@ class TestRecovery : public QObject
     MainWindowTest::Folders m_folders;
 
     /// Runs the editing child and kills it once its copy is written.
-    bool killWhileModified(const QString &file)
+    bool killWhileModified(const QString &file, bool reloadFirst = false)
     {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--edit-and-wait", file});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {reloadFirst ? "--reload-edit-and-wait" : "--edit-and-wait", file});
         if (!child.waitForStarted(10000))
             return false;
         QByteArray said;
@@ -136,6 +143,26 @@ private slots:
         QVERIFY(w->Documents().isEmpty());
         QCOMPARE(recoveryCopies(), 0);
         QCOMPARE(TestFiles::readAll(file), QByteArray("abc"));
+    }
+
+    void aCopyTakenAfterAReloadKnowsTheReloadedFile()
+    {
+        const QString file = m_folders.file(QStringLiteral("reloaded.txt"));
+        QVERIFY(TestFiles::writeAll(file, "abc"));
+        QVERIFY(killWhileModified(file, true));
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::Yes}; // restored
+        auto w = MainWindowTest::shownMainWindow();
+        QCOMPARE(w->Documents().size(), 1);
+        frmDoc *doc = w->Documents().first();
+        QCOMPARE(doc->sciMain->GetText(), QString::fromLatin1(ChangedElsewhere) + Typed);
+        // The file is as the document last loaded it: the save asks only about the emoji.
+        prompt.shown.clear();
+        prompt.answers = {QMessageBox::Yes};
+        QVERIFY(w->SaveDoc(doc));
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.first().title, QStringLiteral("提示"));
+        QCOMPARE(TestFiles::readAll(file), ChangedElsewhere + Cp936::encode(QStringLiteral("加一行 ?")));
     }
 
     void theCopyWinsOverTheLastSession()
@@ -224,7 +251,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--edit-and-wait")
-        return runEditingChild(QFile::decodeName(argv[2]));
+        return runEditingChild(QFile::decodeName(argv[2]), false);
+    if (argc == 3 && QByteArray(argv[1]) == "--reload-edit-and-wait")
+        return runEditingChild(QFile::decodeName(argv[2]), true);
     TestRecovery test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
