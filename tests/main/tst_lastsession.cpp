@@ -84,6 +84,15 @@ private slots:
 
     void aStartWithAFileAddsItToTheLastSession()
     {
+        {
+            // A last session of a.txt and b.txt, whatever the one before left.
+            auto w = MainWindowTest::shownMainWindow();
+            w->mdiArea()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (const char *name : {"a.txt", "b.txt"})
+                w->OpenDoc(file(name));
+            QVERIFY(w->close());
+        }
         auto w = MainWindowTest::shownMainWindow(file("d.txt"));
         QCOMPARE(openFiles(*w), QStringList({"a.txt", "b.txt", "d.txt"}));
         QCOMPARE(QFileInfo(w->ActiveForm()->strFile).fileName(), QStringLiteral("d.txt"));
