@@ -49,9 +49,9 @@ void ConversationTools::showDocument(frmDoc *doc)
     m_main->SelectTab(doc->Tag);
 }
 
-PreviewHost ConversationTools::previewHost(frmDoc *doc)
+PreviewWalkHost ConversationTools::walkHost(frmDoc *doc)
 {
-    PreviewHost host;
+    PreviewWalkHost host;
     host.documentPath = doc ? doc->strFile : QString();
     host.openText = [this](const QString &path, QByteArray &utf8) {
         frmDoc *open = documentOfFile(path);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ConversationMapWindow.h"
-#include "PreviewHost.h"
+#include "PreviewWalkHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,7 +22,7 @@ public:
     explicit ConversationTools(frmMain *main);
 
     /// What a preview opened on doc may ask of the program.
-    PreviewHost previewHost(frmDoc *doc);
+    PreviewWalkHost walkHost(frmDoc *doc);
     /// "对话流程图": the map of the active document's script.
     void ShowMap();
     /// The map window while it is open.

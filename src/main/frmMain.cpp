@@ -980,7 +980,7 @@ bool frmMain::Preview()
     const QString selected = doc ? doc->sciMain->SelText().toLower() : QString();
     if (selected.size() > 4 && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay")))) {
         ZorForm form(doc->sciMain, this);
-        form.SetHost(m_conversation->previewHost(doc));
+        form.SetWalkHost(m_conversation->walkHost(doc));
         form.exec();
         return true;
     }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "DialogueStops.h"
-#include "PreviewHost.h"
+#include "PreviewWalkHost.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -39,7 +39,7 @@ public:
 
     /// The program around the preview, for walking the conversation across files; without one the
     /// walk stays in the opened document.
-    void SetHost(const PreviewHost &host) { m_host = host; }
+    void SetWalkHost(const PreviewWalkHost &host) { m_host = host; }
 
     // The controls, for the host and tests.
     QFrame *Image1() const { return m_image1; }
@@ -107,7 +107,7 @@ private:
     DButton *m_showInEditor;
     QLabel *m_crumbs;
     QTabBar *m_blockTabs;
-    PreviewHost m_host;
+    PreviewWalkHost m_host;
     struct WalkStep {
         DialogueStop stop;
         int block = 0;

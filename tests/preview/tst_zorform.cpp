@@ -6,7 +6,7 @@
 #include "DButton.h"
 #include "EditorHost.h"
 #include "Module1.h"
-#include "PreviewHost.h"
+#include "PreviewWalkHost.h"
 #include "PreviewRequestGuard.h"
 #include "PreviewScheme.h"
 #include "ZorForm.h"
@@ -521,11 +521,11 @@ std::unique_ptr<tst_ZorForm::Walk> tst_ZorForm::openWalk()
     walk->editor.sci.Text(script);
     walk->editor.sci.SetSel(start, end);
     walk->form = std::make_unique<ZorForm>(&walk->editor.sci, nullptr, m_program.filePath(QStringLiteral("TEMP")));
-    PreviewHost host;
+    PreviewWalkHost host;
     host.documentPath = walk->npc;
     Walk *w = walk.get();
     host.showInEditor = [w](const QString &path, int line) { w->shown.append({path, line}); };
-    walk->form->SetHost(host);
+    walk->form->SetWalkHost(host);
     walk->form->show();
     if (!QTest::qWaitFor([&] { return walk->form->IsShowing() && settled(*walk->form); }, 30000))
         return nullptr;

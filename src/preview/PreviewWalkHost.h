@@ -1,4 +1,4 @@
-/** @file PreviewHost.h
+/** @file PreviewWalkHost.h
  *  What the preview asks of the program around it while a person walks the conversation: which
  *  file the opened block belongs to, the text of open documents (which may differ from the disk),
  *  and showing a label in the editing area. Any part may be left empty. */
@@ -9,7 +9,7 @@
 
 #include <functional>
 
-struct PreviewHost {
+struct PreviewWalkHost {
     /// The file of the document the preview was opened on; empty for an untitled one.
     QString documentPath;
     /// The UTF-8 text of the open document with this file; false where none has it open.
