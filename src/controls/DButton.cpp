@@ -2,6 +2,7 @@
  *  The owner-drawn push button. */
 #include "DButton.h"
 
+#include "ButtonSound.h"
 #include "HeldKeyGuard.h"
 #include "PropertyBag.h"
 
@@ -15,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
-#include <QSoundEffect>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -450,7 +450,7 @@ void DButton::AccessKeyPress(qint16 KeyAscii)
     GoToURL();
 }
 
-void DButton::playSound(const QString &path, QSoundEffect *&effect)
+void DButton::playSound(const QString &path, ButtonSound *&sound)
 {
     // Paths are the Windows-style relative ones a host saves (".\resources\over.wav").
     QString local = path;
@@ -458,12 +458,13 @@ void DButton::playSound(const QString &path, QSoundEffect *&effect)
     const QFileInfo file(local);
     if (local.isEmpty() || !file.isFile())
         return; // a missing file is silent
-    if (!effect)
-        effect = new QSoundEffect(this);
-    const QUrl source = QUrl::fromLocalFile(file.absoluteFilePath());
-    if (effect->source() != source)
-        effect->setSource(source);
-    effect->play();
+    if (!sound) {
+        ButtonSoundLibrary *library = LoadButtonSoundLibrary();
+        if (!library)
+            return; // without the sound library the button is silent
+        sound = library->createSound(this);
+    }
+    sound->play(QUrl::fromLocalFile(file.absoluteFilePath()));
     m_lastSound = file.absoluteFilePath();
 }
 
@@ -512,7 +513,7 @@ void DButton::mouseMoveEvent(QMouseEvent *event)
         emit MouseIn(shift);
         Refresh();
         repaint(); // the hover look is on screen before the sound starts
-        playSound(m_soundOver, m_overEffect);
+        playSound(m_soundOver, m_overSound);
     }
     emit MouseMove(buttonsCode(event->buttons()), shift, float(p.x()), float(p.y()));
 }
@@ -527,7 +528,7 @@ void DButton::mouseReleaseEvent(QMouseEvent *event)
     if (button != 2) {
         Refresh();
         if (inside(float(p.x()), float(p.y()))) {
-            playSound(m_soundClick, m_clickEffect);
+            playSound(m_soundClick, m_clickSound);
             emit Click();
             GoToURL();
         }

@@ -17,7 +17,7 @@
 
 class PropertyBag;
 class QShortcut;
-class QSoundEffect;
+class ButtonSound;
 
 /**
  * Properties are read with Name() and written with Name(value), under the names a host saves them by.
@@ -170,7 +170,7 @@ private:
     void hoverTick();
     void applyPictureSize();
     void applyCursor();
-    void playSound(const QString &path, QSoundEffect *&effect);
+    void playSound(const QString &path, ButtonSound *&sound);
     void clearTo(const QColor &colour);
     void layout(QPainter &painter);
     void drawPicture(QPainter &painter);
@@ -233,8 +233,8 @@ private:
     QImage m_canvas;
     QImage m_pictureSurface;
     QTimer m_hoverTimer;
-    QSoundEffect *m_overEffect = nullptr;
-    QSoundEffect *m_clickEffect = nullptr;
+    ButtonSound *m_overSound = nullptr;
+    ButtonSound *m_clickSound = nullptr;
     QString m_lastSound;
     QShortcut *m_defaultKey = nullptr;
     QShortcut *m_defaultKeyPad = nullptr;

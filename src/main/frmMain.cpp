@@ -6,11 +6,13 @@
 #include "DialogSearchHost.h"
 #include "DiskWatch.h"
 #include "DocumentRecovery.h"
+#include "EditorSelection.h"
 #include "FileName.h"
 #include "FileStamp.h"
 #include "GeneralDateTime.h"
 #include "LastSession.h"
 #include "InterruptedSaves.h"
+#include "PreviewHost.h"
 #include "ProgramFolder.h"
 #include "RecoveryStore.h"
 #include "RegularFile.h"
@@ -23,7 +25,6 @@
 #include "TxtAssociation.h"
 #include "UserPrompt.h"
 #include "ConversationTools.h"
-#include "ZorForm.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
 #include "frmOptions.h"
@@ -35,6 +36,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +62,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <functional>
+#include <memory>
 
 const QString ProductTitle = QStringLiteral("ZorEditor 脚本编辑器 V1.1");
 const QString DesignCaption = QStringLiteral("Zorland3daruzi V1.1");
@@ -979,9 +982,19 @@ bool frmMain::Preview()
     frmDoc *doc = ActiveForm();
     const QString selected = doc ? doc->sciMain->SelText().toLower() : QString();
     if (selected.size() > 4 && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay")))) {
-        ZorForm form(doc->sciMain, this);
-        form.SetWalkHost(m_conversation->walkHost(doc));
-        form.exec();
+        // The preview's library loads now, the first time it is asked for.
+        QString error;
+        PreviewHost *host = LoadPreviewHost(&error);
+        if (!host) {
+            UserPrompt::current().message(QStringLiteral("无法载入模拟显示组件，请检查程序是否完整安装。\n") + error,
+                                          QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+            return false;
+        }
+        EditorSelection selection(doc->sciMain);
+        const std::unique_ptr<QDialog> form(host->createPreview(&selection, m_conversation->walkHost(doc),
+                                                                &UserPrompt::current(), this,
+                                                                ProgramFolder() + QStringLiteral("/TEMP")));
+        form->exec();
         return true;
     }
     UserPrompt::current().message(QStringLiteral("请用鼠标选择需要模拟显示的信息并且包含#SAY"), QStringLiteral("错误"),

@@ -1,7 +1,8 @@
 /** @file PreviewEngineStart.h
- *  What the preview's web engine needs settled around the creation of the application object:
- *  its page scheme, and drawing in software without a GL context. Shared by the program and the
- *  preview's benchmark, so both start the engine the same way. */
+ *  What the preview's web engine needs settled around the creation of the application object,
+ *  although its library loads only when the preview is first opened: shared GL contexts asked
+ *  for, and drawing in software without a GL context. Shared by the program and the preview's
+ *  benchmarks, so all start the engine the same way. */
 #pragma once
 
 class PreviewEngineStart

@@ -5,6 +5,7 @@
 #include "ChineseFace.h"
 #include "DButton.h"
 #include "MarkupFragments.h"
+#include "PreviewHost.h"
 #include "PreviewPage.h"
 #include "PreviewRequestGuard.h"
 #include "PreviewScheme.h"
@@ -12,7 +13,6 @@
 #include "SayConversion.h"
 #include "ScriptFileText.h"
 #include "UserPrompt.h"
-#include "clsScintilla.h"
 
 #include <QFrame>
 #include <QFutureWatcher>
@@ -26,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <Qsci/qsciscintillabase.h>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QWebEngineProfile>
@@ -101,26 +100,21 @@ QString trimBlanks(const QString &text)
 }
 
 // The selection's own line end, so the text goes back as it came; the document's when it has none.
-QString lineEndOf(const QString &selection, clsScintilla *sciMain)
+QString lineEndOf(const QString &text, const PreviewSelection *selection)
 {
-    const qsizetype at = selection.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     if (at >= 0) {
-        if (selection.at(at) == QLatin1Char('\n'))
+        if (text.at(at) == QLatin1Char('\n'))
             return QStringLiteral("\n");
-        return selection.mid(at + 1, 1) == QLatin1String("\n") ? QStringLiteral("\r\n") : QStringLiteral("\r");
+        return text.mid(at + 1, 1) == QLatin1String("\n") ? QStringLiteral("\r\n") : QStringLiteral("\r");
     }
-    const long mode = sciMain ? sciMain->SendEditor(QsciScintillaBase::SCI_GETEOLMODE, 0) : long(QsciScintillaBase::SC_EOL_CRLF);
-    switch (mode) {
-    case QsciScintillaBase::SC_EOL_CR: return QStringLiteral("\r");
-    case QsciScintillaBase::SC_EOL_LF: return QStringLiteral("\n");
-    default: return QStringLiteral("\r\n");
-    }
+    return selection ? selection->lineEnd() : QStringLiteral("\r\n");
 }
 
 } // namespace
 
-ZorForm::ZorForm(clsScintilla *sciMain, QWidget *parent, const QString &folder)
-    : QDialog(parent), m_sciMain(sciMain),
+ZorForm::ZorForm(PreviewSelection *selection, QWidget *parent, const QString &folder)
+    : QDialog(parent), m_selection(selection),
       m_folder(folder.isEmpty() ? ProgramFolder() + QStringLiteral("/TEMP") : folder)
 {
     RegisterPreviewScheme();
@@ -282,19 +276,16 @@ void ZorForm::WebBrowser1_DocumentComplete(const QUrl &url)
         " var a = e.target && e.target.closest ? e.target.closest('a[data-label]') : null;"
         " if (!a) return; e.preventDefault();"
         " location.href = 'zorpreview://page/walk?label=' + encodeURIComponent(a.getAttribute('data-label')); }, true);"));
-    QString selection = m_sciMain ? m_sciMain->SelText() : QString();
-    m_lineEnd = lineEndOf(selection, m_sciMain);
+    QString selection = m_selection ? m_selection->selectedText() : QString();
+    m_lineEnd = lineEndOf(selection, m_selection);
     selection.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     selection.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // The walk starts at the label whose section holds the selection.
     WalkStep opened;
-    if (m_sciMain) {
+    if (m_selection) {
         QByteArray text;
-        if (textOf(m_host.documentPath, text) == FileProblem::None) {
-            const long start = m_sciMain->SendEditor(QsciScintillaBase::SCI_GETSELECTIONSTART, 0);
-            const int line = int(m_sciMain->SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
-            opened.stop = DialogueWalker::stopAt(m_host.documentPath, text, line);
-        }
+        if (textOf(m_host.documentPath, text) == FileProblem::None)
+            opened.stop = DialogueWalker::stopAt(m_host.documentPath, text, m_selection->selectionLine());
     }
     opened.stop.blocks.clear();
     m_walk = {opened};
@@ -369,12 +360,12 @@ void ZorForm::Command1_Click()
 
 void ZorForm::writeBack()
 {
-    if (!m_sciMain)
+    if (!m_selection)
         return;
     // The opened block, wherever the walk is: blocks reached by walking are only shown.
     QString text = trimBlanks(m_walk.size() > 1 ? m_openedText : m_text1->toPlainText());
     text.replace(QLatin1Char('\n'), m_lineEnd);
-    m_sciMain->SelText(text);
+    m_selection->replaceSelection(text);
 }
 
 QVector<DialogueStop> ZorForm::Walk() const
@@ -389,8 +380,8 @@ FileProblem ZorForm::textOf(const QString &path, QByteArray &utf8) const
 {
     // The opened document as it is in the editor; other open documents as their editors hold
     // them; the rest from the disk.
-    if (m_sciMain && (path.isEmpty() || path == m_host.documentPath)) {
-        utf8 = m_sciMain->Text().toUtf8();
+    if (m_selection && (path.isEmpty() || path == m_host.documentPath)) {
+        utf8 = m_selection->documentText();
         return FileProblem::None;
     }
     if (path.isEmpty())
@@ -477,7 +468,7 @@ void ZorForm::showInEditor()
     if (m_walk.size() < 2 || !m_walk.last().stop.found())
         return;
     const DialogueStop stop = m_walk.last().stop;
-    if (m_sciMain && trimBlanks(m_openedText) != trimBlanks(m_originalText)) {
+    if (m_selection && trimBlanks(m_openedText) != trimBlanks(m_originalText)) {
         const QMessageBox::StandardButton answer = UserPrompt::current().question(
             QStringLiteral("脚本区中的修改还没有更新到编辑区。\r\n是否先更新编辑区?"), QStringLiteral("已修改"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question, QMessageBox::Yes,

@@ -24,7 +24,7 @@ class QTabBar;
 class QPlainTextEdit;
 class QWebEngineProfile;
 class QWebEngineView;
-class clsScintilla;
+class PreviewSelection;
 
 class ZorForm : public QDialog
 {
@@ -32,9 +32,9 @@ class ZorForm : public QDialog
     Q_DISABLE_COPY_MOVE(ZorForm)
 
 public:
-    /// A preview of sciMain's selection; the page is read from folder (the program folder's
-    /// "TEMP" when empty).
-    explicit ZorForm(clsScintilla *sciMain, QWidget *parent = nullptr, const QString &folder = QString());
+    /// A preview of selection (which must outlive the window); the page is read from folder (the
+    /// program folder's "TEMP" when empty).
+    explicit ZorForm(PreviewSelection *selection, QWidget *parent = nullptr, const QString &folder = QString());
     ~ZorForm() override;
 
     /// The program around the preview, for walking the conversation across files; without one the
@@ -91,7 +91,7 @@ private:
     void showConverted(const QString &html);
     void renderDone();
 
-    clsScintilla *m_sciMain;
+    PreviewSelection *m_selection;
     QString m_folder;
     QWebEngineProfile *m_profile;
     PreviewSchemeHandler *m_handler;

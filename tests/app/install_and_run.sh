@@ -25,6 +25,15 @@ for size in 16 22 24 32 48 64 128 256; do
     file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}x${size} icon"
 done
 
+# The preview and the button sounds are libraries of the program beside it, loaded on first use:
+# the program itself links none of what only they need.
+late='libQt6(WebEngine|Quick|Qml|Multimedia)'
+for library in libzoreditor-preview.so libzoreditor-sound.so; do
+    [ -f "$prefix/lib/zoreditor/$library" ] || fail "no $library beside the program"
+    ! ldd "$prefix/lib/zoreditor/$library" | grep -q 'not found' || fail "$library lacks a library: $(ldd "$prefix/lib/zoreditor/$library" | grep 'not found')"
+done
+! ldd "$prefix/lib/zoreditor/ZorEditor" | grep -Eq "$late" || fail "the program links $(ldd "$prefix/lib/zoreditor/ZorEditor" | grep -Eo "$late[^ ]*" | tr '\n' ' ')"
+
 installed_files=$(ls -A "$prefix/lib/zoreditor")
 
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="zor.instance.debug=true"
@@ -43,6 +52,7 @@ for _ in $(seq 1 200); do
     sleep 0.1
 done
 grep -q "first instance, listening" "$work/log" || { cat "$work/log"; fail "the installed program did not come up (a start-up question?)"; }
+! grep -Eq "/$late" "/proc/$pid/maps" || fail "a start maps $(grep -Eo "$late[^ ]*" "/proc/$pid/maps" | sort -u | tr '\n' ' ')"
 data=$XDG_DATA_HOME/ZorEditor
 for carried in ZOR.chl SCRIPTS.QLV TEMP/tmp.htm; do
     [ -s "$data/$carried" ] || fail "$carried not in the user's data folder"

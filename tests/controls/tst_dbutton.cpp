@@ -69,7 +69,12 @@ class tst_DButton : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The sound library is built beside the program, not beside the tests.
+        QCoreApplication::addLibraryPath(QStringLiteral(ZOR_PROGRAM_DIR));
+    }
 
     void newInstanceSavesOnlyWhatDiffersFromTheMissingKeyDefaults()
     {

@@ -5,12 +5,11 @@
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
+#include "ProgramStartTestMain.h"
 #include "ScriptedPrompt.h"
 #include "SidePanel.h"
 #include "SnippetPane.h"
-#include "DButton.h"
 #include "HeldKeyGuard.h"
-#include "ZorForm.h"
 #include "TestFiles.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
@@ -65,6 +64,30 @@ using MainWindowTest::activeMainWindow;
 using MenuActions::menuAction;
 using MenuActions::trigger;
 
+/// The preview window once it shows the selection. It comes from the preview's library, so it is
+/// known by its controls' names rather than its class.
+struct ShownPreview {
+    QDialog *form = nullptr;
+    QPlainTextEdit *text = nullptr; ///< Text1, the script box
+    QWidget *writeBack = nullptr;   ///< Command1, "更新编辑区"
+    QWidget *leave = nullptr;       ///< Command3, "退  出"
+};
+
+ShownPreview shownPreview()
+{
+    ShownPreview shown;
+    auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!form || !form->isVisible())
+        return shown;
+    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    auto *writeBack = form->findChild<QWidget *>(QStringLiteral("Command1"));
+    auto *leave = form->findChild<QWidget *>(QStringLiteral("Command3"));
+    // The write-back comes on once the page is ready and the selection is in the script box.
+    if (text && writeBack && leave && writeBack->isEnabled())
+        shown = {form, text, writeBack, leave};
+    return shown;
+}
+
 QStringList tabTexts(frmMain &w)
 {
     QStringList texts;
@@ -87,6 +110,8 @@ private slots:
         m_folders.setUp();
         // Each test starts with no documents, whatever the one before left open at its close.
         LastSession::setReopenAtStart(false);
+        // The preview's library is built beside the program, not beside the tests.
+        QCoreApplication::addLibraryPath(QStringLiteral(ZOR_PROGRAM_DIR));
         // No print server, so no real printer can be reached from a test.
         qputenv("CUPS_SERVER", m_folders.file("no-cups.sock").toUtf8());
     }
@@ -474,12 +499,10 @@ private slots:
         QTimer watch;
         watch.setInterval(20);
         connect(&watch, &QTimer::timeout, this, [&previewed] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                auto *form = qobject_cast<ZorForm *>(top);
-                if (form && form->isVisible() && form->IsShowing()) {
-                    previewed = form->Text1()->toPlainText();
-                    QTest::mouseClick(form->Command3(), Qt::LeftButton);
-                }
+            const ShownPreview preview = shownPreview();
+            if (preview.form) {
+                previewed = preview.text->toPlainText();
+                QTest::mouseClick(preview.leave, Qt::LeftButton);
             }
         });
         watch.start();
@@ -528,14 +551,12 @@ private slots:
         QTimer watch;
         watch.setInterval(20);
         connect(&watch, &QTimer::timeout, this, [&watch, writeBack, key, text] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                auto *form = qobject_cast<ZorForm *>(top);
-                if (form && form->isVisible() && form->IsShowing()) {
-                    watch.stop();
-                    DButton *button = writeBack ? form->Command1() : form->Command3();
-                    button->setFocus();
-                    QTest::simulateEvent(form->windowHandle(), true, key, Qt::NoModifier, text, false);
-                }
+            const ShownPreview preview = shownPreview();
+            if (preview.form) {
+                watch.stop();
+                QWidget *button = writeBack ? preview.writeBack : preview.leave;
+                button->setFocus();
+                QTest::simulateEvent(preview.form->windowHandle(), true, key, Qt::NoModifier, text, false);
             }
         });
         watch.start();
@@ -589,15 +610,13 @@ private slots:
         QTimer watch;
         watch.setInterval(20);
         connect(&watch, &QTimer::timeout, this, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                auto *form = qobject_cast<ZorForm *>(top);
-                if (form && form->isVisible() && form->IsShowing()) {
-                    watch.stop();
-                    trigger(*w, "新建文档(&N)");
-                    second = w->ActiveForm();
-                    form->Text1()->appendPlainText(QStringLiteral("再见"));
-                    QTest::mouseClick(form->Command1(), Qt::LeftButton);
-                }
+            const ShownPreview preview = shownPreview();
+            if (preview.form) {
+                watch.stop();
+                trigger(*w, "新建文档(&N)");
+                second = w->ActiveForm();
+                preview.text->appendPlainText(QStringLiteral("再见"));
+                QTest::mouseClick(preview.writeBack, Qt::LeftButton);
             }
         });
         watch.start();
@@ -880,5 +899,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrmMain)
+ZOR_TEST_MAIN_AS_PROGRAM(TestFrmMain)
 #include "tst_frmmain.moc"

@@ -5,6 +5,7 @@
 #include "ChineseFace.h"
 #include "DButton.h"
 #include "EditorHost.h"
+#include "EditorSelection.h"
 #include "Module1.h"
 #include "PreviewWalkHost.h"
 #include "PreviewRequestGuard.h"
@@ -33,6 +34,11 @@
 #include <memory>
 
 namespace {
+
+/// An editor and its selection as the program hands it to the preview.
+struct SelectionHost : EditorHost {
+    EditorSelection selection{&sci};
+};
 
 /// Runs script in the page's own world and waits for its value.
 QVariant evaluate(QWebEnginePage *page, const QString &script)
@@ -154,7 +160,7 @@ private slots:
 
 private:
     struct Walk {
-        EditorHost editor;
+        SelectionHost editor;
         QTemporaryDir folder;
         QString npc;
         QString more;
@@ -162,7 +168,7 @@ private:
         std::unique_ptr<ZorForm> form;
     };
     std::unique_ptr<Walk> openWalk();
-    std::unique_ptr<ZorForm> openOn(EditorHost &editor, const QString &text, long start = -1, long end = -1,
+    std::unique_ptr<ZorForm> openOn(SelectionHost &editor, const QString &text, long start = -1, long end = -1,
                                     const QString &folder = QString());
     QTemporaryDir m_program;
 };
@@ -176,7 +182,7 @@ void tst_ZorForm::initTestCase()
         QVERIFY2(QFileInfo(m_program.filePath(QStringLiteral("TEMP/") + name)).isFile(), name);
 }
 
-std::unique_ptr<ZorForm> tst_ZorForm::openOn(EditorHost &editor, const QString &text, long start, long end,
+std::unique_ptr<ZorForm> tst_ZorForm::openOn(SelectionHost &editor, const QString &text, long start, long end,
                                              const QString &folder)
 {
     editor.sci.Text(text);
@@ -184,7 +190,7 @@ std::unique_ptr<ZorForm> tst_ZorForm::openOn(EditorHost &editor, const QString &
         editor.sci.SelectAll();
     else
         editor.sci.SetSel(start, end);
-    auto form = std::make_unique<ZorForm>(&editor.sci, nullptr,
+    auto form = std::make_unique<ZorForm>(&editor.selection, nullptr,
                                           folder.isEmpty() ? m_program.filePath(QStringLiteral("TEMP")) : folder);
     form->show();
     if (!QTest::qWaitFor([&] { return form->IsShowing(); }, 30000))
@@ -212,7 +218,7 @@ void tst_ZorForm::carriedPicturesHaveTheirSizes()
 
 void tst_ZorForm::windowLayout()
 {
-    EditorHost editor;
+    SelectionHost editor;
     auto form = openOn(editor, Script);
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("#Say段脚本模拟显示"));
@@ -245,7 +251,7 @@ void tst_ZorForm::windowLayout()
 
 void tst_ZorForm::rendersTheSelectionWithItsStylesheet()
 {
-    EditorHost editor;
+    SelectionHost editor;
     auto form = openOn(editor, Script);
     QVERIFY(form);
     QWebEnginePage *page = form->WebBrowser1()->page();
@@ -275,7 +281,7 @@ void tst_ZorForm::rendersTheSelectionWithItsStylesheet()
 
 void tst_ZorForm::editsRenderAndWriteBack()
 {
-    EditorHost editor;
+    SelectionHost editor;
     const QString text = QStringLiteral("before\r\n#SAY\r\nHello\\\r\nend\r\n");
     auto form = openOn(editor, text, 8, 25); // "#SAY\r\nHello\\\r\nend"
     QVERIFY(form);
@@ -307,7 +313,7 @@ void tst_ZorForm::leavingKeepsTheDocument_data()
 void tst_ZorForm::leavingKeepsTheDocument()
 {
     QFETCH(bool, byEscape);
-    EditorHost editor;
+    SelectionHost editor;
     auto form = openOn(editor, Script);
     QVERIFY(form);
     QTest::keyClicks(form->Text1(), "changed");
@@ -325,10 +331,10 @@ void tst_ZorForm::missingPageStillTakesTheSelection()
     // Without its page the view stays blank, but the selection reaches the script box, and the
     // write-back stays off until it has.
     QTemporaryDir empty;
-    EditorHost editor;
+    SelectionHost editor;
     editor.sci.Text(Script);
     editor.sci.SelectAll();
-    ZorForm form(&editor.sci, nullptr, empty.path());
+    ZorForm form(&editor.selection, nullptr, empty.path());
     QVERIFY(!form.Command1()->Enabled());
     QTest::mouseClick(form.Command1(), Qt::LeftButton);
     QCOMPARE(editor.sci.Text(), QString(Script));
@@ -395,7 +401,7 @@ void tst_ZorForm::renderedTextCannotRunOrReachAnything()
         "<&Layout:<img src=\"" + net + "layout\">>",
     };
 
-    EditorHost editor;
+    SelectionHost editor;
     const QString script = "#SAY\r\n" + payloads.join(QString());
     auto form = openOn(editor, script);
     QVERIFY(form);
@@ -431,7 +437,7 @@ void tst_ZorForm::renderedTextCannotRunOrReachAnything()
 void tst_ZorForm::newerMarkupShowsAllItsText()
 {
     // The browser would take "<Text:…>" for an unknown tag and drop its text; every word shows.
-    EditorHost editor;
+    SelectionHost editor;
     const QString script = QStringLiteral(
         "[@main]\r\n#SAY\r\n"
         "<Text:{FCOLOR=251}欢迎来到本服>\\\r\n"
@@ -456,7 +462,7 @@ void tst_ZorForm::newerMarkupShowsAllItsText()
 void tst_ZorForm::boxIsSeamlessInOneFace()
 {
     // A long text makes the middle band grow past the top picture down to the bottom one.
-    EditorHost editor;
+    SelectionHost editor;
     QString script = QStringLiteral("#SAY\r\n");
     for (int i = 0; i < 20; ++i)
         script += QStringLiteral("第%1行 Line %1\\\r\n").arg(i);
@@ -486,7 +492,7 @@ void tst_ZorForm::typingIsCoalesced()
 {
     // Keystrokes while a big block is on its way to the page ask for one more render, not one each,
     // and the page ends with the last text.
-    EditorHost editor;
+    SelectionHost editor;
     QString script = QStringLiteral("#SAY\r\n");
     while (script.size() < 300000)
         script += QStringLiteral("一段很长的对话文字 some words <去/@go>\\\r\n");
@@ -520,7 +526,7 @@ std::unique_ptr<tst_ZorForm::Walk> tst_ZorForm::openWalk()
     const long end = long(script.left(script.indexOf("#ELSESAY") - 2).toUtf8().size());
     walk->editor.sci.Text(script);
     walk->editor.sci.SetSel(start, end);
-    walk->form = std::make_unique<ZorForm>(&walk->editor.sci, nullptr, m_program.filePath(QStringLiteral("TEMP")));
+    walk->form = std::make_unique<ZorForm>(&walk->editor.selection, nullptr, m_program.filePath(QStringLiteral("TEMP")));
     PreviewWalkHost host;
     host.documentPath = walk->npc;
     Walk *w = walk.get();
