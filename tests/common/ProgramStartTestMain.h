@@ -13,6 +13,7 @@
     {                                                                                                    \
         PreviewEngineStart previewEngine;                                                                \
         QApplication app(argc, argv);                                                                    \
+        app.setAttribute(Qt::AA_Use96Dpi, true); /* as QTEST_MAIN does */                                \
         previewEngine.applicationCreated();                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                       \
         TestClass test;                                                                                  \
