@@ -32,6 +32,12 @@ QMenu *menuTitled(QMenuBar *bar, const QString &title)
 
 QsciScintillaBase *editorOf(frmDoc *doc) { return doc ? doc->sciMain->SCI.data() : nullptr; }
 
+/// Whether folder is ancestor or one of its subfolders (both absolute and clean).
+bool isWithin(const QString &folder, const QString &ancestor)
+{
+    return folder == ancestor || folder.startsWith(ancestor.endsWith(QLatin1Char('/')) ? ancestor : ancestor + QLatin1Char('/'));
+}
+
 } // namespace
 
 ScriptChecking::ScriptChecking(frmMain *main, ScriptNavigation *navigation)
@@ -137,9 +143,14 @@ void ScriptChecking::CheckFolder()
 {
     QString start;
     if (frmDoc *doc = m_main->ActiveForm(); doc && !doc->strFile.isEmpty()) {
+        // The script folder, when the document is one of its files; a merchant's script beside it
+        // ("Envir/Market_def/") gets the folder that holds both, so that it is checked too.
+        const QString folder = QFileInfo(doc->strFile).absolutePath();
         start = ScriptFolder::of(doc->strFile);
-        if (start.isEmpty())
-            start = QFileInfo(doc->strFile).absolutePath();
+        if (!start.isEmpty() && !isWithin(folder, start))
+            start = QFileInfo(start).absolutePath();
+        if (start.isEmpty() || !isWithin(folder, start))
+            start = folder;
     }
     const QString folder = UserPrompt::current().folderName(QStringLiteral("检查脚本文件夹"), start);
     if (!folder.isEmpty())

@@ -232,6 +232,12 @@ private slots:
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
         QVERIFY(w->ActiveForm()->strFile.endsWith(QStringLiteral("/子/被调用.txt")));
         QCOMPARE(selection(w->ActiveForm()->sciMain->SCI.data()), QStringLiteral("4:@谁也没有"));
+
+        // A merchant's script beside the script folder is offered the folder that holds both.
+        w->OpenDoc(m_envir + QStringLiteral("/Market_def/商人.txt"));
+        prompt.dialogs.clear();
+        itemOf(menuOf(*w, "搜索(&S)"), "检查脚本文件夹(&K)...")->trigger();
+        QCOMPARE(prompt.dialogs, QStringList{QStringLiteral("检查脚本文件夹|") + m_envir});
     }
 };
 
