@@ -423,8 +423,8 @@ void frmMain::OfferRecovery()
                        "按 Esc 暂不处理, 下次启动时再问; 只有 \"丢弃\" 会删除这些副本.")
             .arg(names.join(QStringLiteral("\r\n"))),
         QStringLiteral("恢复未保存的文档"),
-        {{QMessageBox::Yes, QStringLiteral("全部恢复")}, {QMessageBox::Discard, QStringLiteral("丢弃")},
-         {QMessageBox::Cancel, QStringLiteral("以后再说")}},
+        {{QMessageBox::Yes, QStringLiteral("全部恢复(&R)")}, {QMessageBox::Discard, QStringLiteral("丢弃(&D)")},
+         {QMessageBox::Cancel, QStringLiteral("以后再说(&L)")}},
         QMessageBox::Question, QMessageBox::Yes, QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) {
         for (const RecoveryRecord &r : copies)
