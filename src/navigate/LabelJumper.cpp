@@ -36,10 +36,8 @@ bool LabelJumper::jumpFromCaret()
 
 bool LabelJumper::readingReady()
 {
-    LabelOutline *reading = LabelOutline::of(m_sci);
-    if (!reading->isCurrent() && m_sci->SendScintilla(Sc::SCI_GETLENGTH) <= ReadAtOnceBytes)
-        reading->readNow();
-    return reading->isCurrent();
+    // A large document is read in slices between events first, and the jump follows.
+    return LabelOutline::of(m_sci)->readNowIfShort();
 }
 
 void LabelJumper::afterReading(const std::function<void()> &then)

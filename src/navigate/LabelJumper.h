@@ -21,9 +21,6 @@ class LabelJumper : public QObject
 
 public:
     static constexpr int HistoryLength = 50;
-    /// Documents up to this size are read at once for a jump; a larger one is read in slices
-    /// between events first, and the jump follows.
-    static constexpr long ReadAtOnceBytes = 4L << 20;
 
     /// The jumper of a component, made on first use; it lives as long as the component.
     static LabelJumper *of(QsciScintillaBase *sci);

@@ -131,6 +131,13 @@ void LabelOutline::readNow()
     m_slice.stop();
 }
 
+bool LabelOutline::readNowIfShort()
+{
+    if (m_sci && !isCurrent() && qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH)) <= ReadAtOnceBytes)
+        readNow();
+    return isCurrent();
+}
+
 LabelOutline *LabelOutline::of(QsciScintillaBase *sci)
 {
     if (!sci)

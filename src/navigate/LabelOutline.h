@@ -27,6 +27,9 @@ public:
     static qsizetype labelRoomFor(qsizetype bytes) { return bytes / 512 + 64; }
     /// How long typing must pause before the labels are read again.
     static constexpr int PauseMs = 400;
+    /// Documents up to this size are read at once when a command needs them; a larger one is read
+    /// in slices between events first.
+    static constexpr qsizetype ReadAtOnceBytes = 4 << 20;
 
     explicit LabelOutline(QObject *parent = nullptr);
 
@@ -47,6 +50,9 @@ public:
     /// Reads the whole document now, when it is not current (for a short document that a command
     /// needs read at once).
     void readNow();
+    /// Reads the document now if it is stale and at most ReadAtOnceBytes long; whether the reading
+    /// is current.
+    bool readNowIfShort();
 
     /// The one reading of a component's document that the outline pane and the commands (jumps,
     /// references, renaming, completion) share, made on first use; it lives as long as the

@@ -68,8 +68,7 @@ QStringList ScriptCompletion::labels() const
 {
     LabelOutline *reading = LabelOutline::of(m_sci);
     // A short document is read at once; a large one offers what its last reading found.
-    if (!reading->isCurrent() && m_sci->SendScintilla(Sc::SCI_GETLENGTH) <= 4L << 20)
-        reading->readNow();
+    reading->readNowIfShort();
     QStringList names;
     for (const ScriptSection &section : reading->sections())
         if (section.isLabel())

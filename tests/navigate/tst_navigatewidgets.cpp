@@ -287,7 +287,7 @@ void tst_NavigateWidgets::jumpInALargeDocumentReadsItFirst()
     Sc sci;
     sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
     QByteArray text = "<去/@终点>\r\n";
-    while (text.size() <= LabelJumper::ReadAtOnceBytes)
+    while (text.size() <= LabelOutline::ReadAtOnceBytes)
         text += "[@label" + QByteArray::number(text.size()) + "]\r\n#SAY\r\n你好，勇士，这里是一段很长的对话\r\n";
     text += "[@终点]\r\n";
     setText(&sci, text);
