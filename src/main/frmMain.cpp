@@ -192,10 +192,14 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
-    // The document area announces "no active window" while it is torn down with this window; the
-    // navigation aids must not ask a half-destroyed main window about its documents then.
-    QObject::disconnect(m_mdiArea, nullptr, m_navigation, nullptr);
-    QObject::disconnect(m_mdiArea, nullptr, m_checking, nullptr);
+    // The document area and the tab strip announce "no active window" and "no current tab" while
+    // they are torn down with this window's children, after this destructor; nothing may then ask
+    // the half-destroyed main window (or its navigation aids) about its documents.
+    for (QObject *receiver : {static_cast<QObject *>(this), static_cast<QObject *>(m_navigation),
+                              static_cast<QObject *>(m_checking)}) {
+        QObject::disconnect(m_mdiArea, nullptr, receiver, nullptr);
+        QObject::disconnect(m_tabStrip, nullptr, receiver, nullptr);
+    }
 }
 
 // ---- building the window ------------------------------------------------------------------
