@@ -2,6 +2,7 @@
  *  Cutting the generated stream into files. */
 #include "ScriptTree.h"
 
+#include "BenchHelpers.h"
 #include "Cp936Codec.h"
 #include "ScriptFileGenerator.h"
 
@@ -72,4 +73,16 @@ bool EnsureEnvirTree(const QString &envir, int files, qint64 megabytes)
         return true;
     std::printf("could not write the folder\n");
     return false;
+}
+
+EnvirBenchSizes EnvirBenchSizes::from(const QStringList &args, const QString &temp)
+{
+    using BenchHelpers::option;
+    EnvirBenchSizes sizes;
+    sizes.scriptMb = option(args, "--mb", "100").toLongLong();
+    sizes.envir = option(args, "--dir", temp + "/tree") + "/Envir";
+    sizes.files = option(args, "--files", "2000").toInt();
+    sizes.treeMb = option(args, "--tree-mb", "500").toLongLong();
+    sizes.rounds = option(args, "--rounds", "3").toInt();
+    return sizes;
 }

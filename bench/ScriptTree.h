@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /// Splits one generated stream of totalBytes into files of whole lines under dir ("npc0/" to
 /// "npc19/", "script<i>.txt"), so every file differs; false when the tree cannot be written.
@@ -16,3 +17,15 @@ bool MakeEnvirTree(const QString &envir, int files, qint64 totalBytes);
 /// The Envir tree of files scripts and megabytes MB at envir: made (and said so) unless an earlier
 /// run left one there; false, said too, when it cannot be written.
 bool EnsureEnvirTree(const QString &envir, int files, qint64 megabytes);
+
+/// What a benchmark of one large script and an Envir tree runs at, from its command line:
+/// [--mb SCRIPT_MB] [--files N] [--tree-mb TOTAL] [--dir DIR] [--rounds R].
+struct EnvirBenchSizes {
+    qint64 scriptMb = 100;
+    QString envir; ///< DIR/Envir, DIR being temp/tree unless given
+    int files = 2000;
+    qint64 treeMb = 500;
+    int rounds = 3;
+
+    static EnvirBenchSizes from(const QStringList &args, const QString &temp);
+};

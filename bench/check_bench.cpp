@@ -121,11 +121,9 @@ int main(int argc, char **argv)
     QTemporaryDir temp;
     BenchHelpers::isolateHome(temp.path() + "/home");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    checkLargeDocument(temp.path(), option(args, "--mb", "100").toLongLong());
+    const EnvirBenchSizes sizes = EnvirBenchSizes::from(app.arguments(), temp.path());
+    checkLargeDocument(temp.path(), sizes.scriptMb);
     std::fflush(stdout);
-    const QString dir = option(args, "--dir", temp.path() + "/tree");
-    checkFolder(dir + "/Envir", option(args, "--files", "2000").toInt(), option(args, "--tree-mb", "500").toLongLong(),
-                option(args, "--rounds", "3").toInt());
+    checkFolder(sizes.envir, sizes.files, sizes.treeMb, sizes.rounds);
     return 0;
 }

@@ -154,10 +154,8 @@ int main(int argc, char **argv)
     QTemporaryDir temp;
     BenchHelpers::isolateHome(temp.path() + "/home");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    readLargeScript(temp.path(), option(args, "--mb", "100").toLongLong());
-    const QString dir = option(args, "--dir", temp.path() + "/tree");
-    folderReferences(dir + "/Envir", option(args, "--files", "2000").toInt(), option(args, "--tree-mb", "500").toLongLong(),
-                     option(args, "--rounds", "3").toInt());
+    const EnvirBenchSizes sizes = EnvirBenchSizes::from(app.arguments(), temp.path());
+    readLargeScript(temp.path(), sizes.scriptMb);
+    folderReferences(sizes.envir, sizes.files, sizes.treeMb, sizes.rounds);
     return 0;
 }
