@@ -33,7 +33,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     bool error = false;
     for (const ScriptFinding &finding : result.findings) {
         error = error || finding.severity == ScriptFinding::Error;
-        out << finding.toLine() << '\n';
+        finding.writeLine(out);
     }
     out.flush();
     for (const QString &problem : result.unreadable)

@@ -52,13 +52,13 @@ void ScriptCallIndex::read(const QStringList &paths, const Options &options)
             if (options.stop && options.stop->load())
                 return;
             Entry &entry = entries[i];
-            QByteArray utf8;
-            const FileProblem problem = readScriptFile(entry.path, utf8);
+            ScriptReading reading;
+            const FileProblem problem = readScriptFileReading(entry.path, reading);
             if (problem != FileProblem::None) {
                 QMutexLocker locked(&lock);
                 m_unreadable.append({entry.path, problem});
             } else {
-                entry.check = std::make_shared<ScriptFileCheck>(entry.path, readScript(utf8));
+                entry.check = std::make_shared<ScriptFileCheck>(entry.path, reading);
             }
             if (options.progress)
                 options.progress(++done, total);

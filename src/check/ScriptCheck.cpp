@@ -9,12 +9,18 @@
 
 namespace {
 
-QString labelText(const ScriptReference &reference)
+/// The UTF-8 bytes of a text, counted without converting it.
+int utf8Length(QStringView text)
 {
-    return QString(reference.atCount(), QLatin1Char('@')) + reference.plainName();
+    int bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (QChar::isSurrogate(u))
+            return int(text.toUtf8().size()); // a pair, or a half that the converter replaces
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    }
+    return bytes;
 }
-
-int utf8Length(const QString &text) { return int(text.toUtf8().size()); }
 
 ScriptFinding found(ScriptFinding::Severity severity, const QString &path, int line, int column, int length,
                     const QString &message, const QString &relatedPath = QString(), int relatedLine = -1)
@@ -22,9 +28,9 @@ ScriptFinding found(ScriptFinding::Severity severity, const QString &path, int l
     return {severity, path, line, column, length, message, relatedPath, relatedLine};
 }
 
-bool serverEnters(const QString &label)
+bool serverEnters(QStringView label)
 {
-    return LabelIndex::fold(label) == QLatin1String("main") || label.startsWith(QLatin1Char('_'))
+    return (label.size() == 4 && LabelIndex::fold(label) == QLatin1String("main")) || label.startsWith(QLatin1Char('_'))
            || label.startsWith(QLatin1Char('~')) || label.startsWith(QLatin1Char('@'))
            || serverAnsweredLabels().find(label) >= 0;
 }
@@ -37,7 +43,25 @@ ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &readi
     , m_calls(reading.calls)
     , m_wrapped(!reading.braceLines.isEmpty())
 {
-    checkDoubledLabels(reading);
+    // Each label section's first section of its name (letter case aside): the table keeps the
+    // first. "[@]" names no label the table holds.
+    QVector<int> first(reading.sections.size(), -1);
+    int firstEmpty = -1;
+    for (int i = 0; i < reading.sections.size(); ++i) {
+        const ScriptSection &section = reading.sections.at(i);
+        if (!section.isLabel())
+            continue;
+        const QStringView label = QStringView(section.name).mid(1);
+        if (label.isEmpty()) {
+            if (firstEmpty < 0)
+                firstEmpty = i;
+            first[i] = firstEmpty;
+            continue;
+        }
+        const ScriptLabelTable::Target target = m_labels.find(label);
+        first[i] = target.kind == ScriptLabelTable::Target::Section ? target.index : i;
+    }
+    checkDoubledLabels(reading, first);
     checkBlocks(reading);
 
     QVector<bool> referenced(reading.sections.size(), false);
@@ -49,42 +73,35 @@ ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &readi
         }
         // An "@" in a say block's plain text may be just text ("写信给 @GM"); choices and
         // commands' arguments are references.
-        if (target.isValid() || reference.place == ScriptReference::SayText || reference.plainName().isEmpty()
+        if (target.isValid() || reference.place == ScriptReference::SayText || reference.plainNameLength() == 0
             || serverAnsweredLabels().resolve(reference).isValid())
             continue;
         m_unresolved.append(reference);
     }
     for (int i = 0; i < reading.sections.size(); ++i) {
         const ScriptSection &section = reading.sections.at(i);
-        if (!section.isLabel() || referenced.at(i) || serverEnters(section.label()))
+        if (!section.isLabel() || referenced.at(i) || first.at(i) != i || section.name.size() < 2
+            || serverEnters(QStringView(section.name).mid(1)))
             continue;
-        const ScriptLabelTable::Target first = m_labels.find(section.label());
-        if (first.kind == ScriptLabelTable::Target::Section && first.index == i)
-            m_unreferenced.append({section.name, section.line, section.column + 1});
+        m_unreferenced.append({section.name, section.line, section.column + 1});
     }
 }
 
-void ScriptFileCheck::checkDoubledLabels(const ScriptReading &reading)
+void ScriptFileCheck::checkDoubledLabels(const ScriptReading &reading, const QVector<int> &first)
 {
-    QHash<QString, int> first;
     QSet<int> toldFirst;
     for (int i = 0; i < reading.sections.size(); ++i) {
         const ScriptSection &section = reading.sections.at(i);
-        if (!section.isLabel())
+        if (first.at(i) < 0 || first.at(i) == i)
             continue;
-        const auto it = first.constFind(LabelIndex::fold(section.name));
-        if (it == first.cend()) {
-            first.insert(LabelIndex::fold(section.name), i);
-            continue;
-        }
-        const ScriptSection &earlier = reading.sections.at(it.value());
+        const ScriptSection &earlier = reading.sections.at(first.at(i));
         const auto doubled = [this](const ScriptSection &at, const ScriptSection &other) {
             m_local.append(found(ScriptFinding::Warning, m_path, at.line, at.column + 1, utf8Length(at.name),
                             QStringLiteral("标签 %1 重复定义（另见第 %2 行）").arg(at.name).arg(other.line + 1),
                             m_path, other.line));
         };
-        if (!toldFirst.contains(it.value())) {
-            toldFirst.insert(it.value());
+        if (!toldFirst.contains(first.at(i))) {
+            toldFirst.insert(first.at(i));
             doubled(earlier, section);
         }
         doubled(section, earlier);
@@ -130,7 +147,10 @@ void ScriptFileCheck::checkBlocks(const ScriptReading &reading)
 
 ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) const
 {
-    ScriptFindings out = m_local;
+    ScriptFindings out;
+    out.reserve(m_local.size() + m_unresolved.size() + m_calls.size() + (context.usedLabels ? m_unreferenced.size() : 0));
+    out += m_local;
+    static const QString undefined = QStringLiteral("未定义的标签 ");
     // A file written to be called refers to its callers' labels; where none is found, its caller
     // may be anywhere.
     if (context.callersKnown && !(m_wrapped && context.callers.isEmpty())) {
@@ -139,10 +159,14 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
             for (const ScriptLabelTable *caller : context.callers)
                 if ((answered = caller->resolve(reference).isValid()))
                     break;
-            if (!answered)
-                out.append(found(ScriptFinding::Error, m_path, reference.line, reference.column,
-                            reference.atCount() + utf8Length(reference.plainName()),
-                            QStringLiteral("未定义的标签 %1").arg(labelText(reference))));
+            if (answered)
+                continue;
+            const QStringView name = QStringView(reference.tail).left(reference.plainNameLength());
+            QString message;
+            message.reserve(undefined.size() + reference.atCount() + name.size());
+            message.append(undefined).append(QLatin1String("@@", reference.atCount())).append(name);
+            out.append(found(ScriptFinding::Error, m_path, reference.line, reference.column,
+                             reference.atCount() + utf8Length(name), message));
         }
     }
     if (context.hasScriptFolder && context.resolveCall) {

@@ -52,7 +52,7 @@ private:
         int line = 0;
         int column = 0;
     };
-    void checkDoubledLabels(const ScriptReading &reading);
+    void checkDoubledLabels(const ScriptReading &reading, const QVector<int> &first);
     void checkBlocks(const ScriptReading &reading);
 
     QString m_path;

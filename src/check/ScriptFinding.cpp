@@ -1,6 +1,8 @@
 /** @file ScriptFinding.cpp */
 #include "ScriptFinding.h"
 
+#include <QTextStream>
+
 #include <algorithm>
 
 QString ScriptFinding::severityText(Severity severity)
@@ -16,9 +18,10 @@ QString ScriptFinding::severityText(Severity severity)
     return QStringLiteral("提示");
 }
 
-QString ScriptFinding::toLine() const
+void ScriptFinding::writeLine(QTextStream &out) const
 {
-    return QStringLiteral("%1:%2: %3: %4").arg(path).arg(line + 1).arg(severityText(severity), message);
+    // Piece by piece into the stream's own buffer: a folder's check may print millions.
+    out << path << ':' << (line + 1) << ": " << severityText(severity) << ": " << message << '\n';
 }
 
 void sortByPlace(ScriptFindings &findings)

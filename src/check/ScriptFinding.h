@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+class QTextStream;
+
 struct ScriptFinding {
     enum Severity { Error, Warning, Hint };
     Severity severity = Error;
@@ -20,8 +22,8 @@ struct ScriptFinding {
 
     /// "错误", "警告", "提示".
     static QString severityText(Severity severity);
-    /// "file:line: 错误: message", the line counted from 1.
-    QString toLine() const;
+    /// Writes "file:line: 错误: message" and a line end, the line counted from 1.
+    void writeLine(QTextStream &out) const;
     bool operator==(const ScriptFinding &o) const
     {
         return severity == o.severity && path == o.path && line == o.line && column == o.column
@@ -29,6 +31,8 @@ struct ScriptFinding {
                && relatedLine == o.relatedLine;
     }
 };
+
+Q_DECLARE_TYPEINFO(ScriptFinding, Q_RELOCATABLE_TYPE);
 
 using ScriptFindings = QVector<ScriptFinding>;
 

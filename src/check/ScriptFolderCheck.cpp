@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <atomic>
+#include <thread>
+
 QString fileProblemText(FileProblem problem)
 {
     switch (problem) {
@@ -67,6 +70,13 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
     index.read(toRead, options.reading);
     result.stopped = options.reading.stop && options.reading.stop->load();
 
+    // Each file once, in the order of the inputs; their findings are made on the reading threads.
+    struct Checked {
+        QString file;
+        const ScriptFileCheck *check = nullptr;
+        ScriptFindings findings;
+    };
+    QVector<Checked> checked;
     QSet<QString> seen;
     for (const QString &file : files) {
         const QString identity = ScriptTexts::identity(file);
@@ -84,16 +94,36 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
             }
             continue;
         }
-        ++result.filesChecked;
-        QSet<QString> usedLabels;
-        ScriptFindings findings = check->findings(index.context(file, options.hints ? &usedLabels : nullptr));
-        for (ScriptFinding &finding : findings) {
-            // As the input named it.
-            finding.path = file;
-            if (finding.relatedPath == check->path())
-                finding.relatedPath = file;
-        }
-        result.findings += findings;
+        checked.append({file, check, {}});
     }
+    std::atomic<int> next{0};
+    Checked *const items = checked.data(); // detached once, here, not in each thread
+    const int count = int(checked.size());
+    const auto work = [&] {
+        for (int i = next++; i < count; i = next++) {
+            Checked &one = items[i];
+            QSet<QString> usedLabels;
+            one.findings = one.check->findings(index.context(one.file, options.hints ? &usedLabels : nullptr));
+            for (ScriptFinding &finding : one.findings) {
+                // As the input named it.
+                finding.path = one.file;
+                if (finding.relatedPath == one.check->path())
+                    finding.relatedPath = one.file;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < qMax(1, options.reading.threads); ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread &worker : workers)
+        worker.join();
+    qsizetype total = 0;
+    for (const Checked &one : checked)
+        total += one.findings.size();
+    result.findings.reserve(total);
+    for (Checked &one : checked)
+        result.findings.append(std::move(one.findings));
+    result.filesChecked = int(checked.size());
     return result;
 }

@@ -9,8 +9,8 @@
 
 #include "ScriptReading.h"
 
-#include <QHash>
 #include <QStringView>
+#include <QVector>
 
 class LabelIndex
 {
@@ -22,13 +22,16 @@ public:
     };
 
     /// Adds a label by its name after the "@" ("main", "@input"); the first label of a name stays.
-    void add(const QString &label, int id);
+    void add(QStringView label, int id);
     /// Adds a label, taking the name from any label it was given to before.
-    void replace(const QString &label, int id);
-    void clear() { m_ids.clear(); }
+    void replace(QStringView label, int id);
+    /// The id of a (non-empty) label, added with id where the name is new: for a caller that
+    /// decides by the id there whether to take the name over.
+    int &idOf(QStringView label, int id);
+    void clear();
     /// Room for this many labels, so that growing never moves every label at once.
-    void reserve(qsizetype labels) { m_ids.reserve(labels); }
-    bool isEmpty() const { return m_ids.isEmpty(); }
+    void reserve(qsizetype labels);
+    bool isEmpty() const { return m_count == 0; }
     /// The label of exactly this name (letter case aside), or -1.
     int find(QStringView label) const;
 
@@ -43,7 +46,25 @@ public:
     static bool endsName(QChar c);
 
 private:
-    Match longest(const QString &folded, const QString &prefix) const;
+    Match longest(const char16_t *key, qsizetype prefix, qsizetype length) const;
+    int lookUp(const char16_t *folded, qsizetype length) const;
+    static quint64 lengthBit(qsizetype length) { return quint64(1) << qMin<qsizetype>(length, 63); }
 
-    QHash<QString, int> m_ids;
+    // An open-addressing table of folded names with a cheap hash of their own: a folder's check
+    // looks up millions of short names, and the general string hash was the largest part of it.
+    struct Slot {
+        QString name; ///< folded; empty: a free slot
+        quint32 hash = 0;
+        int id = -1;
+    };
+    static quint32 hashOf(const char16_t *key, qsizetype length);
+    /// The slot holding the name, or the free slot where it would go.
+    qsizetype slotOf(const char16_t *key, qsizetype length, quint32 hash) const;
+    void rehash(qsizetype size);
+
+    QVector<Slot> m_slots; ///< a power of two of them, at most half in use
+    qsizetype m_count = 0;
+    /// Bit n: a name of n characters is held (bit 63: of 63 or more). Most names a reference
+    /// tries have a length no label has, and are passed over without hashing.
+    quint64 m_lengths = 0;
 };

@@ -3,6 +3,8 @@
 #include "ScriptFileText.h"
 
 #include "Cp936Codec.h"
+#include "Cp936ScriptReading.h"
+#include "ScriptReader.h"
 
 #include <QStringEncoder>
 
@@ -28,6 +30,22 @@ FileProblem readScriptFile(const QString &path, QByteArray &utf8, FileEncoding *
     const FileProblem problem = ReadRegularFile(path, bytes);
     if (problem == FileProblem::None)
         utf8 = scriptTextOf(bytes, encoding);
+    return problem;
+}
+
+ScriptReading scriptReadingOf(const QByteArray &fileBytes)
+{
+    if (detectFileEncoding(fileBytes) == FileEncoding::Cp936)
+        return readCp936Script(fileBytes);
+    return readScript(scriptTextOf(fileBytes));
+}
+
+FileProblem readScriptFileReading(const QString &path, ScriptReading &reading)
+{
+    QByteArray bytes;
+    const FileProblem problem = ReadRegularFile(path, bytes);
+    if (problem == FileProblem::None)
+        reading = scriptReadingOf(bytes);
     return problem;
 }
 

@@ -6,6 +6,7 @@
 
 #include "EncodingDetector.h"
 #include "RegularFile.h"
+#include "ScriptReading.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,6 +16,11 @@
 QByteArray scriptTextOf(const QByteArray &fileBytes, FileEncoding *encoding = nullptr);
 /// Reads a regular file and gives its UTF-8 text.
 FileProblem readScriptFile(const QString &path, QByteArray &utf8, FileEncoding *encoding = nullptr);
+/// The reading of a script file's bytes: readScript() of scriptTextOf(fileBytes), without the
+/// whole text decoded where the file is code page 936.
+ScriptReading scriptReadingOf(const QByteArray &fileBytes);
+/// Reads a regular file and gives its reading.
+FileProblem readScriptFileReading(const QString &path, ScriptReading &reading);
 /// The bytes of a file in encoding for a UTF-8 text (a byte-order mark put back where the encoding
 /// has one); code page 936 text comes back byte for byte where it was not changed.
 QByteArray scriptFileBytes(const QByteArray &utf8, FileEncoding encoding);

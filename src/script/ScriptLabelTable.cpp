@@ -5,6 +5,7 @@
 void ScriptLabelTable::build(const ScriptReading &reading)
 {
     m_index.clear();
+    m_index.reserve(reading.sections.size() + reading.calls.size());
     m_sections = 0;
     m_calls = 0;
     update(reading);
@@ -15,11 +16,12 @@ void ScriptLabelTable::update(const ScriptReading &reading)
     // Labels of the file itself come before those calls bring in: a section wins over a call.
     for (; m_sections < reading.sections.size(); ++m_sections) {
         const ScriptSection &section = reading.sections.at(m_sections);
-        if (!section.isLabel())
+        const QStringView label = QStringView(section.name).mid(1);
+        if (!section.isLabel() || label.isEmpty())
             continue;
-        const int before = m_index.find(section.label());
-        if (before < 0 || before >= CallIds)
-            m_index.replace(section.label(), m_sections);
+        int &id = m_index.idOf(label, m_sections);
+        if (id >= CallIds)
+            id = m_sections;
     }
     for (; m_calls < reading.calls.size(); ++m_calls)
         m_index.add(calledLabel(reading.calls.at(m_calls)), CallIds + m_calls);

@@ -2,6 +2,8 @@
  *  Splitting the text into lines and reading each line's section, references, call or comment. */
 #include "ScriptReader.h"
 
+#include "LineEnds.h"
+
 #include <cstring>
 
 namespace {
@@ -72,7 +74,7 @@ void readCall(const char *p, qsizetype at, qsizetype length, int line, ScriptRea
         call.labelColumn = int(at);
         call.labelTail = tailFrom(p, at + 1, length);
     }
-    reading.calls.append(call);
+    reading.calls.append(std::move(call));
 }
 
 void readReferences(const char *p, qsizetype from, qsizetype length, int line, bool sayText, ScriptReading &reading)
@@ -98,7 +100,7 @@ void readReferences(const char *p, qsizetype from, qsizetype length, int line, b
         reference.place = at > 0 && p[at - 1] == '/' ? ScriptReference::Choice
                           : sayText                  ? ScriptReference::SayText
                                                      : ScriptReference::Command;
-        reading.references.append(reference);
+        reading.references.append(std::move(reference));
     }
 }
 
@@ -118,14 +120,9 @@ int blockKind(const char *word, qsizetype length)
 /// A "<" with no ">" after it on the line: the last "<" tells.
 void readMarkup(const char *p, qsizetype from, qsizetype length, int line, ScriptReading &reading)
 {
-    for (qsizetype i = length - 1; i >= from; --i) {
-        if (p[i] == '>')
-            return;
-        if (p[i] == '<') {
-            reading.openMarkup.append({line, int(i)});
-            return;
-        }
-    }
+    const auto *open = static_cast<const char *>(memrchr(p + from, '<', size_t(length - from)));
+    if (open && !std::memchr(open + 1, '>', size_t(p + length - open - 1)))
+        reading.openMarkup.append({line, int(open - p)});
 }
 
 } // namespace
@@ -141,12 +138,12 @@ bool ScriptReading::inSayBlock(int line) const
     return block.isSay() && (section < 0 || sections.at(section).line < block.line);
 }
 
-QString ScriptReference::plainName() const
+qsizetype ScriptReference::plainNameLength() const
 {
     qsizetype end = 0;
     while (end < tail.size() && tail[end] != u' ' && tail[end] != u'\t' && tail[end] != u'(' && tail[end] != u'&')
         ++end;
-    return tail.left(end);
+    return end;
 }
 
 int ScriptReading::sectionAt(int line) const
@@ -155,6 +152,13 @@ int ScriptReading::sectionAt(int line) const
     auto it = std::upper_bound(sections.cbegin(), sections.cend(), line,
                                [](int l, const ScriptSection &s) { return l < s.line; });
     return int(it - sections.cbegin()) - 1;
+}
+
+bool ScriptReading::sayBlockOpen() const
+{
+    // The last block opened, unless a section started after it.
+    return !blocks.isEmpty() && blocks.constLast().isSay()
+           && (sections.isEmpty() || sections.constLast().line < blocks.constLast().line);
 }
 
 int ScriptReading::sectionEnd(int i) const
@@ -231,9 +235,8 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
     default:
         break;
     }
-    // A line of text: the last block opened is its block, unless a section started after it.
-    const bool say = !reading.blocks.isEmpty() && reading.blocks.constLast().isSay()
-                     && (reading.sections.isEmpty() || reading.sections.constLast().line < reading.blocks.constLast().line);
+    // A line of text.
+    const bool say = reading.sayBlockOpen();
     if (say)
         readMarkup(p, at, length, line, reading);
     readReferences(p, at, length, line, say, reading);
@@ -243,6 +246,7 @@ void ScriptReader::feed(const char *utf8, qsizetype length)
 {
     const char *p = utf8;
     const char *const end = utf8 + length;
+    LineEnds lineEnds(end);
     while (p < end) {
         if (m_afterCR) {
             m_afterCR = false;
@@ -251,9 +255,7 @@ void ScriptReader::feed(const char *utf8, qsizetype length)
                 continue;
             }
         }
-        const char *e = p;
-        while (e < end && *e != '\n' && *e != '\r')
-            ++e;
+        const char *e = lineEnds.after(p);
         if (e == end) {
             const qsizetype room = LineLimit - m_partial.size();
             if (room > 0)

@@ -40,7 +40,8 @@ struct ScriptReference {
     int atCount() const { return input ? 2 : 1; }
     /// The name as far as it goes without knowing the labels: up to a blank, "(" or "&". What a
     /// message shows for a reference that finds no label.
-    QString plainName() const;
+    QString plainName() const { return tail.left(plainNameLength()); }
+    qsizetype plainNameLength() const;
     bool operator==(const ScriptReference &o) const
     {
         return line == o.line && column == o.column && input == o.input && tail == o.tail;
@@ -81,6 +82,13 @@ struct ScriptOpenMarkup {
     bool operator==(const ScriptOpenMarkup &o) const { return line == o.line && column == o.column; }
 };
 
+// Moved as bytes when their vectors grow: a large text holds millions of references.
+Q_DECLARE_TYPEINFO(ScriptSection, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ScriptReference, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ScriptCall, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ScriptBlock, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ScriptOpenMarkup, Q_RELOCATABLE_TYPE);
+
 /// Everything read from one text.
 struct ScriptReading {
     QVector<ScriptSection> sections;
@@ -100,6 +108,8 @@ struct ScriptReading {
     /// Whether the line is in a #SAY or #ELSESAY block: the last block opened before it, within
     /// its section, is one.
     bool inSayBlock(int line) const;
+    /// Whether a line read after the last one read so far is in a #SAY or #ELSESAY block.
+    bool sayBlockOpen() const;
 };
 
 /// What kind of line a UTF-8 line is, by its first non-blank character.
