@@ -14,7 +14,7 @@ namespace CheckCommand {
 
 bool isAsked(int argc, char *argv[]) { return argc > 1 && std::strcmp(argv[1], "--check") == 0; }
 
-int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+int run(const QStringList &arguments, std::FILE *out, QTextStream &err)
 {
     ScriptFolderCheckOptions options;
     options.reading.threads = int(qMax(1u, std::thread::hardware_concurrency()));
@@ -31,11 +31,19 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     const ScriptFolderCheckResult result = checkScripts(inputs, options);
     bool error = false;
+    QByteArray lines;
+    constexpr qsizetype Chunk = 1 << 20;
+    lines.reserve(Chunk + 4096);
     for (const ScriptFinding &finding : result.findings) {
         error = error || finding.severity == ScriptFinding::Error;
-        finding.writeLine(out);
+        finding.appendLine(lines);
+        if (lines.size() >= Chunk) {
+            std::fwrite(lines.constData(), 1, size_t(lines.size()), out);
+            lines.resize(0);
+        }
     }
-    out.flush();
+    std::fwrite(lines.constData(), 1, size_t(lines.size()), out);
+    std::fflush(out);
     for (const QString &problem : result.unreadable)
         err << QStringLiteral("无法读取 %1").arg(problem) << '\n';
     err.flush();
@@ -47,11 +55,9 @@ int run(int argc, char *argv[])
     QStringList arguments;
     for (int i = 2; i < argc; ++i)
         arguments << FileNameFromBytes(QByteArray(argv[i]));
-    QTextStream out(stdout);
     QTextStream err(stderr);
-    out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
-    return run(arguments, out, err);
+    return run(arguments, stdout, err);
 }
 
 } // namespace CheckCommand

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <cstdio>
+
 class QTextStream;
 
 namespace CheckCommand {
@@ -13,7 +15,7 @@ namespace CheckCommand {
 /// Whether the command line asks for the check (its first argument is "--check").
 bool isAsked(int argc, char *argv[]);
 /// Runs the check of the arguments after "--check"; gives the exit status.
-int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+int run(const QStringList &arguments, std::FILE *out, QTextStream &err);
 /// The whole command line's run: the arguments' bytes taken as file names, printed to the
 /// standard output and error streams. A QCoreApplication must exist.
 int run(int argc, char *argv[]);

@@ -1,7 +1,7 @@
 /** @file ScriptFinding.cpp */
 #include "ScriptFinding.h"
 
-#include <QTextStream>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -18,15 +18,38 @@ QString ScriptFinding::severityText(Severity severity)
     return QStringLiteral("提示");
 }
 
-void ScriptFinding::writeLine(QTextStream &out) const
+namespace {
+
+void appendUtf8(QByteArray &out, QStringView text)
 {
-    // Piece by piece into the stream's own buffer: a folder's check may print millions.
-    out << path << ':' << (line + 1) << ": " << severityText(severity) << ": " << message << '\n';
+    const qsizetype at = out.size();
+    out.resize(at + 3 * text.size());
+    QStringEncoder encoder(QStringConverter::Utf8);
+    const char *end = encoder.appendToBuffer(out.data() + at, text);
+    out.resize(end - out.constData());
+}
+
+} // namespace
+
+void ScriptFinding::appendLine(QByteArray &utf8) const
+{
+    // Straight into the bytes: a folder's check may print millions of lines.
+    appendUtf8(utf8, path);
+    utf8 += ':';
+    utf8 += QByteArray::number(line + 1);
+    utf8 += ": ";
+    appendUtf8(utf8, severityText(severity));
+    utf8 += ": ";
+    appendUtf8(utf8, message);
+    utf8 += '\n';
 }
 
 void sortByPlace(ScriptFindings &findings)
 {
-    std::stable_sort(findings.begin(), findings.end(), [](const ScriptFinding &a, const ScriptFinding &b) {
+    const auto before = [](const ScriptFinding &a, const ScriptFinding &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
+    };
+    // Most files' findings come in order already.
+    if (!std::is_sorted(findings.cbegin(), findings.cend(), before))
+        std::stable_sort(findings.begin(), findings.end(), before);
 }

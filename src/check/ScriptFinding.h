@@ -3,11 +3,10 @@
  *  document's squiggles, the problems pane, the command line). */
 #pragma once
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 #include <QVector>
-
-class QTextStream;
 
 struct ScriptFinding {
     enum Severity { Error, Warning, Hint };
@@ -22,8 +21,8 @@ struct ScriptFinding {
 
     /// "错误", "警告", "提示".
     static QString severityText(Severity severity);
-    /// Writes "file:line: 错误: message" and a line end, the line counted from 1.
-    void writeLine(QTextStream &out) const;
+    /// Appends "file:line: 错误: message" and a line end in UTF-8, the line counted from 1.
+    void appendLine(QByteArray &utf8) const;
     bool operator==(const ScriptFinding &o) const
     {
         return severity == o.severity && path == o.path && line == o.line && column == o.column

@@ -5,6 +5,7 @@
 #include "LabelReferences.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <atomic>
@@ -59,8 +60,13 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
     // their script folders.
     QStringList toRead = files;
     QSet<QString> scriptFolders;
+    QHash<QString, QString> scriptFolderOfDir; // a folder's scripts share their script folder
     for (const QString &file : files) {
-        const QString folder = ScriptFolder::of(file);
+        const QString dir = QFileInfo(file).absolutePath();
+        auto known = scriptFolderOfDir.constFind(dir);
+        if (known == scriptFolderOfDir.cend())
+            known = scriptFolderOfDir.insert(dir, ScriptFolder::of(file));
+        const QString &folder = known.value();
         if (!folder.isEmpty() && !scriptFolders.contains(folder)) {
             scriptFolders.insert(folder);
             toRead += ScriptCallIndex::callerScripts(folder);
