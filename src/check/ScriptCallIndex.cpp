@@ -48,12 +48,13 @@ void ScriptCallIndex::read(const QStringList &paths, const Options &options)
     Entry *const entries = m_entries.data(); // detached once, here, not in each thread
     const int count = int(m_entries.size());
     const auto work = [&] {
+        QByteArray bytes;
         for (int i = next++; i < count; i = next++) {
             if (options.stop && options.stop->load())
                 return;
             Entry &entry = entries[i];
             ScriptReading reading;
-            const FileProblem problem = readScriptFileReading(entry.path, reading);
+            const FileProblem problem = readScriptFileReading(entry.path, reading, bytes);
             if (problem != FileProblem::None) {
                 QMutexLocker locked(&lock);
                 m_unreadable.append({entry.path, problem});

@@ -143,13 +143,16 @@ void ScriptFileCheck::checkBlocks(const ScriptReading &reading)
     for (const ScriptOpenMarkup &markup : reading.openMarkup)
         m_local.append(found(ScriptFinding::Warning, m_path, markup.line, markup.column, 1,
                         QStringLiteral("标记 < 没有闭合（本行缺少 >）")));
+    sortByPlace(m_local);
 }
 
 ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) const
 {
+    // Each kind comes in line order, and is merged with those before it.
     ScriptFindings out;
     out.reserve(m_local.size() + m_unresolved.size() + m_calls.size() + (context.usedLabels ? m_unreferenced.size() : 0));
     out += m_local;
+    qsizetype from = out.size();
     static const QString undefined = QStringLiteral("未定义的标签 ");
     // A file written to be called refers to its callers' labels; where none is found, its caller
     // may be anywhere.
@@ -169,6 +172,8 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
                              reference.atCount() + utf8Length(name), message));
         }
     }
+    mergeByPlace(out, from);
+    from = out.size();
     if (context.hasScriptFolder && context.resolveCall) {
         for (const ScriptCall &call : m_calls) {
             if (call.path.isEmpty())
@@ -186,13 +191,15 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
                             QStringLiteral("%1 中没有标签 @%2").arg(call.path, label), file, -1));
         }
     }
+    mergeByPlace(out, from);
+    from = out.size();
     if (context.usedLabels) {
         for (const Label &label : m_unreferenced)
             if (!context.usedLabels->contains(LabelIndex::fold(label.name.mid(1))))
                 out.append(found(ScriptFinding::Hint, m_path, label.line, label.column, utf8Length(label.name),
                             QStringLiteral("没有用到的标签 %1").arg(label.name)));
     }
-    sortByPlace(out);
+    mergeByPlace(out, from);
     return out;
 }
 

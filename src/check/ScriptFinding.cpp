@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <charconv>
 
 QString ScriptFinding::severityText(Severity severity)
 {
@@ -36,7 +37,8 @@ void ScriptFinding::appendLine(QByteArray &utf8) const
     // Straight into the bytes: a folder's check may print millions of lines.
     appendUtf8(utf8, path);
     utf8 += ':';
-    utf8 += QByteArray::number(line + 1);
+    char number[16];
+    utf8.append(number, std::to_chars(number, number + sizeof number, line + 1).ptr - number);
     utf8 += ": ";
     appendUtf8(utf8, severityText(severity));
     utf8 += ": ";
@@ -44,12 +46,25 @@ void ScriptFinding::appendLine(QByteArray &utf8) const
     utf8 += '\n';
 }
 
+namespace {
+
+bool before(const ScriptFinding &a, const ScriptFinding &b)
+{
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
+} // namespace
+
 void sortByPlace(ScriptFindings &findings)
 {
-    const auto before = [](const ScriptFinding &a, const ScriptFinding &b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    };
     // Most files' findings come in order already.
     if (!std::is_sorted(findings.cbegin(), findings.cend(), before))
         std::stable_sort(findings.begin(), findings.end(), before);
+}
+
+void mergeByPlace(ScriptFindings &findings, qsizetype from)
+{
+    if (from <= 0 || from >= findings.size() || !before(findings.at(from), findings.at(from - 1)))
+        return;
+    std::inplace_merge(findings.begin(), findings.begin() + from, findings.end(), before);
 }

@@ -37,5 +37,8 @@ using ScriptFindings = QVector<ScriptFinding>;
 
 /// Orders findings by line, then column, within a file.
 void sortByPlace(ScriptFindings &findings);
+/// Puts findings whose parts before and from from on are each in order by place in order by place;
+/// of findings at the same place, those before from come first.
+void mergeByPlace(ScriptFindings &findings, qsizetype from);
 
 Q_DECLARE_METATYPE(ScriptFinding)

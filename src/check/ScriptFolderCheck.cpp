@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 #include <thread>
 
 QString fileProblemText(FileProblem problem)
@@ -102,9 +104,14 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
         }
         checked.append({file, check, {}});
     }
+    // Each file's findings join the result as soon as those of the files before it have: their
+    // memory is then used again for the next files' instead of the result taking fresh memory.
     std::atomic<int> next{0};
     Checked *const items = checked.data(); // detached once, here, not in each thread
     const int count = int(checked.size());
+    std::vector<char> done(size_t(count), 0);
+    int joined = 0;
+    std::mutex joining;
     const auto work = [&] {
         for (int i = next++; i < count; i = next++) {
             Checked &one = items[i];
@@ -116,6 +123,10 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
                 if (finding.relatedPath == one.check->path())
                     finding.relatedPath = one.file;
             }
+            std::lock_guard<std::mutex> locked(joining);
+            done[size_t(i)] = 1;
+            for (; joined < count && done[size_t(joined)]; ++joined)
+                result.findings.append(std::exchange(items[joined].findings, {}));
         }
     };
     std::vector<std::thread> workers;
@@ -124,12 +135,6 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
     work();
     for (std::thread &worker : workers)
         worker.join();
-    qsizetype total = 0;
-    for (const Checked &one : checked)
-        total += one.findings.size();
-    result.findings.reserve(total);
-    for (Checked &one : checked)
-        result.findings.append(std::move(one.findings));
-    result.filesChecked = int(checked.size());
+    result.filesChecked = count;
     return result;
 }

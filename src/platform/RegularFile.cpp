@@ -341,6 +341,34 @@ FileProblem ReadRegularFile(const QString &path, QByteArray &bytes)
     return file.error() == QFileDevice::NoError ? FileProblem::None : FileProblem::ReadFailed;
 }
 
+FileProblem ReadRegularFileInto(const QString &path, QByteArray &bytes)
+{
+    QFile file;
+    const FileProblem problem = OpenRegularFile(path, file);
+    if (problem != FileProblem::None)
+        return problem;
+    try {
+        // One byte more than the size: the end shows without a second read, and a file that grew
+        // meanwhile is read to its new end.
+        bytes.resize(qsizetype(qMax<qint64>(file.size(), 0)) + 1);
+        qsizetype got = 0;
+        while (true) {
+            if (got == bytes.size())
+                bytes.resize(got + qMax<qsizetype>(got, 64 * 1024));
+            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+            if (n < 0)
+                return FileProblem::ReadFailed;
+            if (n == 0)
+                break;
+            got += qsizetype(n);
+        }
+        bytes.resize(got);
+    } catch (const std::bad_alloc &) {
+        return FileProblem::OutOfMemory;
+    }
+    return FileProblem::None;
+}
+
 FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes)
 {
     FileWriteResult result;

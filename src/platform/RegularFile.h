@@ -33,6 +33,9 @@ FileKind KindOfFile(const QString &path);
 FileProblem OpenRegularFile(const QString &path, QFile &file);
 /// The whole content of a regular file.
 FileProblem ReadRegularFile(const QString &path, QByteArray &bytes);
+/// The same into the room bytes already has, for a reader of many files in turn: fresh memory
+/// for every file costs the system more than reading it.
+FileProblem ReadRegularFileInto(const QString &path, QByteArray &bytes);
 
 struct FileWriteResult
 {

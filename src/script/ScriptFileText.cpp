@@ -40,10 +40,9 @@ ScriptReading scriptReadingOf(const QByteArray &fileBytes)
     return readScript(scriptTextOf(fileBytes));
 }
 
-FileProblem readScriptFileReading(const QString &path, ScriptReading &reading)
+FileProblem readScriptFileReading(const QString &path, ScriptReading &reading, QByteArray &bytes)
 {
-    QByteArray bytes;
-    const FileProblem problem = ReadRegularFile(path, bytes);
+    const FileProblem problem = ReadRegularFileInto(path, bytes);
     if (problem == FileProblem::None)
         reading = scriptReadingOf(bytes);
     return problem;

@@ -19,8 +19,9 @@ FileProblem readScriptFile(const QString &path, QByteArray &utf8, FileEncoding *
 /// The reading of a script file's bytes: readScript() of scriptTextOf(fileBytes), without the
 /// whole text decoded where the file is code page 936.
 ScriptReading scriptReadingOf(const QByteArray &fileBytes);
-/// Reads a regular file and gives its reading.
-FileProblem readScriptFileReading(const QString &path, ScriptReading &reading);
+/// Reads a regular file and gives its reading; bytes is room for the file's bytes, reused from
+/// file to file by a reader of many.
+FileProblem readScriptFileReading(const QString &path, ScriptReading &reading, QByteArray &bytes);
 /// The bytes of a file in encoding for a UTF-8 text (a byte-order mark put back where the encoding
 /// has one); code page 936 text comes back byte for byte where it was not changed.
 QByteArray scriptFileBytes(const QByteArray &utf8, FileEncoding encoding);
