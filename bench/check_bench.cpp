@@ -20,11 +20,22 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using Sc = QsciScintillaBase;
 
 namespace {
 
 using namespace BenchHelpers;
+
+/// Processor time (user and system) of this process's threads, or of its finished children.
+double processSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 void checkLargeDocument(const QString &dir, qint64 megabytes)
 {
@@ -90,9 +101,23 @@ void checkFolder(const QString &envir, int files, qint64 megabytes, int rounds)
     ScriptFolderCheckOptions options;
     options.reading.threads = 2;
     ScriptFolderCheckResult result;
-    const auto ours = [&] { return timed([&] { result = checkScripts({envir}, options); }); };
-    const auto ripgrep = [&] { return ripgrepCount(rg, {"--encoding", "gbk", "-c", "@", envir}).seconds; };
+    // Wall clock, and processor time as a second figure: on a shared machine the wall clock of
+    // both also holds the time their threads waited for a processor.
+    double oursCpu = 1e9, rgCpu = 1e9;
+    const auto ours = [&] {
+        const double cpu = processSeconds(RUSAGE_SELF);
+        const double wall = timed([&] { result = checkScripts({envir}, options); });
+        oursCpu = qMin(oursCpu, processSeconds(RUSAGE_SELF) - cpu);
+        return wall;
+    };
+    const auto ripgrep = [&] {
+        const double cpu = processSeconds(RUSAGE_CHILDREN);
+        const double wall = ripgrepCount(rg, {"--encoding", "gbk", "-c", "@", envir}).seconds;
+        rgCpu = qMin(rgCpu, processSeconds(RUSAGE_CHILDREN) - cpu);
+        return wall;
+    };
     ours(); // the page cache warmed once
+    oursCpu = 1e9;
     double bestOurs = 1e9, bestRg = 1e9;
     for (int r = 0; r < rounds; ++r) {
         bestOurs = qMin(bestOurs, ours());
@@ -107,9 +132,12 @@ void checkFolder(const QString &envir, int files, qint64 megabytes, int rounds)
                 megabytes, rounds);
     std::printf("  ZorEditor folder check        %8.3f s   %lld findings, %d errors\n", bestOurs,
                 qint64(result.findings.size()), errors);
+    std::printf("    processor time              %8.3f s\n", oursCpu);
     if (!rg.isEmpty()) {
         std::printf("  rg --encoding gbk -c @        %8.3f s\n", bestRg);
+        std::printf("    processor time              %8.3f s\n", rgCpu);
         std::printf("  ratio ZorEditor / rg          %8.2f   (target: at most 2.00)\n", bestOurs / bestRg);
+        std::printf("  the same in processor time    %8.2f\n", oursCpu / rgCpu);
     }
 }
 

@@ -44,6 +44,28 @@ QString describe(const ScriptReading &reading)
 
 ScriptReading readLines(const QStringList &lines) { return readScript(lines.join(QLatin1String("\r\n")).toUtf8()); }
 
+/// Everything a reading holds, one item a line.
+QStringList everything(const ScriptReading &reading)
+{
+    QStringList out{QStringLiteral("lines %1").arg(reading.lineCount)};
+    for (const ScriptSection &s : reading.sections)
+        out << QStringLiteral("section %1 %2:%3").arg(s.name).arg(s.line).arg(s.column);
+    for (const ScriptReference &r : reading.references)
+        out << QStringLiteral("ref %1%2 %3:%4 place %5").arg(r.input ? QStringLiteral("@@") : QStringLiteral("@"), r.tail)
+                   .arg(r.line).arg(r.column).arg(int(r.place));
+    for (const ScriptCall &c : reading.calls)
+        out << QStringLiteral("call %1 %2:%3 %4@%5").arg(c.path).arg(c.line).arg(c.pathColumn).arg(c.labelTail).arg(c.labelColumn);
+    for (int line : reading.commentLines)
+        out << QStringLiteral("comment %1").arg(line);
+    for (const ScriptBlock &b : reading.blocks)
+        out << QStringLiteral("block %1 %2:%3").arg(int(b.kind)).arg(b.line).arg(b.column);
+    for (int line : reading.braceLines)
+        out << QStringLiteral("brace %1").arg(line);
+    for (const ScriptOpenMarkup &m : reading.openMarkup)
+        out << QStringLiteral("open %1:%2").arg(m.line).arg(m.column);
+    return out;
+}
+
 } // namespace
 
 class tst_ScriptReading : public QObject
@@ -72,6 +94,8 @@ private slots:
     void closedFileReadAsOpeningDoes();
     void closedFileEncodings_data();
     void closedFileEncodings();
+    void fileBytesReadAsTheirText_data();
+    void fileBytesReadAsTheirText();
     void referencesAcrossTheFolder_data();
     void referencesAcrossTheFolder();
     void openDocumentsAreReadFromTheEditor();
@@ -445,6 +469,52 @@ void tst_ScriptReading::closedFileEncodings()
     QCOMPARE(int(found), encoding);
     QVERIFY(utf8.startsWith("[@"));
     QCOMPARE(scriptFileBytes(utf8, found), bytes);
+}
+
+void tst_ScriptReading::fileBytesReadAsTheirText_data()
+{
+    // A code page 936 file is read from its bytes, decoding only the lines that may hold
+    // something; the reading must be that of its whole decoded text.
+    QTest::addColumn<QByteArray>("bytes");
+    const auto gbk = [](const char *text) { return Cp936::encode(QString::fromUtf8(text)); };
+    // Characters whose second byte is "@", "[", "]", "\", "{", "}" or a capital letter.
+    const QByteArray at = "\x81\x40", open = "\x81\x5B", close = "\x81\x5D", backslash = "\x81\x5C";
+    const QByteArray braces = "\x81\x7B\x81\x7D", capital = "\x81\x41";
+    QTest::newRow("second bytes that look like syntax")
+        << "[@" + at + open + close + "]\r\n#SAY\r\n<go/@" + at + open + close + "> " + at + "text" + close + "\r\n" + braces
+               + " <x/@" + backslash + capital + "name>\r\n" + at + "<" + open + "\r\n#ACT\r\nmov " + at + at + " [" + close
+               + "]\r\n  " + braces + " goto @" + capital + "\r\n[" + open + "]\r\n";
+    QTest::newRow("labels in other letter case")
+        << gbk("[@Main]\r\n[@QUEST1_1]\r\n#act\r\ngoto @MAIN\r\n#say\r\n<去/@quest1_1> <回/@Main>\r\n");
+    QTest::newRow("blanks, parentheses and arguments")
+        << gbk("[@进入 地藏王殿]\r\n[@钢盔甲(男)]\r\n#SAY\r\n<进/@进入 地藏王殿> <男/@钢盔甲(男)> <存/@存仓(基本剑术,0)> "
+               "<奖/@viewPrize&2>\r\n#ACT\r\ngoto @进入 地藏王殿 ;回去\r\n");
+    QTest::newRow("calls with single and doubled backslashes")
+        << gbk("#CALL [\\\\子\\\\被调用.txt] @入口\r\n#call [\\封号系统\\群英封号.txt] @战士群英封号 ;注释\r\n"
+               "  #Call[\\a.txt]\r\n[@main]\r\n#ACT\r\ngoto @入口\r\n");
+    QTest::newRow("lower-case directives, braces, open markup")
+        << gbk("{\r\n[@main]\r\n#if\r\ncheckitem 金币 1\r\n#say\r\n<$USERNAME 你好\r\na < b <去/@main>\r\n"
+               "#elsesay\r\n你好 <回/@main\r\n#elseact\r\nbreak\r\n}\r\n#or\r\n#include [a.txt]\r\n");
+    QTest::newRow("comments and blank lines") << gbk("  ; goto @x\r\n\t\r\n;\r\n\r\n  \r\n[@a] ;@b\r\n");
+    QTest::newRow("every line end, none at the end") << gbk("[@a]\n#SAY\r<b/@a>\r\n\r\r\n\n<c/@b");
+    QTest::newRow("a line end after the last line") << gbk("[@a]\r\n#SAY\r\n<b/@a>\r\n");
+    QTest::newRow("lead bytes without their second byte")
+        << QByteArray("[@a\x81]\r\n#SAY\r\n<x/@a\x81\r\n\x81@b\r\n\x80\xFF <y/@\xFF>\r\n\x81");
+    QTest::newRow("a mark's bytes that are Chinese here") << QByteArray("\xEF\xBB\xBF[@a]\r\n<x/@a>\xB0\xA1\r\n");
+    QByteArray longLine = "[@a]\r\n#SAY\r\n";
+    for (int i = 0; i < 25000; ++i)
+        longLine += "\xB0\xA1";
+    longLine += "<x/@beyond>\r\n<y/@a>\r\n" + QByteArray(30000, 'x') + "<z/@a\r\n";
+    QTest::newRow("lines longer than the reader looks at") << longLine;
+    QTest::newRow("UTF-8") << QByteArray("[@进入]\r\n#SAY\r\n<进/@进入> <$X\r\n");
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF[@进入]\r\n#SAY\r\n<进/@进入> <$X\r\n");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void tst_ScriptReading::fileBytesReadAsTheirText()
+{
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(everything(scriptReadingOf(bytes)), everything(readScript(scriptTextOf(bytes))));
 }
 
 void tst_ScriptReading::referencesAcrossTheFolder_data()
