@@ -74,6 +74,23 @@ void ScriptCallIndex::read(const QStringList &paths, const Options &options)
     link(from);
 }
 
+void ScriptCallIndex::release(int threads)
+{
+    std::atomic<int> next{0};
+    Entry *const entries = m_entries.data();
+    const int count = int(m_entries.size());
+    const auto work = [&] {
+        for (int i = next++; i < count; i = next++)
+            entries[i].check.reset();
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < qMax(1, threads); ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
 const ScriptFolderFiles *ScriptCallIndex::folderFiles(const QString &root) const
 {
     QMutexLocker locked(&m_cacheLock);

@@ -37,6 +37,9 @@ public:
     /// open document is read from its editor). usedLabels is filled for hints when wanted.
     ScriptCheckContext context(const QString &path, QSet<QString> *usedLabels = nullptr) const;
 
+    /// Lets go of every file's check, on this many threads: a large folder's take a while to free.
+    void release(int threads);
+
     /// Files that could not be read, with their problem.
     const QVector<QPair<QString, FileProblem>> &unreadable() const { return m_unreadable; }
 

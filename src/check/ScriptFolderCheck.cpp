@@ -117,11 +117,13 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
             Checked &one = items[i];
             QSet<QString> usedLabels;
             one.findings = one.check->findings(index.context(one.file, options.hints ? &usedLabels : nullptr));
-            for (ScriptFinding &finding : one.findings) {
-                // As the input named it.
-                finding.path = one.file;
-                if (finding.relatedPath == one.check->path())
-                    finding.relatedPath = one.file;
+            // As the input named it.
+            if (one.check->path() != one.file) {
+                for (ScriptFinding &finding : one.findings) {
+                    finding.path = one.file;
+                    if (finding.relatedPath == one.check->path())
+                        finding.relatedPath = one.file;
+                }
             }
             std::lock_guard<std::mutex> locked(joining);
             done[size_t(i)] = 1;
@@ -136,5 +138,6 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
     for (std::thread &worker : workers)
         worker.join();
     result.filesChecked = count;
+    index.release(options.reading.threads);
     return result;
 }

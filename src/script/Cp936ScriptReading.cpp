@@ -5,16 +5,50 @@
 #include "Cp936ScriptReading.h"
 
 #include "Cp936Codec.h"
-#include "LineEnds.h"
 #include "ScriptReader.h"
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+/// Where a line ends (LF or CR, or the text's end), and whether an "@" byte stands before that.
+struct LineScan {
+    const char *end;
+    bool at;
+};
+
+/// One pass over the line's bytes for both, sixteen at a time where the processor can.
+LineScan scanLine(const char *p, const char *end)
+{
+    bool at = false;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), sign = _mm_set1_epi8('@');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned ends = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+        const unsigned signs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, sign)));
+        if (ends) {
+            const int first = __builtin_ctz(ends);
+            return {p + first, at || (signs & ((1u << first) - 1)) != 0};
+        }
+        at = at || signs;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == '\r')
+            return {p, at};
+        at = at || *p == '@';
+    }
+    return {end, at};
+}
 
 enum class LineNeed { Nothing, Comment, Reading };
 
-LineNeed needOf(const char *p, qsizetype length, bool say)
+LineNeed needOf(const char *p, qsizetype length, bool hasAt, bool say)
 {
     qsizetype at = 0;
     while (at < length && (p[at] == ' ' || p[at] == '\t'))
@@ -30,7 +64,7 @@ LineNeed needOf(const char *p, qsizetype length, bool say)
         break;
     }
     // An "@" that is a character's second byte only costs this line's decoding.
-    if (std::memchr(p + at, '@', size_t(length - at)))
+    if (hasAt)
         return LineNeed::Reading;
     if (say) {
         const auto *open = static_cast<const char *>(memrchr(p + at, '<', size_t(length - at)));
@@ -48,16 +82,16 @@ ScriptReading readCp936Script(QByteArrayView bytes)
     QByteArray utf8; // one line's text, its room kept from line to line
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
-    LineEnds lineEnds(end);
     while (true) {
-        const char *e = p < end ? lineEnds.after(p) : end;
+        const LineScan scan = scanLine(p, end);
+        const char *e = scan.end;
         const qsizetype length = e - p;
         const int line = reading.lineCount++;
         // The first line may start with what decodes to a byte-order mark; a line that may come
         // out longer than the reader looks at is cut as its text would be.
         const LineNeed need = line == 0 || length * 3 > ScriptReader::LineLimit
                                   ? LineNeed::Reading
-                                  : needOf(p, length, reading.sayBlockOpen());
+                                  : needOf(p, length, scan.at, reading.sayBlockOpen());
         if (need == LineNeed::Comment) {
             reading.commentLines.append(line);
         } else if (need == LineNeed::Reading) {
