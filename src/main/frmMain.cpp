@@ -13,6 +13,7 @@
 #include "LastSession.h"
 #include "InterruptedSaves.h"
 #include "PreviewHost.h"
+#include "PreviewSandbox.h"
 #include "ProgramFolder.h"
 #include "RecoveryStore.h"
 #include "RegularFile.h"
@@ -986,6 +987,8 @@ bool frmMain::Preview()
     frmDoc *doc = ActiveForm();
     const QString selected = doc ? doc->sciMain->SelText().toLower() : QString();
     if (selected.size() > 4 && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay")))) {
+        if (!PreviewEngineMayStart(UserPrompt::current(), RunningAsRoot()))
+            return false;
         // The preview's library loads now, the first time it is asked for.
         QString error;
         PreviewHost *host = LoadPreviewHost(&error);
