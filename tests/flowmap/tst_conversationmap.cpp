@@ -204,7 +204,7 @@ void tst_ConversationMap::stopAndCloseEndTheChild()
     const qint64 pid = map->job()->processId();
     QVERIFY(processAlive(pid));
     QVERIFY(map->stopButton()->isEnabled());
-    QTest::qWait(300);
+    // Stopped at once: a wait here only gives a fast machine's dot the time to finish first.
     QVERIFY2(map->job()->isRunning(), "dot finished before it could be stopped");
     if (byClosing) {
         map->close();
