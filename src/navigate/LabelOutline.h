@@ -21,7 +21,7 @@ class LabelOutline : public QObject
 public:
     /// Bytes read per slice: a few milliseconds of work, so the window answers between slices even
     /// on a busy machine.
-    static constexpr qsizetype SliceBytes = 1 << 19;
+    static constexpr qsizetype SliceBytes = 1 << 18;
     /// Labels the table makes room for before reading a document of this many bytes: growing a
     /// table of a hundred thousand labels in one step held the window for 50 ms.
     static qsizetype labelRoomFor(qsizetype bytes) { return bytes / 512 + 64; }
