@@ -14,6 +14,17 @@ const char *firstLineEnd(const char *p, qint64 n)
     return cr ? cr : lf;
 }
 
+/// The last line end (LF or CR) in [p, end), or nullptr.
+const char *lastLineEnd(const char *p, const char *end)
+{
+    for (const char *q = end; q > p;) {
+        --q;
+        if (*q == '\n' || *q == '\r')
+            return q;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void LongestLine::add(const char *data, qint64 size)
@@ -21,6 +32,21 @@ void LongestLine::add(const char *data, qint64 size)
     // A carriage return alone ends a line for the component too.
     const char *const end = data + size;
     for (const char *p = data; p < end;) {
+        if (m_exactFrom > 0) {
+            // A line end before the current line reaches exactFrom bytes makes every line up to
+            // the last such end shorter than that: looked for backwards from that point, it is
+            // found after a line's length at most.
+            const char *reach = p + qBound(qint64(0), m_exactFrom - m_current, qint64(end - p));
+            if (const char *lastEnd = lastLineEnd(p, reach)) {
+                m_current = 0;
+                p = lastEnd + 1;
+                continue;
+            }
+            if (reach == end) {
+                m_current += end - p;
+                break;
+            }
+        }
         const char *lineEnd = firstLineEnd(p, end - p);
         if (!lineEnd) {
             m_current += end - p;

@@ -11,11 +11,16 @@
 class LongestLine
 {
 public:
+    /// Lines shorter than exactFrom bytes are only passed over: a file of short lines is then
+    /// crossed in strides of that length instead of line by line.
+    explicit LongestLine(qint64 exactFrom = 0) : m_exactFrom(exactFrom) {}
     void add(const char *data, qint64 size);
-    /// The longest line's length in bytes, line end not counted.
+    /// The longest line's length in bytes, line end not counted; when no line reaches exactFrom,
+    /// some length below exactFrom.
     qint64 bytes() const { return qMax(m_longest, m_current); }
 
 private:
+    qint64 m_exactFrom;
     qint64 m_longest = 0;
     qint64 m_current = 0;
 };

@@ -41,6 +41,37 @@ private slots:
         }
     }
 
+    void longestLineFromAThreshold_data()
+    {
+        // Lines from the threshold on are measured exactly; a file without one stays below it.
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("exactFrom");
+        QTest::addColumn<qint64>("longest"); ///< -1: any length below exactFrom
+        QTest::newRow("all short") << QByteArray("ab\r\ncd\r\nef\r\n") << qint64(3) << qint64(-1);
+        QTest::newRow("one at the threshold") << QByteArray("ab\r\ncde\r\nf") << qint64(3) << qint64(3);
+        QTest::newRow("long among short") << QByteArray("a\nbcdefgh\ni\r\nj") << qint64(3) << qint64(7);
+        QTest::newRow("long last line") << QByteArray("ab\ncdefgh") << qint64(4) << qint64(6);
+        QTest::newRow("lone CRs end lines") << QByteArray("abc\rdef\rgh") << qint64(4) << qint64(-1);
+        QTest::newRow("two long lines") << QByteArray("abcde\nf\nghijklm\r\n") << qint64(2) << qint64(7);
+        QTest::newRow("no line end") << QByteArray("abcdefghij") << qint64(4) << qint64(10);
+    }
+
+    void longestLineFromAThreshold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, exactFrom);
+        QFETCH(qint64, longest);
+        for (int pieceSize = 1; pieceSize <= bytes.size(); ++pieceSize) {
+            LongestLine line(exactFrom);
+            for (int at = 0; at < bytes.size(); at += pieceSize)
+                line.add(bytes.constData() + at, qMin<qint64>(pieceSize, bytes.size() - at));
+            if (longest < 0)
+                QVERIFY2(line.bytes() < exactFrom, qPrintable(QString::number(pieceSize)));
+            else
+                QCOMPARE(line.bytes(), longest);
+        }
+    }
+
     void splitsBetweenCharacters_data()
     {
         QTest::addColumn<QByteArray>("utf8");
