@@ -44,6 +44,12 @@ DecodingReader::Next DecodingReader::next(QByteArray &utf8)
     return Next::Piece;
 }
 
+qint64 DecodingReader::escapes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_escapes;
+}
+
 void DecodingReader::run(QFile &file, qint64 size, qint64 pieceBytes)
 {
     try {
@@ -65,6 +71,10 @@ void DecodingReader::run(QFile &file, qint64 size, qint64 pieceBytes)
         decoder.finish(rest);
         if (!rest.isEmpty() && !put(std::move(rest)))
             return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_escapes = decoder.escapes();
+        }
         end(Next::End);
     } catch (const std::bad_alloc &) {
         end(Next::OutOfMemory);

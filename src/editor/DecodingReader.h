@@ -29,6 +29,8 @@ public:
 
     /// The next converted piece into utf8 (Piece), or how the file ended.
     Next next(QByteArray &utf8);
+    /// Once next() has told the end: how many bytes did not decode and were written as escapes.
+    qint64 escapes();
 
 private:
     void run(QFile &file, qint64 size, qint64 pieceBytes);
@@ -41,6 +43,7 @@ private:
     std::deque<QByteArray> m_ready;
     bool m_ended = false;
     Next m_end = Next::End;
+    qint64 m_escapes = 0;
     bool m_stop = false;
     std::thread m_thread; ///< last: starts once everything it uses exists
 };

@@ -56,13 +56,18 @@ const char *FileByteMarks::range(qint64 position, qint64 length) const
         m_sci->SendScintilla(Sc::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), static_cast<long>(length)));
 }
 
-void FileByteMarks::markWholeDocument()
+void FileByteMarks::markNone()
 {
     m_deleted.clear();
     m_sci->SendScintilla(Sc::SCI_INDICSETSTYLE, MarkIndicator, Sc::INDIC_HIDDEN);
     m_sci->SendScintilla(Sc::SCI_SETINDICATORCURRENT, MarkIndicator);
+    m_sci->SendScintilla(Sc::SCI_INDICATORCLEARRANGE, 0ul, long(m_sci->SendScintilla(Sc::SCI_GETLENGTH)));
+}
+
+void FileByteMarks::markWholeDocument()
+{
+    markNone();
     const qint64 length = m_sci->SendScintilla(Sc::SCI_GETLENGTH);
-    m_sci->SendScintilla(Sc::SCI_INDICATORCLEARRANGE, 0ul, long(length));
     if (length <= 0)
         return;
     const auto *start = reinterpret_cast<const unsigned char *>(m_sci->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));

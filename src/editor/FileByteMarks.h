@@ -21,6 +21,8 @@ public:
 
     /// Marks every private-range character of the whole document (after a load).
     void markWholeDocument();
+    /// Drops every mark: after a load whose decoder wrote no escape, without looking at the text.
+    void markNone();
     /// Marks the characters at these positions (a restored copy's marks); others lose theirs.
     void setMarks(const QVector<qint64> &positions);
     /// The positions of the marked characters, in order.

@@ -134,7 +134,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, LongLines longL
     FileEncodingDetector detector;
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    LongestLine longest;
+    LongestLine longest(LongLineLimit);
     for (qint64 done = 0; done < size;) {
         const qint64 got = file.read(piece.data(), qMin(ReadPiece, size - done));
         if (got <= 0) {
@@ -236,6 +236,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, LongLines longL
     SendEditor(Sc::SCI_ALLOCATE, utf8Size + utf8Size / 100 + TypingRoom);
     sinceEvents.restart();
     bool failed = false;
+    bool escaped = false;
     {
         // The file is converted on another thread while the pieces go into the component here.
         DecodingReader reader(file, size, ReadPiece);
@@ -246,6 +247,7 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, LongLines longL
                 throw std::bad_alloc(); // given back as the failure unwinds, as for the component's own
             if (got != DecodingReader::Next::Piece) {
                 failed = got == DecodingReader::Next::ReadFailed;
+                escaped = reader.escapes() > 0;
                 break;
             }
             append(utf8);
@@ -273,7 +275,11 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, LongLines longL
     SetLineBreak(firstLineEndMode());
     SendEditor(Sc::SCI_SETUNDOCOLLECTION, 1);
     SendEditor(Sc::SCI_SETMODEVENTMASK, eventMask);
-    m_marks->markWholeDocument();
+    // Only a byte that did not decode leaves a character to mark: most files are not looked at again.
+    if (escaped)
+        m_marks->markWholeDocument();
+    else
+        m_marks->markNone();
     emit TextChanged();
     emit OnModified();
     SendEditor(Sc::SCI_GOTOPOS, 0);

@@ -36,6 +36,7 @@ struct Tables {
     // Bytes that stand alone; a byte that does not decode (a lead byte without its pair included)
     // holds its escape, so the decoder never asks twice.
     std::array<PackedUtf8, 256> single{};
+    std::array<bool, 256> escaped{}; ///< whether single holds the byte's escape
     // [lead - LeadFirst][trail] double-byte codes, 256 trails per lead so that no range check is
     // needed; 0 where the pair does not decode.
     std::vector<PackedUtf8> dbcs;
@@ -65,6 +66,7 @@ struct Tables {
                 code = take(gbk.decode(QByteArrayView(&byte, 1)), quint16(b));
             }
             single[b] = code ? code : pack(EscapeBase + b);
+            escaped[b] = !code;
         }
         for (int lead = LeadFirst; lead <= LeadLast; ++lead) {
             for (int trail = TrailFirst; trail <= TrailLast; ++trail) {
@@ -102,8 +104,10 @@ inline bool isLead(unsigned char b) { return b >= LeadFirst && b <= LeadLast; }
 
 /// Converts [p, end) to o, keeping back a lead byte that ends the piece; returns the end of the
 /// output. The branches follow the text's own runs, which the processor predicts well.
-char *decodeRange(const Tables &t, const unsigned char *p, const unsigned char *end, int &pendingLead, char *o)
+char *decodeRange(const Tables &t, const unsigned char *p, const unsigned char *end, int &pendingLead, char *o,
+                  qint64 &escapesOut)
 {
+    qint64 escapes = 0; // a local the output's stores cannot alias
     if (pendingLead >= 0 && p < end) {
         const auto lead = static_cast<unsigned char>(pendingLead);
         pendingLead = -1;
@@ -112,27 +116,44 @@ char *decodeRange(const Tables &t, const unsigned char *p, const unsigned char *
             ++p;
         } else {
             o = put(o, t.single[lead]);
+            ++escapes;
         }
     }
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            *o++ = char(b);
-            ++p;
+            // A run of ASCII eight bytes at a time; the output always has room for eight more.
+            while (end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                std::memcpy(o, &word, 8);
+                p += 8;
+                o += 8;
+            }
+            while (p < end && *p < 0x80)
+                *o++ = char(*p++);
         } else if (!isLead(b)) {
             o = put(o, t.single[b]);
+            escapes += t.escaped[b];
             ++p;
         } else if (p + 1 == end) {
             pendingLead = b;
             ++p;
-        } else if (const PackedUtf8 code = pairCode(t, b, p[1])) {
-            o = put(o, code);
-            p += 2;
+        } else if (PackedUtf8 code = pairCode(t, b, p[1])) {
+            // A run of double-byte characters, as Chinese text is, in a loop of its own.
+            do {
+                o = put(o, code);
+                p += 2;
+            } while (end - p >= 2 && isLead(*p) && (code = pairCode(t, *p, p[1])));
         } else {
             o = put(o, t.single[b]); // its escape; the next byte starts afresh
+            ++escapes;
             ++p;
         }
     }
+    escapesOut += escapes;
     return o;
 }
 
@@ -144,7 +165,7 @@ void Decoder::decode(const char *data, qsizetype length, QByteArray &utf8Out)
     // An escape takes three bytes for one, and the last character written spills one scratch byte.
     utf8Out.resize(base + 3 * (length + 1) + 1);
     const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const char *end = decodeRange(tables(), p, p + length, m_pendingLead, utf8Out.data() + base);
+    const char *end = decodeRange(tables(), p, p + length, m_pendingLead, utf8Out.data() + base, m_escapes);
     utf8Out.resize(end - utf8Out.constData());
 }
 
@@ -178,6 +199,7 @@ void Decoder::finish(QByteArray &utf8Out)
         return;
     char buf[4];
     const char *end = put(buf, tables().single[m_pendingLead]);
+    ++m_escapes;
     utf8Out.append(buf, end - buf);
     m_pendingLead = -1;
 }

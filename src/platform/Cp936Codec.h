@@ -28,9 +28,12 @@ class Decoder
 public:
     void decode(const char *data, qsizetype length, QByteArray &utf8Out);
     void finish(QByteArray &utf8Out);
+    /// Bytes written so far as their escapes (they did not decode).
+    qint64 escapes() const { return m_escapes; }
 
 private:
     int m_pendingLead = -1;
+    qint64 m_escapes = 0;
 };
 
 /// About the number of UTF-8 bytes these code page 936 bytes decode to, for reserving room: exact

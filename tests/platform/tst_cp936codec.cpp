@@ -52,21 +52,33 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("ascii and line ends") << QByteArray("a\r\nb\nc\r") << QString("a\r\nb\nc\r");
-        QTest::newRow("chinese") << QByteArray("\xc4\xe3\xba\xc3") << QString::fromUtf8("你好");
-        QTest::newRow("euro sign") << QByteArray("\x80") << QString(QChar(0x20AC));
-        QTest::newRow("zero byte kept") << QByteArray("a\0b", 3) << QString(QLatin1String("a\0b", 3));
-        QTest::newRow("lead then ascii digit") << QByteArray("\xc4" "1") << QString(QChar(0xF7C4)) + "1";
-        QTest::newRow("lone lead at end") << QByteArray("x\xc4") << "x" + QString(QChar(0xF7C4));
-        QTest::newRow("lead then 0x7f") << QByteArray("\xc4\x7f") << QString(QChar(0xF7C4)) + QChar(0x7F);
+        QTest::addColumn<int>("escapes");
+        QTest::newRow("ascii and line ends") << QByteArray("a\r\nb\nc\r") << QString("a\r\nb\nc\r") << 0;
+        QTest::newRow("chinese") << QByteArray("\xc4\xe3\xba\xc3") << QString::fromUtf8("你好") << 0;
+        QTest::newRow("euro sign") << QByteArray("\x80") << QString(QChar(0x20AC)) << 0;
+        QTest::newRow("zero byte kept") << QByteArray("a\0b", 3) << QString(QLatin1String("a\0b", 3)) << 0;
+        QTest::newRow("lead then ascii digit") << QByteArray("\xc4" "1") << QString(QChar(0xF7C4)) + "1" << 1;
+        QTest::newRow("lone lead at end") << QByteArray("x\xc4") << "x" + QString(QChar(0xF7C4)) << 1;
+        QTest::newRow("lead then 0x7f") << QByteArray("\xc4\x7f") << QString(QChar(0xF7C4)) + QChar(0x7F) << 1;
+        QTest::newRow("0xff alone") << QByteArray("\xff\xc4\xe3") << QString(QChar(0xF8F5)) + QString::fromUtf8("你") << 0;
     }
 
     void decodesKnownCodes()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
+        QFETCH(int, escapes);
         QCOMPARE(Cp936::decode(bytes), text);
         QCOMPARE(Cp936::encode(text), bytes);
+        // The loader marks escaped bytes only when the decoder says it wrote any, in any pieces.
+        for (int piece = 1; piece <= bytes.size(); ++piece) {
+            Cp936::Decoder decoder;
+            QByteArray utf8;
+            for (int at = 0; at < bytes.size(); at += piece)
+                decoder.decode(bytes.constData() + at, qMin(piece, int(bytes.size()) - at), utf8);
+            decoder.finish(utf8);
+            QCOMPARE(decoder.escapes(), qint64(escapes));
+        }
     }
 
     void piecesSplittingCharactersGiveTheWholeResult()
