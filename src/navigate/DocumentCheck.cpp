@@ -18,11 +18,18 @@ namespace {
 
 constexpr int DwellMs = 500;
 
-/// The findings of a text, with what the script folder's index knows.
-ScriptFindings checkText(const QString &path, const QByteArray &utf8)
+/// The findings of a text, with what the script folder's index knows; none once abandoned.
+ScriptFindings checkText(const QString &path, const QByteArray &utf8, const std::atomic<bool> &abandoned)
 {
-    const ScriptReading reading = readScript(utf8);
-    if (reading.sections.isEmpty())
+    ScriptReader reader;
+    for (qsizetype at = 0; at < utf8.size(); at += DocumentCheck::ReadBytes) {
+        if (abandoned.load(std::memory_order_relaxed))
+            return {};
+        reader.feed(utf8.constData() + at, qMin(DocumentCheck::ReadBytes, utf8.size() - at));
+    }
+    reader.finish();
+    const ScriptReading reading = reader.takeReading();
+    if (reading.sections.isEmpty() || abandoned.load(std::memory_order_relaxed))
         return {}; // no script: a note's "@name" is no reference
     const ScriptFileCheck check(path, reading);
     const QString root = ScriptFolder::of(path);
@@ -89,13 +96,29 @@ DocumentCheck::DocumentCheck(QsciScintillaBase *sci) : QObject(sci), m_sci(sci)
         if (m_pathSource && ScriptFolder::of(m_pathSource()) == root)
             recheck();
     });
-    recheck();
+    checkSoon();
 }
+
+DocumentCheck::~DocumentCheck() { abandonRunning(); }
 
 void DocumentCheck::setPathSource(std::function<QString()> source)
 {
     m_pathSource = std::move(source);
-    recheck();
+    checkSoon();
+}
+
+void DocumentCheck::checkSoon()
+{
+    m_copyTimer.stop();
+    const bool large = m_sci && m_sci->SendScintilla(Sc::SCI_GETLENGTH) >= LargeBytes;
+    m_pause.start(large ? PauseMs : 0);
+}
+
+void DocumentCheck::abandonRunning()
+{
+    if (m_abandoned)
+        m_abandoned->store(true, std::memory_order_relaxed);
+    m_abandoned.reset();
 }
 
 void DocumentCheck::recheck()
@@ -114,6 +137,7 @@ void DocumentCheck::textChanged()
     // What is being copied or checked is out of date; the squiggles move with the text meanwhile.
     m_copyTimer.stop();
     ++m_generation;
+    abandonRunning();
     m_pause.start(PauseMs);
 }
 
@@ -143,8 +167,10 @@ void DocumentCheck::startCheck()
     m_running = true;
     const QString path = m_pathSource ? m_pathSource() : QString();
     QPointer<DocumentCheck> self(this);
-    QThreadPool::globalInstance()->start([self, generation, path, utf8 = std::move(m_copy)] {
-        const ScriptFindings findings = checkText(path, utf8);
+    abandonRunning();
+    m_abandoned = std::make_shared<std::atomic<bool>>(false);
+    QThreadPool::globalInstance()->start([self, generation, path, utf8 = std::move(m_copy), abandoned = m_abandoned] {
+        const ScriptFindings findings = checkText(path, utf8, *abandoned);
         QMetaObject::invokeMethod(
             qApp, [self, generation, findings] {
                 if (self && self->m_generation == generation)

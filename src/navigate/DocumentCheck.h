@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QsciScintillaBase;
 
@@ -29,6 +31,11 @@ public:
     static constexpr int DrawPerSlice = 2000;
     static constexpr int ErrorIndicator = 20;
     static constexpr int WarningIndicator = 21;
+    /// A document at least this large is first checked PauseMs after it is opened, not at once:
+    /// its copy and check would take the processor from the window's first paints and answers.
+    static constexpr qsizetype LargeBytes = 4 << 20;
+    /// Bytes read between looks at whether the running check is still wanted.
+    static constexpr qsizetype ReadBytes = 4 << 20;
 
     /// The check of a component, made on first use; it lives as long as the component.
     static DocumentCheck *of(QsciScintillaBase *sci);
@@ -53,6 +60,12 @@ signals:
 
 private:
     explicit DocumentCheck(QsciScintillaBase *sci);
+    ~DocumentCheck() override;
+    /// The first check of a document, or of it under a new path.
+    void checkSoon();
+    /// The running check's result will not be taken: it stops at its next look, so that neither
+    /// the processor nor the program's exit waits for it.
+    void abandonRunning();
     void textChanged();
     void copySlice();
     void startCheck();
@@ -69,6 +82,7 @@ private:
     qsizetype m_copied = 0;
     quint64 m_generation = 0; ///< of the check whose findings are wanted
     bool m_running = false;
+    std::shared_ptr<std::atomic<bool>> m_abandoned; ///< of the running check
     bool m_changedSinceSave = false;
     ScriptFindings m_findings;
     int m_drawn = 0;
