@@ -32,6 +32,8 @@ ScriptFindings checkText(const QString &path, const QByteArray &utf8, const std:
     if (reading.sections.isEmpty() || abandoned.load(std::memory_order_relaxed))
         return {}; // no script: a note's "@name" is no reference
     const ScriptFileCheck check(path, reading);
+    if (abandoned.load(std::memory_order_relaxed))
+        return {};
     const QString root = ScriptFolder::of(path);
     if (root.isEmpty()) {
         ScriptCheckContext alone;
@@ -96,6 +98,8 @@ DocumentCheck::DocumentCheck(QsciScintillaBase *sci) : QObject(sci), m_sci(sci)
         if (m_pathSource && ScriptFolder::of(m_pathSource()) == root)
             recheck();
     });
+    // The windows are torn down after the event loop ends; the check stops before that.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &DocumentCheck::abandonRunning);
     checkSoon();
 }
 

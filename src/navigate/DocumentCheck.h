@@ -35,7 +35,7 @@ public:
     /// its copy and check would take the processor from the window's first paints and answers.
     static constexpr qsizetype LargeBytes = 4 << 20;
     /// Bytes read between looks at whether the running check is still wanted.
-    static constexpr qsizetype ReadBytes = 4 << 20;
+    static constexpr qsizetype ReadBytes = 1 << 20;
 
     /// The check of a component, made on first use; it lives as long as the component.
     static DocumentCheck *of(QsciScintillaBase *sci);
