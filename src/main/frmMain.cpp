@@ -36,6 +36,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDateTime>
 #include <QDialog>
 #include <QDesktopServices>
@@ -1155,6 +1156,12 @@ void frmMain::changeEvent(QEvent *event)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    // The window system asks once for each window the program holds: once closed, a repeated
+    // request finds nothing to close, and must not save an empty session over the one just saved.
+    if (m_closed) {
+        event->accept();
+        return;
+    }
     // Taken before the documents close; kept only when the program really quits.
     const QList<frmDoc *> before = Documents();
     const LastSession session = CurrentSession();
@@ -1166,5 +1173,12 @@ void frmMain::closeEvent(QCloseEvent *event)
         }
     }
     session.save();
+    m_closed = true;
     event->accept();
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    m_closed = false;
+    QMainWindow::showEvent(event);
 }

@@ -107,6 +107,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -176,6 +177,7 @@ private:
     int m_docCount = 0;
     int m_loading = 0;          ///< documents being loaded just now
     int m_saving = 0;           ///< documents being saved just now
+    bool m_closed = false;      ///< closed and not shown again since
     QStringList m_waitingOpens; ///< paths asked for during a load, opened after it
     int m_nextPlacement = 0; ///< cascade position of the next new document window
     Qt::WindowState m_lastWindowState = Qt::WindowNoState;

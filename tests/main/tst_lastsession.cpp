@@ -15,6 +15,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
@@ -96,6 +97,24 @@ private slots:
         auto w = MainWindowTest::shownMainWindow(file("d.txt"));
         QCOMPARE(openFiles(*w), QStringList({"a.txt", "b.txt", "d.txt"}));
         QCOMPARE(QFileInfo(w->ActiveForm()->strFile).fileName(), QStringLiteral("d.txt"));
+        QVERIFY(w->close());
+    }
+
+    void aRepeatedCloseRequestKeepsTheSession()
+    {
+        QStringList open;
+        {
+            auto w = MainWindowTest::shownMainWindow();
+            open = openFiles(*w);
+            QVERIFY(!open.isEmpty());
+            QVERIFY(w->close());
+            // The window system sends its request to each window the program holds.
+            QCloseEvent again;
+            QCoreApplication::sendEvent(w.get(), &again);
+            QVERIFY(again.isAccepted());
+        }
+        auto w = MainWindowTest::shownMainWindow();
+        QCOMPARE(openFiles(*w), open);
         QVERIFY(w->close());
     }
 
