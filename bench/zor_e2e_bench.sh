@@ -3,9 +3,10 @@
 # code page 936 scripts under a virtual display, in the same rounds, and measures from launch until
 # the program is loaded and answering: a close request (WM_DELETE_WINDOW) goes to its windows every
 # 100 ms until it exits, and a program that loads on its user-interface thread can only act on it
-# once the load is done. Also the peak memory (VmHWM) of each process with the file open, split
-# into the editing component's floor and the program's own part, the launch without a file, and a
-# script whose bytes sit on one very long line: time until the window answers, and keys typed into it.
+# once the load is done. Also the peak memory and processor time of each process with the file
+# open, the memory split into the editing component's floor and the program's own part, the launch
+# without a file, and a script whose bytes sit on one very long line: time until the window
+# answers, and keys typed into it.
 #
 # usage: bench/zor_e2e_bench.sh BUILD_DIR [ROUNDS] [SIZES_MB...]     (defaults: 5 rounds, 10 100)
 # environment: LONG_LINE_MB (default 50; 0 leaves the long line out), LONG_LINE_ROUNDS (default 1),
@@ -90,25 +91,33 @@ launch() {
         "$@" >/dev/null 2>&1 &
 }
 
-# Prints "milliseconds peak_kB exit_status" for one launch of the command until it has closed.
+# Prints "milliseconds peak_kB exit_status processor_ms" for one launch of the command until it has
+# closed. The launch is waited for with wait4, whose resource use gives the exact peak (ru_maxrss,
+# which a look at /proc every 100 ms misses when the program loads and exits between two looks) and
+# the processor time of the whole process (user and system, all threads).
 measure() {
     local home
     home=$(fresh_home "$1")
     shift
-    local start end pid hwm=0 now
-    start=$(date +%s%N)
-    launch "$home" "$@"
-    pid=$!
-    while kill -0 "$pid" 2>/dev/null; do
-        now=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
-        [ -n "$now" ] && [ "$now" -gt "$hwm" ] && hwm=$now
-        "$close" "$pid" >/dev/null 2>&1 || true
-        sleep 0.1
-    done
-    end=$(date +%s%N)
-    local status=0
-    wait "$pid" 2>/dev/null || status=$?
-    echo "$(( (end - start) / 1000000 )) $hwm $status"
+    python3 - "$home" "$close" "$@" <<'PY'
+import os, subprocess, sys, time
+home, close, *cmd = sys.argv[1:]
+env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+           XDG_RUNTIME_DIR=home + "/runtime")
+quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+start = time.monotonic()
+program = subprocess.Popen(cmd, env=env, **quiet)
+while True:
+    pid, status, usage = os.wait4(program.pid, os.WNOHANG)
+    if pid:
+        break
+    subprocess.run([close, str(program.pid)], **quiet)
+    time.sleep(0.1)
+end = time.monotonic()
+code = os.waitstatus_to_exitcode(status)
+print("%d %d %d %d" % ((end - start) * 1000, usage.ru_maxrss, code if code >= 0 else 128 - code,
+                       (usage.ru_utime + usage.ru_stime) * 1000))
+PY
 }
 
 # Prints "milliseconds_until_answering peak_kB key_ms..." for one launch: the time until its window
@@ -160,7 +169,7 @@ for mb in "${sizes[@]}"; do files+=("$work/npc_script_${mb}MB.txt"); done
 echo "load while measuring: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min), $(nproc) cores"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/run.sh" "$work" "$zor" "$close" "$typer" "$rounds" "$long" \
     "$long_rounds" "$keys" "${files[@]}" > "$work/raw.txt"
-echo "each launch: what, file, program, milliseconds, peak kB, exit status or key milliseconds"
+echo "each launch: what, file, program, milliseconds, peak kB, then exit status and processor milliseconds, or key milliseconds"
 sed "s|$work/||g" "$work/raw.txt"
 echo "load after measuring: $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -174,7 +183,7 @@ done
 python3 - "$work/raw.txt" "$work/floor.txt" <<'PY'
 import statistics, sys, collections, os
 raw, floors = sys.argv[1], sys.argv[2]
-ms, kb = collections.defaultdict(list), collections.defaultdict(list)
+ms, kb, cpu = collections.defaultdict(list), collections.defaultdict(list), collections.defaultdict(list)
 keyruns = collections.defaultdict(list)
 failed = collections.Counter()
 floor = {}
@@ -189,12 +198,13 @@ for line in open(raw):
             continue
         keyruns[(path, prog)].append((int(rest[0]), int(rest[1]), [float(k) for k in rest[2:]]))
         continue
-    t, peak, status = rest
+    t, peak, status, cpu_ms = rest
     if status != "0":  # a launch that failed says nothing about loading
         failed[(os.path.basename(path), prog)] += 1
         continue
     ms[(path, prog)].append(int(t))
     kb[(path, prog)].append(int(peak))
+    cpu[(path, prog)].append(int(cpu_ms))
 
 progs = ["ZorEditor", "Geany", "SciTE"]
 ok = True
@@ -210,6 +220,9 @@ for f in files + ["none"]:
     med = {p: statistics.median(ms[(f, p)]) / 1000 for p in progs}
     name = "no file (start alone)" if f == "none" else os.path.basename(f)
     print("%-28s %11.2fs %11.2fs %11.2fs" % (name, *(med[p] for p in progs)))
+    proc = {p: statistics.median(cpu[(f, p)]) / 1000 for p in progs}
+    print("%-28s %11.2fs %11.2fs %11.2fs   (ZorEditor / SciTE %.2f)" % (
+        "  processor time (user+sys)", *(proc[p] for p in progs), proc["ZorEditor"] / proc["SciTE"]))
     if f == "none":
         fastest = med["ZorEditor"] <= min(med["Geany"], med["SciTE"])
         print("  ZorEditor fastest to start: %s (/ Geany %.2f, / SciTE %.2f)" % (
@@ -220,7 +233,7 @@ for f in files + ["none"]:
             med["ZorEditor"] / med["SciTE"], verdict(med["ZorEditor"] <= med["SciTE"])))
 
 MB = 1e6
-print("\npeak memory (VmHWM) with the file open, lowest of the rounds; own part = peak minus what the")
+print("\npeak memory (maximum resident set) with the file open, lowest of the rounds; own part = peak minus what the")
 print("document itself takes: the component floor (zor_bench) for ZorEditor, the file's bytes x 2 for SciTE")
 print("%-28s %9s %9s %9s %9s %9s %9s %9s" % ("file", "Zor peak", "floor", "Zor own", "SciTE", "SciTE own", "own/own", "peak/peak"))
 for f in files:
