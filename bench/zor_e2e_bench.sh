@@ -2,7 +2,7 @@
 # End-to-end open benchmark: launches the real ZorEditor, Geany and SciTE on the same generated
 # code page 936 scripts under a virtual display, in the same rounds, and measures from launch until
 # the program is loaded and answering: a close request (WM_DELETE_WINDOW) goes to its windows every
-# 100 ms until it exits, and a program that loads on its user-interface thread can only act on it
+# 20 ms until it exits, and a program that loads on its user-interface thread can only act on it
 # once the load is done. Also the peak memory and processor time of each process with the file
 # open, the memory split into the editing component's floor and the program's own part, the launch
 # without a file, and a script whose bytes sit on one very long line: time until the window
@@ -107,12 +107,17 @@ env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HO
 quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 start = time.monotonic()
 program = subprocess.Popen(cmd, env=env, **quiet)
+asked = 0.0
 while True:
     pid, status, usage = os.wait4(program.pid, os.WNOHANG)
     if pid:
         break
-    subprocess.run([close, str(program.pid)], **quiet)
-    time.sleep(0.1)
+    # The request every 20 ms, the exit looked for every 5 ms: a start that takes a few hundred
+    # milliseconds is told apart from another by more than the steps of the request.
+    if time.monotonic() - asked >= 0.02:
+        asked = time.monotonic()
+        subprocess.run([close, str(program.pid)], **quiet)
+    time.sleep(0.005)
 end = time.monotonic()
 code = os.waitstatus_to_exitcode(status)
 print("%d %d %d %d" % ((end - start) * 1000, usage.ru_maxrss, code if code >= 0 else 128 - code,
