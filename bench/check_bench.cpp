@@ -65,6 +65,8 @@ void checkLargeDocument(const QString &dir, qint64 megabytes)
     const double cpuStart = threadSeconds();
     DocumentCheck *check = DocumentCheck::of(&sci);
     check->setPathSource([path] { return path; });
+    // A document this large is first checked a moment after it opens; the check itself is timed.
+    check->recheck();
     while (!check->isCurrent())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 now = probe.stop();
