@@ -82,13 +82,6 @@ struct ScriptOpenMarkup {
     bool operator==(const ScriptOpenMarkup &o) const { return line == o.line && column == o.column; }
 };
 
-// Moved as bytes when their vectors grow: a large text holds millions of references.
-Q_DECLARE_TYPEINFO(ScriptSection, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(ScriptReference, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(ScriptCall, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(ScriptBlock, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(ScriptOpenMarkup, Q_RELOCATABLE_TYPE);
-
 /// Everything read from one text.
 struct ScriptReading {
     QVector<ScriptSection> sections;
