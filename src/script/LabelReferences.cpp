@@ -26,7 +26,7 @@ struct ReadScript {
     QByteArray utf8;
     ScriptReading reading;
     ScriptLabelTable table;
-    QVector<qsizetype> lineStarts; ///< made when a place needs its line's text
+    QVector<ScriptLineSpan> lines; ///< made when a place needs its line's text
 
     void read()
     {
@@ -35,22 +35,12 @@ struct ReadScript {
     }
     QString lineText(int line)
     {
-        if (lineStarts.isEmpty()) {
-            lineStarts.append(0);
-            for (qsizetype i = 0; i < utf8.size(); ++i) {
-                const char c = utf8.at(i);
-                if (c == '\r' && i + 1 < utf8.size() && utf8.at(i + 1) == '\n')
-                    ++i;
-                if (c == '\r' || c == '\n')
-                    lineStarts.append(i + 1);
-            }
-        }
-        if (line < 0 || line >= lineStarts.size())
+        if (lines.isEmpty())
+            lines = scriptLinesOf(utf8);
+        if (line < 0 || line >= lines.size())
             return {};
-        const qsizetype start = lineStarts.at(line);
-        qsizetype end = start;
-        while (end < utf8.size() && utf8.at(end) != '\r' && utf8.at(end) != '\n')
-            ++end;
+        const qsizetype start = lines.at(line).start;
+        const qsizetype end = start + lines.at(line).length;
         return QString::fromUtf8(utf8.constData() + start, qMin<qsizetype>(end - start, ScriptReader::LineLimit));
     }
 };

@@ -3,6 +3,7 @@
 #include "LabelRenaming.h"
 
 #include "LabelIndex.h"
+#include "ScriptReader.h"
 
 #include <algorithm>
 
@@ -23,26 +24,19 @@ QString labelNameProblem(const QString &name)
 QVector<TextEdit> labelRenameEdits(const QByteArray &utf8, const QVector<LabelPlace> &places, const QString &oldName,
                                    const QString &newName, int *skipped)
 {
-    // Line starts by the editor's rules: LF, CR LF or a lone CR.
-    QVector<qsizetype> lineStarts{0};
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8.at(i);
-        if (c == '\r' && i + 1 < utf8.size() && utf8.at(i + 1) == '\n')
-            ++i;
-        if (c == '\r' || c == '\n')
-            lineStarts.append(i + 1);
-    }
+    // Lines by the editor's rules: LF, CR LF or a lone CR.
+    const QVector<ScriptLineSpan> lines = scriptLinesOf(utf8);
     const QString oldFolded = LabelIndex::fold(oldName);
     // An input label's name starts with "@"; its references write "@@" and then the rest.
     const bool input = oldName.startsWith(QLatin1Char('@')) && newName.startsWith(QLatin1Char('@'));
     QVector<TextEdit> edits;
     int left = 0;
     for (const LabelPlace &place : places) {
-        if (place.line < 0 || place.line >= lineStarts.size()) {
+        if (place.line < 0 || place.line >= lines.size()) {
             ++left;
             continue;
         }
-        const qsizetype at = lineStarts.at(place.line) + place.column;
+        const qsizetype at = lines.at(place.line).start + place.column;
         if (at < 0 || at + place.length > utf8.size()) {
             ++left;
             continue;
