@@ -4,6 +4,7 @@
 
 #include "Crc32.h"
 #include "ProgramFolder.h"
+#include "RegularFile.h"
 #include "TxtAssociation.h"
 #include "WholeFileWriter.h"
 
@@ -42,6 +43,19 @@ bool checksumMatches(const QByteArray &carried, const QString &target)
     }
 }
 
+// A replaced file that holds the carried bytes already is left as it is: rewriting it would only
+// cost every start a write and two flushes to the disk, for the same content.
+bool holdsCarriedBytes(const QString &target, const QByteArray &carried)
+{
+    if (QFileInfo(target).isSymLink())
+        return false;
+    QFile file;
+    if (OpenRegularFile(target, file) != FileProblem::None || file.size() != carried.size())
+        return false;
+    const QByteArray bytes = file.readAll();
+    return file.error() == QFileDevice::NoError && bytes == carried;
+}
+
 void deployItem(const CarriedItem &item, const QString &programFolder)
 {
     const QString target = programFolder + item.target;
@@ -54,7 +68,8 @@ void deployItem(const CarriedItem &item, const QString &programFolder)
         return;
     switch (item.mode) {
     case DeployMode::Replace:
-        WriteResourceFile(bytes, target, WriteReplace);
+        if (!holdsCarriedBytes(target, bytes))
+            WriteResourceFile(bytes, target, WriteReplace);
         break;
     case DeployMode::CreateOnly:
         WriteResourceFile(bytes, target, WriteCreateOnly);

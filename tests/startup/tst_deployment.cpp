@@ -58,6 +58,7 @@ private slots:
     void carriedTable();
     void mainDeploysThenShowsWindow();
     void replaceRewritesEditedFile();
+    void replaceLeavesIdenticalFileAlone();
     void createOnlyKeepsEditAndRestoresDeleted();
     void checksumMode_data();
     void checksumMode();
@@ -150,6 +151,33 @@ void tst_Deployment::replaceRewritesEditedFile()
     Main({});
     QCOMPARE(readBytes(prog("/ZOR.chl")), readBytes(":/carried/ZOR.chl"));
     QCOMPARE(readBytes(prog("/SCRIPTS.QLV")), readBytes(":/carried/SCRIPTS.QLV"));
+}
+
+void tst_Deployment::replaceLeavesIdenticalFileAlone()
+{
+    // The same bytes are not written again; one byte changed, or one more, and they are.
+    SetProgramFolder(prog());
+    Main({});
+    const QByteArray carried = readBytes(":/carried/ZOR.chl");
+    const auto inode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    QVERIFY(backdate(prog("/ZOR.chl")));
+    const ino_t before = inode(prog("/ZOR.chl"));
+    Main({});
+    QCOMPARE(QFileInfo(prog("/ZOR.chl")).lastModified().toUTC(), OldTime);
+    QCOMPARE(inode(prog("/ZOR.chl")), before);
+
+    QByteArray changed = carried;
+    changed[changed.size() / 2] = changed.at(changed.size() / 2) ^ 1;
+    for (const QByteArray &edited : {changed, carried + '\n'}) {
+        QVERIFY(writeBytes(prog("/ZOR.chl"), edited));
+        QVERIFY(backdate(prog("/ZOR.chl")));
+        Main({});
+        QCOMPARE(readBytes(prog("/ZOR.chl")), carried);
+        QVERIFY(QFileInfo(prog("/ZOR.chl")).lastModified().toUTC() != OldTime);
+    }
 }
 
 void tst_Deployment::createOnlyKeepsEditAndRestoresDeleted()
