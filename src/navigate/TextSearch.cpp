@@ -10,6 +10,28 @@
 
 namespace {
 
+/// The first stretch of text looked at for the next hit; it doubles up to LastWindow while nothing
+/// is found. A checker of memory that looks at the whole range given to memmem (as the address
+/// sanitizer does) then looks at about the text between two hits, not all the rest of the text
+/// once for every hit; memmem itself is as fast over a window as over the rest.
+constexpr qsizetype FirstWindow = 4096;
+constexpr qsizetype LastWindow = 1 << 20;
+
+const char *nextOccurrence(const char *haystack, qsizetype from, qsizetype size, const QByteArray &needle,
+                           qsizetype &window)
+{
+    while (from + needle.size() <= size) {
+        const qsizetype end = qMin(size, from + window + needle.size() - 1);
+        if (const void *found = memmem(haystack + from, size_t(end - from), needle.constData(), size_t(needle.size()))) {
+            window = FirstWindow;
+            return static_cast<const char *>(found);
+        }
+        from = end - needle.size() + 1;
+        window = qMin(window * 2, LastWindow);
+    }
+    return nullptr;
+}
+
 /// Longest piece of a line shown for a hit; longer lines are cut around the hit.
 constexpr int ShownLimit = 400;
 
@@ -149,13 +171,14 @@ QVector<TextHit> TextSearch::findBytes(const QByteArray &cp936, int limit, qsize
     QByteArray scratch;
     qsizetype from = 0;
     qsizetype rounds = 0;
+    qsizetype window = FirstWindow;
     while (from + m_needle.size() <= size) {
         if ((++rounds & 1023) == 0 && stopped())
             break;
-        const void *found = memmem(haystack + from, size_t(size - from), m_needle.constData(), size_t(m_needle.size()));
+        const char *const found = nextOccurrence(haystack, from, size, m_needle, window);
         if (!found)
             break;
-        const qsizetype at = static_cast<const char *>(found) - haystack;
+        const qsizetype at = found - haystack;
         // The line of the hit: count the line ends passed since the last hit.
         if (at > countedTo) {
             const qsizetype ends = countLineEnds(text, countedTo, at);
