@@ -36,11 +36,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolTip>
+#include <QTimer>
 #include <QTreeWidget>
 #include <Qsci/qsciscintillabase.h>
 
@@ -285,18 +287,38 @@ void ScriptNavigation::FindInFiles()
         UserPrompt::current().message(error, QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Information);
 }
 
+bool ScriptNavigation::caretLineInSight(QsciScintillaBase *sci)
+{
+    using Sc = QsciScintillaBase;
+    const long line = sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, sci->SendScintilla(Sc::SCI_GETCURRENTPOS));
+    const long shown = sci->SendScintilla(Sc::SCI_VISIBLEFROMDOCLINE, line);
+    const long first = sci->SendScintilla(Sc::SCI_GETFIRSTVISIBLELINE);
+    return shown >= first && shown < first + sci->SendScintilla(Sc::SCI_LINESONSCREEN);
+}
+
 void ScriptNavigation::showResults()
 {
     if (m_bottom->isVisible())
         return;
     // About a third of the document area at first, then the height the person gave it.
     QSplitter *column = m_main->DocumentColumn();
+    frmDoc *doc = m_main->ActiveForm();
+    QPointer<QsciScintillaBase> sci = doc ? doc->sciMain->SCI : nullptr;
+    const bool caretInSight = sci && caretLineInSight(sci);
     m_bottom->show();
     const int total = column->height() - column->handleWidth();
     int height = settings().value(ResultsHeightKey).toInt();
     if (height <= 0 || height > total - column->handleWidth())
         height = total / 3;
     column->setSizes({total - height, height});
+    // The line being worked on stays in sight above the pane, once the document has its new size;
+    // a view the person scrolled away from the caret stays where it is.
+    if (caretInSight) {
+        QTimer::singleShot(0, sci, [sci] {
+            if (!caretLineInSight(sci))
+                sci->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+        });
+    }
 }
 
 void ScriptNavigation::fillRecentMenu()

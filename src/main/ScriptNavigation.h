@@ -69,6 +69,7 @@ private:
     frmDoc *openDocumentAt(const QString &path) const;
     void openHit(const QString &path, int line, int utf8Column, int utf8Length);
     void showResults();
+    static bool caretLineInSight(QsciScintillaBase *sci);
 
     frmMain *m_main;
     LabelOutlinePane *m_outline;

@@ -220,6 +220,51 @@ private slots:
         prompt.answers = {QMessageBox::No, QMessageBox::No, QMessageBox::No};
     }
 
+    /// The results pane takes the lower part of the document area: the caret's line of a
+    /// maximised document, seen at the bottom of the view before, is still seen above the pane;
+    /// a view scrolled away from the caret stays where it was.
+    void resultsPaneKeepsTheCaretLineInSight()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        QTemporaryDir dir;
+        QString text;
+        for (int i = 0; i < 300; ++i)
+            text += i == 200 ? QStringLiteral("[@底部]\r\n") : QStringLiteral("#SAY 第%1行 <去/@底部>\r\n").arg(i);
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        QVERIFY(TestFiles::writeAll(path, Cp936::encode(text)));
+        w->OpenDoc(path);
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        w->resize(900, 700);
+        w->mdiArea()->activeSubWindow()->showMaximized(); // the document takes the whole area
+        QTRY_VERIFY(sci.SendEditor(Sc::SCI_LINESONSCREEN) > 10);
+        const auto firstShown = [&] { return sci.SendEditor(Sc::SCI_GETFIRSTVISIBLELINE); };
+        const auto linesShown = [&] { return sci.SendEditor(Sc::SCI_LINESONSCREEN); };
+        const long caretLine = 200;
+        sci.SendEditor(Sc::SCI_GOTOPOS, sci.PositionFromLine(caretLine) + 2);
+        sci.SendEditor(Sc::SCI_SETFIRSTVISIBLELINE, caretLine - linesShown() + 1);
+        QCOMPARE(firstShown() + linesShown() - 1, caretLine);
+        sci.SetFocus();
+
+        const long linesBefore = linesShown();
+        QTest::keyClick(sci.SCI, Qt::Key_F12, Qt::ShiftModifier);
+        FindResultsPane *results = w->Navigation()->resultsPane();
+        QTRY_VERIFY(results->isVisible());
+        QTRY_VERIFY(linesShown() < linesBefore);
+        QCoreApplication::processEvents(); // what the opening left to do once the sizes settle
+        QVERIFY(firstShown() <= caretLine && caretLine < firstShown() + linesShown());
+        QCOMPARE(sci.GetCurLine(), caretLine);
+
+        // Closed, the view scrolled to the top away from the caret, opened again: left there.
+        emit results->closeRequested();
+        QTRY_VERIFY(!results->isVisible());
+        sci.SendEditor(Sc::SCI_SETFIRSTVISIBLELINE, 0);
+        w->Navigation()->showBottomPane(results);
+        QVERIFY(results->isVisible());
+        QCoreApplication::processEvents(); // what the opening left to do once the sizes settle
+        QCOMPARE(firstShown(), 0L);
+    }
+
     /// Shift+F12 lists who comes to a label; F2 renames it everywhere, one undo step per open
     /// document, the closed caller saved byte for byte.
     void referencesAndRenameAcrossTheFolder()
