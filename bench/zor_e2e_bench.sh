@@ -105,20 +105,34 @@ home, close, *cmd = sys.argv[1:]
 env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
            XDG_RUNTIME_DIR=home + "/runtime")
 quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-start = time.monotonic()
-program = subprocess.Popen(cmd, env=env, **quiet)
-asked = 0.0
-while True:
-    pid, status, usage = os.wait4(program.pid, os.WNOHANG)
-    if pid:
+
+
+def launch():
+    errors = open(home + "/stderr.txt", "w+")
+    start = time.monotonic()
+    program = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=errors)
+    asked = 0.0
+    while True:
+        pid, status, usage = os.wait4(program.pid, os.WNOHANG)
+        if pid:
+            break
+        # The request every 20 ms, the exit looked for every 5 ms: a start that takes a few
+        # hundred milliseconds is told apart from another by more than the steps of the request.
+        if time.monotonic() - asked >= 0.02:
+            asked = time.monotonic()
+            subprocess.run([close, str(program.pid)], **quiet)
+        time.sleep(0.005)
+    end = time.monotonic()
+    errors.seek(0)
+    return start, end, status, usage, errors.read()
+
+
+# Now and then the virtual display turns a connection away while the close requests come and go;
+# such a launch measured nothing and is made again (a program failing any other way is reported).
+for attempt in range(3):
+    start, end, status, usage, said = launch()
+    if status == 0 or not ("connect to display" in said or "cannot open display" in said):
         break
-    # The request every 20 ms, the exit looked for every 5 ms: a start that takes a few hundred
-    # milliseconds is told apart from another by more than the steps of the request.
-    if time.monotonic() - asked >= 0.02:
-        asked = time.monotonic()
-        subprocess.run([close, str(program.pid)], **quiet)
-    time.sleep(0.005)
-end = time.monotonic()
 code = os.waitstatus_to_exitcode(status)
 print("%d %d %d %d" % ((end - start) * 1000, usage.ru_maxrss, code if code >= 0 else 128 - code,
                        (usage.ru_utime + usage.ru_stime) * 1000))
