@@ -232,13 +232,14 @@ private slots:
         intruder.waitForBytesWritten(2000);
         intruder.waitForReadyRead(1000);
         QCOMPARE(intruder.readAll(), QByteArray());
-        QTest::qWait(500);
-        QVERIFY2(!first.log().contains("received"), qPrintable(first.log()));
 
         Instance later(m_env, base + "/files", {"/etc/hostname"}, true);
         QVERIFY2(later.process().waitForFinished(30000), qPrintable(later.log()));
         QVERIFY2(later.log().contains("handed over"), qPrintable(later.log()));
         QVERIFY2(first.waitForLog("received \"/etc/hostname\""), qPrintable(first.log()));
+        // The intruder's message came long before: had it been heard, it would be in the log by now.
+        QCOMPARE(first.log().count("received"), 1);
+        QVERIFY2(!first.log().contains("passwd"), qPrintable(first.log()));
     }
 };
 

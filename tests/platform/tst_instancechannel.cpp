@@ -184,9 +184,11 @@ private slots:
         QCOMPARE(received.size(), 0);
         QCOMPARE(client.readAll(), QByteArray());
 
-        // The first instance goes on taking good messages.
+        // The first instance goes on taking good messages; the one it takes is this one, not a
+        // bad one taken late.
         QVERIFY(sendFromThread("/", "/a.txt"));
         QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).at(1).toString(), QStringLiteral("/a.txt"));
     }
 
     void silentConnectionIsClosed()
