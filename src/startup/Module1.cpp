@@ -47,13 +47,8 @@ bool checksumMatches(const QByteArray &carried, const QString &target)
 // cost every start a write and two flushes to the disk, for the same content.
 bool holdsCarriedBytes(const QString &target, const QByteArray &carried)
 {
-    if (QFileInfo(target).isSymLink())
-        return false;
-    QFile file;
-    if (OpenRegularFile(target, file) != FileProblem::None || file.size() != carried.size())
-        return false;
-    const QByteArray bytes = file.readAll();
-    return file.error() == QFileDevice::NoError && bytes == carried;
+    QByteArray bytes;
+    return !QFileInfo(target).isSymLink() && ReadRegularFile(target, bytes) == FileProblem::None && bytes == carried;
 }
 
 void deployItem(const CarriedItem &item, const QString &programFolder)
