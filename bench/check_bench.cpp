@@ -3,10 +3,14 @@
  *  (copied in slices, checked on a pool thread, squiggles drawn in slices): the whole time and the
  *  longest the window was held. Then the check of a folder of generated scripts (2,000 files,
  *  500 MB, find_bench's generator) against ripgrep counting the "@"s of the same files as GBK.
+ *  Last, the folder check as the problems pane runs it: the time from "停止" half-way to its end,
+ *  and the memory the process holds after three whole checks whose results were let go.
  *  Usage: check_bench [--mb SCRIPT_MB] [--files N] [--tree-mb TOTAL] [--dir DIR] [--rounds R] */
 #include "BenchHelpers.h"
 #include "DocumentCheck.h"
+#include "FolderCheckJob.h"
 #include "LargeDocument.h"
+#include "ProcessMemory.h"
 #include "ScriptFolderCheck.h"
 #include "ScriptReader.h"
 #include "ScriptTree.h"
@@ -19,6 +23,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <cstdio>
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -143,6 +148,58 @@ void checkFolder(const QString &envir, int files, qint64 megabytes, int rounds)
     }
 }
 
+/// Runs the job on the folder until it ends; onProgress may stop it.
+ScriptFolderCheckResult runJob(FolderCheckJob &job, const QString &envir,
+                               const std::function<void(int done, int total)> &onProgress = {})
+{
+    ScriptFolderCheckResult result;
+    bool ended = false;
+    QObject context;
+    if (onProgress)
+        QObject::connect(&job, &FolderCheckJob::progress, &context, onProgress);
+    QObject::connect(&job, &FolderCheckJob::finished, &context, [&](const ScriptFolderCheckResult &r) {
+        result = r;
+        ended = true;
+    });
+    job.start(envir);
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return result;
+}
+
+void stopAndMemory(const QString &envir)
+{
+    const double residentBefore = ProcessMemory::resident() / 1e6;
+    FolderCheckJob job;
+    QElapsedTimer clock;
+    qint64 asked = -1;
+    int doneAtStop = 0, total = 0;
+    clock.start();
+    const ScriptFolderCheckResult stopped = runJob(job, envir, [&](int done, int all) {
+        if (asked < 0 && all > 0 && done >= all / 2) {
+            asked = clock.nsecsElapsed();
+            doneAtStop = done;
+            total = all;
+            job.stop();
+        }
+    });
+    const qint64 ended = clock.nsecsElapsed();
+    double peak = 0;
+    for (int round = 0; round < 3; ++round) {
+        ScriptFolderCheckResult whole = runJob(job, envir);
+        peak = qMax(peak, ProcessMemory::resident() / 1e6);
+        whole = {}; // let go, as a new check or the document's list replaces it in the pane
+    }
+    QCoreApplication::processEvents();
+    std::printf("\nThe folder check as the problems pane runs it (%d files read of %d when stopped)\n", doneAtStop,
+                total);
+    std::printf("  \"停止\" half-way to the end       %8.1f ms  (target: a fraction of a second)%s\n",
+                asked < 0 ? 0.0 : (ended - asked) / 1e6, stopped.stopped ? "" : "   (it had ended)");
+    std::printf("  resident before the checks      %8.0f MB\n", residentBefore);
+    std::printf("  resident at a check's end       %8.0f MB  (the largest of three, result still held)\n", peak);
+    std::printf("  resident after three checks     %8.0f MB  (results let go)\n", ProcessMemory::resident() / 1e6);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -155,5 +212,7 @@ int main(int argc, char **argv)
     checkLargeDocument(temp.path(), sizes.scriptMb);
     std::fflush(stdout);
     checkFolder(sizes.envir, sizes.files, sizes.treeMb, sizes.rounds);
+    std::fflush(stdout);
+    stopAndMemory(sizes.envir);
     return 0;
 }

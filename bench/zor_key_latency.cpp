@@ -3,7 +3,8 @@
  *  key goes in through the XTEST extension as a keyboard would type it, then the window is pinged
  *  (_NET_WM_PING, which toolkits answer from their event loop, in order with the input) until it
  *  answers, twice, the second ping a moment later so that the repaint after the key is in too.
- *  Prints the milliseconds of each key. Exit status 1 when the process shows no window or stops
+ *  With "end" after the key's name, Ctrl+End goes first (not timed), so that the keys land at the
+ *  end of the document. Prints the milliseconds of each key. Exit status 1 when the process shows no window or stops
  *  answering. */
 #include "X11Windows.h"
 
@@ -90,12 +91,13 @@ struct Pinger {
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: zor_key_latency PID KEYS [KEYSYM]   (default keysym: x)\n");
+        std::fprintf(stderr, "usage: zor_key_latency PID KEYS [KEYSYM [end]]   (default keysym: x)\n");
         return 2;
     }
     const long pid = std::atol(argv[1]);
     const int keys = std::atoi(argv[2]);
     const char *keyName = argc > 3 ? argv[3] : "x";
+    const bool atEnd = argc > 4 && std::strcmp(argv[4], "end") == 0;
     Display *display = XOpenDisplay(nullptr);
     int eventBase, errorBase, major, minor;
     if (!display || !XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
@@ -127,6 +129,17 @@ int main(int argc, char *argv[])
     const KeyCode code = XKeysymToKeycode(display, sym);
     if (!code)
         return 2;
+    if (atEnd) {
+        const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+        const KeyCode end = XKeysymToKeycode(display, XK_End);
+        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        XTestFakeKeyEvent(display, end, True, CurrentTime);
+        XTestFakeKeyEvent(display, end, False, CurrentTime);
+        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        XFlush(display);
+        if (!pinger.roundTrip(600000))
+            return 1;
+    }
     constexpr int SettleMs = 5;
     for (int i = 0; i < keys; ++i) {
         const auto start = Clock::now();

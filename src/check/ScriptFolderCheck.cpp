@@ -114,6 +114,8 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
     std::mutex joining;
     const auto work = [&] {
         for (int i = next++; i < count; i = next++) {
+            if (options.reading.stop && options.reading.stop->load(std::memory_order_relaxed))
+                return; // stopped: what was found so far is the result
             Checked &one = items[i];
             QSet<QString> usedLabels;
             one.findings = one.check->findings(index.context(one.file, options.hints ? &usedLabels : nullptr));
@@ -137,7 +139,8 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
     work();
     for (std::thread &worker : workers)
         worker.join();
-    result.filesChecked = count;
+    result.stopped = options.reading.stop && options.reading.stop->load();
+    result.filesChecked = result.stopped ? joined : count;
     index.release(options.reading.threads);
     return result;
 }

@@ -103,6 +103,8 @@ void ScriptChecking::documentActivated(QMdiSubWindow *sub)
             check->setProperty("zorWired", true);
             const QPointer<frmDoc> owner(doc);
             check->setPathSource([owner] { return owner ? owner->strFile : QString(); });
+            // Loads, reloads and bulk replacements mask the component's own notices of the change.
+            connect(doc->sciMain, &clsScintilla::TextChanged, check, &DocumentCheck::textChanged);
             connect(check, &DocumentCheck::findingsChanged, this, [this, owner] {
                 if (owner && owner == m_active && !m_pane->showsFolder())
                     showActiveFindings();

@@ -17,6 +17,10 @@ using Sc = QsciScintillaBase;
 namespace {
 
 constexpr int DwellMs = 500;
+/// The component's notices of an insertion or deletion, before and after (the after-notices are
+/// masked while a large document is edited).
+constexpr int TextModifications = Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT
+                                  | Sc::SC_MOD_BEFOREDELETE;
 
 /// The findings of a text, with what the script folder's index knows; none once abandoned.
 ScriptFindings checkText(const QString &path, const QByteArray &utf8, const std::atomic<bool> &abandoned)
@@ -83,8 +87,10 @@ DocumentCheck::DocumentCheck(QsciScintillaBase *sci) : QObject(sci), m_sci(sci)
             QToolTip::showText(m_sci->viewport()->mapToGlobal(QPoint(x, y + 16)), text, m_sci->viewport());
     });
     connect(sci, &Sc::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
-    connect(sci, &Sc::SCN_UPDATEUI, this, [this](int updated) {
-        if (updated & Sc::SC_UPDATE_CONTENT)
+    // Only a change of the text starts a check: the component also reports its styling and the
+    // check's own squiggles as changed content, and taking those for edits checked again forever.
+    connect(sci, &Sc::SCN_MODIFIED, this, [this](int, int modificationType, const char *, int, int, int, int, int, int, int) {
+        if (modificationType & TextModifications)
             textChanged();
     });
     // A changed script saved: what it tells its callers and called files is read again.
@@ -167,6 +173,7 @@ void DocumentCheck::copySlice()
 
 void DocumentCheck::startCheck()
 {
+    ++m_checksStarted;
     const quint64 generation = ++m_generation;
     m_running = true;
     const QString path = m_pathSource ? m_pathSource() : QString();

@@ -45,7 +45,13 @@ public:
     /// Checks again now (a save, a new index).
     void recheck();
 
+    /// The text changed in a way the component did not report (its notices were masked for a bulk
+    /// change): checked again once typing pauses.
+    void textChanged();
+
     const ScriptFindings &findings() const { return m_findings; }
+    /// Checks started since the document was opened (a document at rest starts none).
+    int checksStarted() const { return m_checksStarted; }
     /// No check is pending or running, and every squiggle is drawn.
     bool isCurrent() const;
 
@@ -66,7 +72,6 @@ private:
     /// The running check's result will not be taken: it stops at its next look, so that neither
     /// the processor nor the program's exit waits for it.
     void abandonRunning();
-    void textChanged();
     void copySlice();
     void startCheck();
     void takeFindings(const ScriptFindings &findings);
@@ -86,4 +91,5 @@ private:
     bool m_changedSinceSave = false;
     ScriptFindings m_findings;
     int m_drawn = 0;
+    int m_checksStarted = 0;
 };

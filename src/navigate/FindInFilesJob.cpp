@@ -10,8 +10,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -19,10 +21,15 @@
 
 namespace {
 
-enum class ReadOutcome { Read, Binary, Large, Unreadable };
+enum class ReadOutcome { Read, Binary, Large, Unreadable, Stopped };
 
-/// Reads a regular file whole; FIFOs and devices count as unreadable (a read could block).
-ReadOutcome readFile(const QString &path, QByteArray &bytes)
+/// Bytes read at a time: a stop is seen, and progress shown, within a piece of a large file.
+constexpr qsizetype ReadPiece = qsizetype(8) << 20;
+
+/// Reads a regular file whole, a piece at a time, telling the share of the file read after each
+/// piece; FIFOs and devices count as unreadable (a read could block).
+ReadOutcome readFile(const QString &path, QByteArray &bytes, const std::atomic<bool> &stop,
+                     const std::function<void(qint64 read, qint64 size)> &onPiece)
 {
     const QByteArray name = FileNameBytes(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -38,19 +45,24 @@ ReadOutcome readFile(const QString &path, QByteArray &bytes)
         bytes.resize(qsizetype(st.st_size));
         qsizetype got = 0;
         bool failed = false;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        while (got < bytes.size() && !stop.load(std::memory_order_relaxed)) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(qMin(ReadPiece, bytes.size() - got)));
             if (n < 0 && errno == EINTR)
                 continue;
             failed = n < 0;
             if (n <= 0)
                 break;
             got += n;
+            if (got < bytes.size())
+                onPiece(got, st.st_size);
         }
+        if (stop.load(std::memory_order_relaxed))
+            outcome = ReadOutcome::Stopped;
         bytes.resize(got); // a file that shrank meanwhile is searched as it now is
         if (failed)
             outcome = ReadOutcome::Unreadable;
-        else if (std::memchr(bytes.constData(), 0, size_t(qMin<qsizetype>(got, FindInFilesJob::BinaryProbe))))
+        else if (outcome == ReadOutcome::Read
+                 && std::memchr(bytes.constData(), 0, size_t(qMin<qsizetype>(got, FindInFilesJob::BinaryProbe))))
             outcome = ReadOutcome::Binary;
     }
     ::close(fd);
@@ -144,15 +156,28 @@ void FindInFilesJob::run(FindInFilesQuery query, std::shared_ptr<const TextSearc
     const QStringList files = filesOf(query, &summary.unreadableFolders);
     std::mutex summaryLock;
     std::atomic<int> next{0};
-    std::atomic<int> done{0};
-    emit progress(0, int(files.size()));
+
+    // Progress counts each file as units, a large file's share as its pieces are read, so that the
+    // bar moves during one large file too.
+    const qint64 unitsPerFile = qBound<qint64>(1, std::numeric_limits<int>::max() / (files.size() + 1), ProgressUnitsPerFile);
+    const int totalUnits = int(unitsPerFile * files.size());
+    std::atomic<qint64> doneUnits{0};
+    std::atomic<int> finishedFiles{0};
+    emit progress(0, totalUnits);
 
     const auto work = [&] {
         QByteArray bytes;
         for (int i = next++; i < files.size() && !m_stop; i = next++) {
             FileHits result;
             result.path = files.at(i);
-            const ReadOutcome outcome = readFile(result.path, bytes);
+            qint64 counted = 0; // units of this file already counted
+            const ReadOutcome outcome = readFile(result.path, bytes, m_stop, [&](qint64 read, qint64 size) {
+                const qint64 units = unitsPerFile * read / qMax<qint64>(1, size);
+                emit progress(int(doneUnits += units - counted), totalUnits);
+                counted = units;
+            });
+            if (outcome == ReadOutcome::Stopped)
+                break;
             if (outcome == ReadOutcome::Read)
                 result.hits = search->find(bytes, HitsKeptPerFile, &result.count, &m_stop);
             {
@@ -162,6 +187,7 @@ void FindInFilesJob::run(FindInFilesQuery query, std::shared_ptr<const TextSearc
                 case ReadOutcome::Binary: ++summary.skippedBinary; break;
                 case ReadOutcome::Large: ++summary.skippedLarge; break;
                 case ReadOutcome::Unreadable: ++summary.unreadable; break;
+                case ReadOutcome::Stopped: break;
                 }
                 if (result.count > 0) {
                     ++summary.filesWithHits;
@@ -170,10 +196,11 @@ void FindInFilesJob::run(FindInFilesQuery query, std::shared_ptr<const TextSearc
             }
             if (result.count > 0)
                 emit fileSearched(result);
-            const int finishedFiles = ++done;
-            if (finishedFiles % 16 == 0 || finishedFiles == files.size())
-                emit progress(finishedFiles, int(files.size()));
+            const qint64 units = (doneUnits += unitsPerFile - counted);
+            if (++finishedFiles % 16 == 0 || counted > 0 || finishedFiles == files.size())
+                emit progress(int(units), totalUnits);
         }
+        bytes = QByteArray(); // a large file's memory goes back now, not when the thread ends
     };
     const unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
     std::vector<std::thread> pool;

@@ -46,6 +46,8 @@ public:
     static constexpr int HitsKeptPerFile = 1000;
     static constexpr qint64 LargestFile = qint64(512) << 20;
     static constexpr qint64 BinaryProbe = 8192;
+    /// progress() counts this many units a file (fewer when there are very many files).
+    static constexpr qint64 ProgressUnitsPerFile = 1000;
 
     explicit FindInFilesJob(QObject *parent = nullptr);
     ~FindInFilesJob() override;
@@ -65,6 +67,7 @@ public:
 
 signals:
     void fileSearched(const FileHits &result);
+    /// Units of the search done of all; a file counts ProgressUnitsPerFile units at most.
     void progress(int done, int total);
     void finished(const FindInFilesSummary &summary);
 

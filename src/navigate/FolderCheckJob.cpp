@@ -1,6 +1,8 @@
 /** @file FolderCheckJob.cpp */
 #include "FolderCheckJob.h"
 
+#include "FreeMemory.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -38,6 +40,9 @@ void FolderCheckJob::start(const QString &folder)
             state->total = total;
         };
         const ScriptFolderCheckResult result = checkScripts({folder}, options);
+        // The reading of every file is freed by now: a folder of tens of thousands of scripts
+        // would otherwise leave the process holding gigabytes.
+        ReturnFreeMemoryToSystem();
         QMetaObject::invokeMethod(
             qApp, [self, state, result] {
                 if (self && self->m_state == state) {

@@ -1,6 +1,8 @@
 /** @file ProblemsPane.cpp */
 #include "ProblemsPane.h"
 
+#include "FreeMemory.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -82,13 +84,21 @@ QTreeWidgetItem *ProblemsPane::rowFor(const ScriptFinding &finding, bool withFil
     return item;
 }
 
+void ProblemsPane::clearRows()
+{
+    const bool heldFolder = m_folderMode && m_tree->topLevelItemCount() > 0;
+    m_tree->clear();
+    if (heldFolder)
+        ReturnFreeMemoryToSystem(); // a folder's list may have held hundreds of megabytes
+}
+
 void ProblemsPane::showDocument(const ScriptFindings &findings)
 {
+    clearRows();
     m_folderMode = false;
     m_progress->hide();
     m_stop->hide();
     m_document->hide();
-    m_tree->clear();
     m_tree->setRootIsDecorated(false);
     m_tree->setColumnHidden(2, true);
     QList<QTreeWidgetItem *> rows;
@@ -105,8 +115,8 @@ void ProblemsPane::showDocument(const ScriptFindings &findings)
 
 void ProblemsPane::showFolderStarted(const QString &folder)
 {
+    clearRows();
     m_folderMode = true;
-    m_tree->clear();
     m_summary->setText(QStringLiteral("正在检查 %1 ...").arg(QDir::toNativeSeparators(folder)));
     m_progress->setRange(0, 0);
     m_progress->show();

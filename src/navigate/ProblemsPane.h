@@ -51,6 +51,8 @@ signals:
 
 private:
     QTreeWidgetItem *rowFor(const ScriptFinding &finding, bool withFile) const;
+    /// Empties the list; the memory of a folder's list goes back to the system.
+    void clearRows();
     void itemActivated(QTreeWidgetItem *item);
     void setCount(int count);
 

@@ -185,6 +185,29 @@ private slots:
         w->ActiveForm()->sciMain->SetSavePoint();
     }
 
+    void aDocumentAtRestIsCheckedOnce()
+    {
+        // Drawing the squiggles and the pane, painting and styling are no change of the text.
+        auto w = MainWindowTest::activeMainWindow();
+        Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/坏的.txt"), 10);
+        QVERIFY(sci);
+        DocumentCheck *check = DocumentCheck::of(sci);
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        sci->viewport()->update();
+        QTest::qWait(4 * DocumentCheck::PauseMs);
+        QVERIFY(check->isCurrent());
+        QCOMPARE(check->checksStarted(), 1);
+
+        // A real edit is checked once more, and the document rests again.
+        sci->setFocus();
+        sci->SendScintilla(Sc::SCI_DOCUMENTEND);
+        QTest::keyClick(sci, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(check->checksStarted() == 2 && check->isCurrent(), 10000);
+        QTest::qWait(4 * DocumentCheck::PauseMs);
+        QCOMPARE(check->checksStarted(), 2);
+        w->ActiveForm()->sciMain->SetSavePoint();
+    }
+
     void callersAnswerTheCalledFile()
     {
         // The called file refers back to its callers' labels: only the one no caller defines is reported.

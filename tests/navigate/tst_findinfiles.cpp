@@ -44,6 +44,7 @@ private slots:
     void longLinesShowTheSameAsShortOnes_data();
     void longLinesShowTheSameAsShortOnes();
     void stopActsInsideAFile();
+    void aLargeFileShowsProgressAndStopsWhileRead();
     void namesThatAreNotUtf8();
 };
 
@@ -288,6 +289,31 @@ void tst_FindInFiles::stopActsInsideAFile()
     dropping.start();
     job.reset();
     qInfo() << "dropped in" << dropping.elapsed() << "ms";
+}
+
+// One large file: the bar moves while it is read, and a stop takes effect before the rest of it is
+// read (the only hit sits at its end, so a file read whole after the stop is found).
+void tst_FindInFiles::aLargeFileShowsProgressAndStopsWhileRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(TestFiles::writeAll(dir.path() + "/large.txt", QByteArray(24 << 20, 'a') + "NEEDLE"));
+    FindInFilesQuery query;
+    query.text = QStringLiteral("NEEDLE");
+    query.folder = dir.path();
+    FindInFilesJob job;
+    QSignalSpy finished(&job, &FindInFilesJob::finished);
+    std::atomic<int> partial{0};
+    // Directly in the searching thread: the stop comes as the first piece is read.
+    connect(&job, &FindInFilesJob::progress, &job, [&](int done, int total) {
+        if (done > 0 && done < total && partial++ == 0)
+            job.stop();
+    }, Qt::DirectConnection);
+    QVERIFY(job.start(query));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(partial.load(), 1);
+    const auto summary = finished.at(0).at(0).value<FindInFilesSummary>();
+    QVERIFY(summary.stopped);
+    QCOMPARE(summary.hits, qsizetype(0));
 }
 
 // A GBK name from a Windows archive is searched by its bytes, as the file browser opens it; a

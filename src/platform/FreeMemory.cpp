@@ -1,0 +1,13 @@
+/** @file FreeMemory.cpp */
+#include "FreeMemory.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void ReturnFreeMemoryToSystem()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0); // every arena, down to the pages still in use
+#endif
+}
