@@ -11,13 +11,17 @@ namespace {
 
 QSettings store() { return QSettings(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor")); }
 
+/// More documents than anyone keeps open; a damaged count beyond it (a size of two thousand
+/// million took most of an hour to look through) is not believed.
+constexpr int DocumentLimit = 500;
+
 } // namespace
 
 LastSession LastSession::load()
 {
     QSettings s = store();
     LastSession session;
-    const int n = s.beginReadArray(QStringLiteral("LastSession/Documents"));
+    const int n = qMin(s.beginReadArray(QStringLiteral("LastSession/Documents")), DocumentLimit);
     for (int i = 0; i < n; ++i) {
         s.setArrayIndex(i);
         Document d;
@@ -40,8 +44,9 @@ void LastSession::save() const
 {
     QSettings s = store();
     s.remove(QStringLiteral("LastSession/Documents"));
-    s.beginWriteArray(QStringLiteral("LastSession/Documents"), int(documents.size()));
-    for (int i = 0; i < documents.size(); ++i) {
+    const int n = int(qMin<qsizetype>(documents.size(), DocumentLimit));
+    s.beginWriteArray(QStringLiteral("LastSession/Documents"), n);
+    for (int i = 0; i < n; ++i) {
         s.setArrayIndex(i);
         s.setValue(QStringLiteral("File"), FileNameBytes(documents.at(i).file));
         s.setValue(QStringLiteral("Caret"), documents.at(i).caret);

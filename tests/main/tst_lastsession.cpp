@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -115,6 +116,26 @@ private slots:
         }
         auto w = MainWindowTest::shownMainWindow();
         QCOMPARE(openFiles(*w), open);
+        QVERIFY(w->close());
+    }
+
+    void aDamagedDocumentCountDoesNotHoldTheStart()
+    {
+        {
+            auto w = MainWindowTest::shownMainWindow();
+            w->mdiArea()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (const char *name : {"a.txt", "b.txt"})
+                w->OpenDoc(file(name));
+            QVERIFY(w->close());
+        }
+        {
+            // A count no quit wrote: every index up to it would be looked for, for most of an hour.
+            QSettings s(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor"));
+            s.setValue(QStringLiteral("LastSession/Documents/size"), 2000000000);
+        }
+        auto w = MainWindowTest::shownMainWindow();
+        QCOMPARE(openFiles(*w), QStringList({"a.txt", "b.txt"}));
         QVERIFY(w->close());
     }
 
