@@ -195,7 +195,7 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
     from = out.size();
     if (context.usedLabels) {
         for (const Label &label : m_unreferenced)
-            if (!context.usedLabels->contains(LabelIndex::fold(label.name.mid(1))))
+            if (!context.usedLabels->contains(LabelIndex::key(QStringView(label.name).mid(1))))
                 out.append(found(ScriptFinding::Hint, m_path, label.line, label.column, utf8Length(label.name),
                             QStringLiteral("没有用到的标签 %1").arg(label.name)));
     }

@@ -100,7 +100,7 @@ int LabelIndex::lookUp(const char16_t *key, qsizetype length) const
 int &LabelIndex::idOf(QStringView label, int id)
 {
     FoldBuffer key;
-    foldInto(label, key);
+    foldInto(label.left(NameLimit), key);
     const quint32 hash = hashOf(key.constData(), key.size());
     if (2 * (m_count + 1) > m_slots.size())
         reserve(m_count + 1);
@@ -132,7 +132,7 @@ int LabelIndex::find(QStringView label) const
     if (label.isEmpty() || m_count == 0)
         return -1;
     FoldBuffer key;
-    foldInto(label, key);
+    foldInto(label.left(NameLimit), key);
     return lookUp(key.constData(), key.size());
 }
 
@@ -156,11 +156,13 @@ LabelIndex::Match LabelIndex::resolve(QStringView tail, bool input) const
 {
     if (tail.isEmpty() || m_count == 0)
         return {};
+    tail = tail.left(NameLimit);
     FoldBuffer key;
     key.append(u'@');
     foldInto(tail, key);
     if (input) {
-        const Match match = longest(key.constData(), 1, tail.size());
+        // "[@@name]" is known by its "@" and the name's first NameLimit - 1 characters.
+        const Match match = longest(key.constData(), 1, qMin<qsizetype>(tail.size(), NameLimit - 1));
         if (match.isValid())
             return match;
     }

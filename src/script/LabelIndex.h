@@ -40,8 +40,14 @@ public:
     Match resolve(QStringView tail, bool input) const;
     Match resolve(const ScriptReference &reference) const { return resolve(reference.tail, reference.input); }
 
+    /// A name is told apart by its first NameLimit characters: a reference keeps no more of the
+    /// text after its "@", so a longer label is found by those.
+    static constexpr int NameLimit = ScriptReference::TailLimit;
+
     /// The form names are compared in: ASCII letters in lower case, everything else as it is.
     static QString fold(QStringView name);
+    /// The folded form a label is known by: fold of its first NameLimit characters.
+    static QString key(QStringView name) { return fold(name.left(NameLimit)); }
     /// Whether the character may follow a label name in a reference.
     static bool endsName(QChar c);
 

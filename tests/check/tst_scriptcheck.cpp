@@ -6,6 +6,8 @@
 #include "ScriptReader.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -43,6 +45,7 @@ private slots:
     void folderCheck_data();
     void folderCheck();
     void unreadableInputs();
+    void longLabelCalledFromAnotherFile();
 };
 
 void tst_ScriptCheck::findings_data()
@@ -90,6 +93,13 @@ void tst_ScriptCheck::findings_data()
     row("unknown commands and markup", {"[@main]", "#SAY", "<color=red>红</color> {FCOLOR/10} <$STR(N1)>", "#ACT", "frobnicate 1 2"});
     row("a called file without callers", {"{", "[@入口]", "#SAY", "<回/@调用者的标签>", "}"});
     row("markup closed later on the line", {"[@main]", "#SAY", "a < b <去/@main>"});
+    // A reference keeps 256 characters of its name: longer labels are found by those.
+    const QString longName = QString(100, QLatin1Char('L')) + QString(200, QChar(0x957F)); // "长"
+    row("labels longer than 256 characters",
+        {"[@" + longName + "]", "[@@" + longName + "]", "#SAY", "<去/@" + longName + "> <输入/@@" + longName + ">",
+         "#ACT", "goto @" + longName.toLower()});
+    row("a missing label longer than 256 characters", {"[@main]", "#ACT", "goto @" + longName + "X"},
+        {"3: 错误: 未定义的标签 @" + longName.left(256)});
 }
 
 void tst_ScriptCheck::findings()
@@ -204,6 +214,26 @@ void tst_ScriptCheck::unreadableInputs()
     QCOMPARE(result.filesChecked, 1);
     QCOMPARE(result.unreadable, QStringList({Fixtures + QStringLiteral("/nothing.txt: 文件不存在")}));
     QVERIFY(result.findings.isEmpty());
+}
+
+void tst_ScriptCheck::longLabelCalledFromAnotherFile()
+{
+    // A caller's #CALL keeps 256 characters of the label's name; the hint must find the label by those.
+    QTemporaryDir envir;
+    QVERIFY(envir.isValid());
+    const QString longName = QString(300, QChar(0x957F));
+    QVERIFY(QDir(envir.path()).mkpath(QStringLiteral("QuestDiary")) && QDir(envir.path()).mkpath(QStringLiteral("Market_def")));
+    const auto write = [&envir](const QString &name, const QStringList &lines) {
+        QFile file(envir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text(lines)) > 0;
+    };
+    QVERIFY(write(QStringLiteral("QuestDiary/long.txt"), {"[@" + longName + "]", "#SAY", "你好"}));
+    QVERIFY(write(QStringLiteral("Market_def/caller.txt"), {"[@main]", "#CALL [\\long.txt] @" + longName}));
+    ScriptFolderCheckOptions options;
+    options.hints = true;
+    const ScriptFolderCheckResult result = checkScripts({envir.filePath(QStringLiteral("QuestDiary"))}, options);
+    QVERIFY(result.unreadable.isEmpty());
+    QCOMPARE(describe(result.findings), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptCheck)
