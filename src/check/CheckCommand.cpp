@@ -4,8 +4,6 @@
 #include "FileName.h"
 #include "ScriptFolderCheck.h"
 
-#include <QTextStream>
-
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -14,7 +12,7 @@ namespace CheckCommand {
 
 bool isAsked(int argc, char *argv[]) { return argc > 1 && std::strcmp(argv[1], "--check") == 0; }
 
-int run(const QStringList &arguments, std::FILE *out, QTextStream &err)
+int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     ScriptFolderCheckOptions options;
     options.reading.threads = int(qMax(1u, std::thread::hardware_concurrency()));
@@ -26,7 +24,8 @@ int run(const QStringList &arguments, std::FILE *out, QTextStream &err)
             inputs << argument;
     }
     if (inputs.isEmpty()) {
-        err << QStringLiteral("用法: ZorEditor --check [--hints] 文件夹或文件...") << Qt::endl;
+        const QByteArray usage = QStringLiteral("用法: ZorEditor --check [--hints] 文件夹或文件...\n").toUtf8();
+        std::fwrite(usage.constData(), 1, size_t(usage.size()), err);
         return 2;
     }
     const ScriptFolderCheckResult result = checkScripts(inputs, options);
@@ -34,9 +33,15 @@ int run(const QStringList &arguments, std::FILE *out, QTextStream &err)
     QByteArray lines;
     constexpr qsizetype Chunk = 1 << 20;
     lines.reserve(Chunk + 4096);
+    QString path;
+    QByteArray pathForOutput;
     for (const ScriptFinding &finding : result.findings) {
         error = error || finding.severity == ScriptFinding::Error;
-        finding.appendLine(lines);
+        if (finding.path != path) {
+            path = finding.path;
+            pathForOutput = FileNameForOutput(path);
+        }
+        finding.appendLine(lines, pathForOutput);
         if (lines.size() >= Chunk) {
             std::fwrite(lines.constData(), 1, size_t(lines.size()), out);
             lines.resize(0);
@@ -44,10 +49,12 @@ int run(const QStringList &arguments, std::FILE *out, QTextStream &err)
     }
     std::fwrite(lines.constData(), 1, size_t(lines.size()), out);
     std::fflush(out);
-    for (const QString &problem : result.unreadable)
-        err << QStringLiteral("无法读取 %1").arg(problem) << '\n';
-    err.flush();
-    return !result.unreadable.isEmpty() ? 2 : error ? 1 : 0;
+    QByteArray gaps;
+    for (const ScriptCheckGap &gap : result.gaps)
+        gaps += gap.lead().toUtf8() + ' ' + FileNameForOutput(gap.path) + ": " + gap.reason.toUtf8() + '\n';
+    std::fwrite(gaps.constData(), 1, size_t(gaps.size()), err);
+    std::fflush(err);
+    return !result.gaps.isEmpty() ? 2 : error ? 1 : 0;
 }
 
 int run(int argc, char *argv[])
@@ -55,9 +62,7 @@ int run(int argc, char *argv[])
     QStringList arguments;
     for (int i = 2; i < argc; ++i)
         arguments << FileNameFromBytes(QByteArray(argv[i]));
-    QTextStream err(stderr);
-    err.setEncoding(QStringConverter::Utf8);
-    return run(arguments, stdout, err);
+    return run(arguments, stdout, stderr);
 }
 
 } // namespace CheckCommand

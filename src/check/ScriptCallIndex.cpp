@@ -11,17 +11,13 @@
 
 #include <thread>
 
-bool ScriptCallIndex::isScriptName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
-}
+bool ScriptCallIndex::isScriptName(const QString &name) { return ScriptFolder::isScriptName(name); }
 
 QStringList ScriptCallIndex::callerScripts(const QString &scriptFolder)
 {
     QStringList out;
     for (const ScriptFolder::File &file : ScriptFolder(scriptFolder).callerFiles())
-        if (isScriptName(file.path))
-            out << file.path;
+        out << file.path;
     return out;
 }
 

@@ -1,6 +1,8 @@
 /** @file ScriptFinding.cpp */
 #include "ScriptFinding.h"
 
+#include "FileName.h"
+
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -32,17 +34,26 @@ void appendUtf8(QByteArray &out, QStringView text)
 
 } // namespace
 
-void ScriptFinding::appendLine(QByteArray &utf8) const
+void ScriptFinding::appendLine(QByteArray &utf8) const { appendLine(utf8, FileNameForOutput(path)); }
+
+void ScriptFinding::appendLine(QByteArray &utf8, const QByteArray &pathForOutput) const
 {
     // Straight into the bytes: a folder's check may print millions of lines.
-    appendUtf8(utf8, path);
+    utf8 += pathForOutput;
     utf8 += ':';
     char number[16];
     utf8.append(number, std::to_chars(number, number + sizeof number, line + 1).ptr - number);
     utf8 += ": ";
     appendUtf8(utf8, severityText(severity));
     utf8 += ": ";
+    const qsizetype messageAt = utf8.size();
     appendUtf8(utf8, message);
+    // A message quotes the script's text, which may hold control characters.
+    const bool plain = std::all_of(message.cbegin(), message.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F);
+    });
+    if (!plain)
+        utf8.replace(messageAt, utf8.size() - messageAt, ControlCharactersEscaped(utf8.mid(messageAt)));
     utf8 += '\n';
 }
 

@@ -21,8 +21,11 @@ struct ScriptFinding {
 
     /// "错误", "警告", "提示".
     static QString severityText(Severity severity);
-    /// Appends "file:line: 错误: message" and a line end in UTF-8, the line counted from 1.
+    /// Appends "file:line: 错误: message" and a line end, the line counted from 1: the file as
+    /// FileNameForOutput gives it, the rest in UTF-8 with control characters escaped.
     void appendLine(QByteArray &utf8) const;
+    /// The same with the file's name for output given (the same for a file's many findings).
+    void appendLine(QByteArray &utf8, const QByteArray &pathForOutput) const;
     bool operator==(const ScriptFinding &o) const
     {
         return severity == o.severity && path == o.path && line == o.line && column == o.column

@@ -33,22 +33,27 @@ QString fileProblemText(FileProblem problem)
     return QStringLiteral("读取失败");
 }
 
-QStringList scriptFilesOf(const QStringList &inputs, QStringList &unreadable)
+QString ScriptCheckGap::lead() const { return limit ? QStringLiteral("未检查完") : QStringLiteral("无法读取"); }
+
+QString ScriptCheckGap::text() const { return QStringLiteral("%1 %2: %3").arg(lead(), path, reason); }
+
+QStringList scriptFilesOf(const QStringList &inputs, QVector<ScriptCheckGap> &gaps)
 {
     QStringList files;
     for (const QString &input : inputs) {
-        const QFileInfo info(input);
-        if (IsFolder(input)) {
-            if (!info.isReadable() || !info.isExecutable()) {
-                unreadable << QStringLiteral("%1: %2").arg(input, fileProblemText(FileProblem::NoPermission));
-                continue;
-            }
-            for (const ScriptFolder::File &file : ScriptFolder(input).files())
-                if (ScriptCallIndex::isScriptName(file.path))
-                    files << file.path;
-        } else {
+        if (!IsFolder(input)) {
             files << input; // a file named is checked whatever its name; reading tells what is wrong
+            continue;
         }
+        const ScriptFolder::Walk walk = ScriptFolder(input).scriptsToCheck();
+        for (const ScriptFolder::File &file : walk.files)
+            files << file.path;
+        for (const auto &folder : walk.unreadable)
+            gaps.append({folder.first, fileProblemText(folder.second)});
+        if (walk.fileLimitReached)
+            gaps.append({input, QStringLiteral("脚本文件超过 %1 个, 其余的没有检查").arg(ScriptFolder::FileLimit), true});
+        if (walk.depthLimitReached)
+            gaps.append({input, QStringLiteral("文件夹超过 %1 层, 更深的没有检查").arg(ScriptFolder::DepthLimit), true});
     }
     return files;
 }
@@ -56,7 +61,7 @@ QStringList scriptFilesOf(const QStringList &inputs, QStringList &unreadable)
 ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFolderCheckOptions &options)
 {
     ScriptFolderCheckResult result;
-    const QStringList files = scriptFilesOf(inputs, result.unreadable);
+    const QStringList files = scriptFilesOf(inputs, result.gaps);
 
     // The files checked first (their progress is what a person waits for), then the callers of
     // their script folders.
@@ -98,7 +103,7 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
                 for (const auto &p : index.unreadable())
                     if (ScriptTexts::identity(p.first) == identity)
                         problem = p.second;
-                result.unreadable << QStringLiteral("%1: %2").arg(file, fileProblemText(problem));
+                result.gaps.append({file, fileProblemText(problem)});
             }
             continue;
         }

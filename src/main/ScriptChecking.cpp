@@ -169,7 +169,10 @@ void ScriptChecking::CheckFolderAt(const QString &folder)
 
 void ScriptChecking::folderCheckFinished(const ScriptFolderCheckResult &result)
 {
-    m_pane->showFolder(m_folder, result.findings, result.unreadable, result.filesChecked, result.stopped);
+    QStringList gaps;
+    for (const ScriptCheckGap &gap : result.gaps)
+        gaps << gap.text();
+    m_pane->showFolder(m_folder, result.findings, gaps, result.filesChecked, result.stopped);
 }
 
 void ScriptChecking::openFinding(const QString &path, int line, int utf8Column, int utf8Length)

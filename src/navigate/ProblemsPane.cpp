@@ -131,7 +131,7 @@ void ProblemsPane::showFolderProgress(int done, int total)
     m_progress->setValue(done);
 }
 
-void ProblemsPane::showFolder(const QString &folder, const ScriptFindings &findings, const QStringList &unreadable,
+void ProblemsPane::showFolder(const QString &folder, const ScriptFindings &findings, const QStringList &gaps,
                               int filesChecked, bool stopped)
 {
     m_folderMode = true;
@@ -158,10 +158,10 @@ void ProblemsPane::showFolder(const QString &folder, const ScriptFindings &findi
                              .arg(file->childCount()));
         ++rows;
     }
-    for (const QString &problem : unreadable) {
+    for (const QString &gap : gaps) {
         auto *item = new QTreeWidgetItem(m_tree);
         item->setIcon(0, iconOf(ScriptFinding::Error, style()));
-        item->setText(0, QStringLiteral("无法读取 %1").arg(problem));
+        item->setText(0, gap);
     }
     m_tree->expandAll();
     QString summary = QStringLiteral("%1: 检查了 %2 个文件，%3 个问题")

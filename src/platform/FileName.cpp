@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,99 @@ QString FileNameForDisplay(const QString &path)
                 c = QChar(QChar::ReplacementCharacter);
     }
     return parts.join(QLatin1Char('/'));
+}
+
+QString CanonicalFileName(const QString &path)
+{
+    char *real = ::realpath(FileNameBytes(path).constData(), nullptr);
+    if (!real)
+        return QString();
+    const QString name = FileNameFromBytes(QByteArray(real));
+    std::free(real);
+    return name;
+}
+
+namespace {
+
+/// The length of the control character at i of UTF-8 text (C0, DEL, or C1 in its two bytes), or 0.
+int controlAt(const QByteArray &text, qsizetype i)
+{
+    const auto c = static_cast<unsigned char>(text.at(i));
+    if (c < 0x20 || c == 0x7F)
+        return 1;
+    if (c == 0xC2 && i + 1 < text.size()) {
+        const auto next = static_cast<unsigned char>(text.at(i + 1));
+        if (next >= 0x80 && next <= 0x9F)
+            return 2;
+    }
+    return 0;
+}
+
+void appendEscaped(QByteArray &out, unsigned char c)
+{
+    static const char named[] = "abtnvfr"; // 7 to 13
+    out += '\\';
+    if (c >= 7 && c <= 13) {
+        out += named[c - 7];
+        return;
+    }
+    out += char('0' + (c >> 6));
+    out += char('0' + ((c >> 3) & 7));
+    out += char('0' + (c & 7));
+}
+
+} // namespace
+
+QByteArray FileNameForOutput(const QString &path)
+{
+    const QByteArray bytes = FileNameBytes(path);
+    bool quote = false;
+    for (qsizetype i = 0; i < bytes.size() && !quote; ++i)
+        quote = controlAt(bytes, i) > 0 || bytes.at(i) == '"' || bytes.at(i) == '\\';
+    if (!quote)
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    out += '"';
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        const int control = controlAt(bytes, i);
+        if (control == 0 && c != '"' && c != '\\') {
+            out += c;
+            continue;
+        }
+        if (control == 0) {
+            out += '\\';
+            out += c;
+            continue;
+        }
+        for (int k = 0; k < control; ++k)
+            appendEscaped(out, static_cast<unsigned char>(bytes.at(i + k)));
+        i += control - 1;
+    }
+    out += '"';
+    return out;
+}
+
+QByteArray ControlCharactersEscaped(const QByteArray &utf8)
+{
+    qsizetype i = 0;
+    while (i < utf8.size() && controlAt(utf8, i) == 0)
+        ++i;
+    if (i == utf8.size())
+        return utf8;
+    QByteArray out = utf8.left(i);
+    for (; i < utf8.size(); ++i) {
+        const int control = controlAt(utf8, i);
+        if (control == 0) {
+            out += utf8.at(i);
+            continue;
+        }
+        for (int k = 0; k < control; ++k)
+            appendEscaped(out, static_cast<unsigned char>(utf8.at(i + k)));
+        i += control - 1;
+    }
+    return out;
 }
 
 QString CurrentFolder()

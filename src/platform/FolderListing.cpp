@@ -7,6 +7,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <cerrno>
 
 #ifdef _WIN32
 #include <QDir>
@@ -82,13 +83,52 @@ bool IsFolder(const QString &path)
 
 #endif
 
+namespace {
+
+FileProblem folderProblemOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileProblem::Missing;
+    case EACCES:
+    case EPERM:
+        return FileProblem::NoPermission;
+    case ENOMEM:
+        return FileProblem::OutOfMemory;
+    default:
+        return FileProblem::ReadFailed;
+    }
+}
+
+} // namespace
+
 QVector<FolderEntry> ListFolder(const QString &folder)
 {
+    FileProblem problem;
+    return ListFolder(folder, problem);
+}
+
+QVector<FolderEntry> ListFolder(const QString &folder, FileProblem &problem)
+{
     QVector<FolderEntry> entries;
-    ForEachFolderEntry(folder, false, [&entries](const FolderEntry &entry) {
+    problem = FileProblem::None;
+    errno = 0;
+    const bool read = ForEachFolderEntry(folder, false, [&entries](const FolderEntry &entry) {
         entries.append(entry);
         return true;
     });
+    if (!read) {
+        problem = folderProblemOf(errno);
+        return entries;
+    }
+#ifndef _WIN32
+    // Names listed without the right to look at the entries tell neither folders nor files.
+    if (::access(FileNameBytes(folder).constData(), X_OK) != 0) {
+        problem = folderProblemOf(errno);
+        return {};
+    }
+#endif
     // In name order whatever the letter case, each name lowered once.
     QVector<QPair<QString, int>> order;
     order.reserve(entries.size());

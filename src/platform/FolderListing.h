@@ -4,6 +4,8 @@
  *  text where it is shown. */
 #pragma once
 
+#include "RegularFile.h"
+
 #include <QString>
 #include <QVector>
 
@@ -24,5 +26,8 @@ struct FolderEntry {
 bool ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::function<bool(const FolderEntry &)> &visit);
 /// Every entry but "." and "..", in name order whatever the letter case; empty when unreadable.
 QVector<FolderEntry> ListFolder(const QString &folder);
+/// The same, with why the folder could not be read in problem (None when it could). A folder whose
+/// names can be read but whose entries cannot be looked at (no search permission) is unreadable too.
+QVector<FolderEntry> ListFolder(const QString &folder, FileProblem &problem);
 /// Whether path names a folder, also through a symbolic link.
 bool IsFolder(const QString &path);

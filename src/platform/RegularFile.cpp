@@ -347,6 +347,11 @@ FileProblem ReadRegularFileInto(const QString &path, QByteArray &bytes)
     const FileProblem problem = OpenRegularFile(path, file);
     if (problem != FileProblem::None)
         return problem;
+    return ReadRegularFileInto(file, bytes);
+}
+
+FileProblem ReadRegularFileInto(QFile &file, QByteArray &bytes)
+{
     try {
         // One byte more than the size: the end shows without a second read, and a file that grew
         // meanwhile is read to its new end.

@@ -36,6 +36,8 @@ FileProblem ReadRegularFile(const QString &path, QByteArray &bytes);
 /// The same into the room bytes already has, for a reader of many files in turn: fresh memory
 /// for every file costs the system more than reading it.
 FileProblem ReadRegularFileInto(const QString &path, QByteArray &bytes);
+/// The same from a file OpenRegularFile opened, from its current position.
+FileProblem ReadRegularFileInto(QFile &file, QByteArray &bytes);
 
 struct FileWriteResult
 {

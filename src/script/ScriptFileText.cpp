@@ -6,6 +6,8 @@
 #include "Cp936ScriptReading.h"
 #include "ScriptReader.h"
 
+#include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 QByteArray scriptTextOf(const QByteArray &fileBytes, FileEncoding *encoding)
@@ -40,9 +42,79 @@ ScriptReading scriptReadingOf(const QByteArray &fileBytes)
     return readScript(scriptTextOf(fileBytes));
 }
 
+namespace {
+
+/// Files from this size on are read in pieces, as the editor loads a large file: neither their
+/// bytes nor their text is held whole (a 1.5 GB script took 6.5 GB that way), only the reading.
+constexpr qint64 PieceReadingFrom = qint64(64) << 20;
+constexpr qsizetype PieceBytes = qsizetype(4) << 20;
+
+FileProblem readScriptInPieces(QFile &file, ScriptReading &reading)
+{
+    QByteArray piece(PieceBytes, Qt::Uninitialized);
+    // The encoding first: UTF-8 can only be told from the whole file.
+    FileEncodingDetector detector;
+    qint64 n = 0;
+    while (!detector.settled() && (n = file.read(piece.data(), piece.size())) > 0)
+        detector.feed(QByteArrayView(piece.constData(), n));
+    if (n < 0 || !file.seek(0))
+        return FileProblem::ReadFailed;
+    const FileEncoding encoding = detector.result();
+    qsizetype mark = byteOrderMarkLength(encoding);
+    ScriptReader reader;
+    Cp936::Decoder cp936;
+    QStringDecoder utf16(encoding == FileEncoding::Utf16BE ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                         QStringConverter::Flag::Default);
+    QByteArray utf8;
+    while ((n = file.read(piece.data(), piece.size())) > 0) {
+        const qsizetype skip = qMin<qsizetype>(mark, qsizetype(n));
+        mark -= skip;
+        const char *from = piece.constData() + skip;
+        const qsizetype length = qsizetype(n) - skip;
+        switch (encoding) {
+        case FileEncoding::Utf8:
+        case FileEncoding::Utf8Bom:
+            reader.feed(from, length);
+            continue;
+        case FileEncoding::Utf16LE:
+        case FileEncoding::Utf16BE:
+            utf8 = QString(utf16.decode(QByteArrayView(from, length))).toUtf8();
+            break;
+        case FileEncoding::Cp936:
+        default:
+            utf8.resize(0);
+            cp936.decode(from, length, utf8);
+            break;
+        }
+        reader.feed(utf8.constData(), utf8.size());
+    }
+    if (n < 0)
+        return FileProblem::ReadFailed;
+    if (encoding == FileEncoding::Cp936) {
+        utf8.resize(0);
+        cp936.finish(utf8);
+        reader.feed(utf8.constData(), utf8.size());
+    }
+    reader.finish();
+    reading = reader.takeReading();
+    return FileProblem::None;
+}
+
+} // namespace
+
 FileProblem readScriptFileReading(const QString &path, ScriptReading &reading, QByteArray &bytes)
 {
-    const FileProblem problem = ReadRegularFileInto(path, bytes);
+    QFile file;
+    FileProblem problem = OpenRegularFile(path, file);
+    if (problem != FileProblem::None)
+        return problem;
+    try {
+        if (file.size() >= PieceReadingFrom)
+            return readScriptInPieces(file, reading);
+    } catch (const std::bad_alloc &) {
+        return FileProblem::OutOfMemory;
+    }
+    problem = ReadRegularFileInto(file, bytes);
     if (problem == FileProblem::None)
         reading = scriptReadingOf(bytes);
     return problem;

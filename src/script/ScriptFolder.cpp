@@ -4,10 +4,12 @@
 
 #include "Cp936Codec.h"
 #include "FileName.h"
+#include "FileStamp.h"
 #include "FolderListing.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -29,21 +31,81 @@ QString joined(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-void collect(const QString &folder, const QString &callPrefix, const QString &gbkPrefix, int depth,
-             QVector<ScriptFolder::File> &out)
+/// Walks a tree depth first, each folder once by its device and inode (links and bind mounts that
+/// lead back into the tree would otherwise make it endless), and never through a link to a folder
+/// outside the tree: a call does not leave the script folder.
+class TreeWalk
 {
-    for (const FolderEntry &entry : ListFolder(folder)) {
-        const QString path = joined(folder, entry.name);
-        const QString callPath = callPrefix + QLatin1Char('\\') + entry.displayName;
-        const QString gbkPath = gbkPrefix + QLatin1Char('\\') + cp936Name(entry);
-        if (out.size() >= ScriptFolder::FileLimit)
-            return;
-        if (entry.isFile)
-            out.append({path, callPath, gbkPath});
-        else if (entry.isDir && depth < ScriptFolder::DepthLimit)
-            collect(path, callPath, gbkPath, depth + 1, out);
+public:
+    bool scriptsOnly = false;
+
+    ScriptFolder::Walk run(const QString &root)
+    {
+        m_visited.clear();
+        m_inside = CanonicalFileName(root);
+        if (!m_inside.endsWith(QLatin1Char('/')))
+            m_inside += QLatin1Char('/');
+        m_walk = {};
+        collect(root, QString(), QString(), 0);
+        return std::move(m_walk);
     }
-}
+
+private:
+    bool firstVisit(const QString &folder)
+    {
+        const FileStamp stamp = FileStamp::of(folder);
+        if (!stamp.exists)
+            return true; // gone meanwhile: listing it says so
+        const QPair<quint64, quint64> key{stamp.device, stamp.inode};
+        if (m_visited.contains(key))
+            return false;
+        m_visited.insert(key);
+        return true;
+    }
+
+    bool leadsOutside(const QString &link) const
+    {
+        const QString target = CanonicalFileName(link);
+        return target.isEmpty() || !(target + QLatin1Char('/')).startsWith(m_inside);
+    }
+
+    void collect(const QString &folder, const QString &callPrefix, const QString &gbkPrefix, int depth)
+    {
+        if (!firstVisit(folder))
+            return;
+        FileProblem problem;
+        const QVector<FolderEntry> entries = ListFolder(folder, problem);
+        if (problem != FileProblem::None)
+            m_walk.unreadable.append({folder, problem});
+        for (const FolderEntry &entry : entries) {
+            if (m_walk.fileLimitReached)
+                return;
+            const bool wanted = entry.isFile && (!scriptsOnly || ScriptFolder::isScriptName(entry.name));
+            if (!wanted && !entry.isDir)
+                continue;
+            const QString path = joined(folder, entry.name);
+            if (entry.isLink && leadsOutside(path))
+                continue;
+            const QString callPath = callPrefix + QLatin1Char('\\') + entry.displayName;
+            const QString gbkPath = gbkPrefix + QLatin1Char('\\') + cp936Name(entry);
+            if (wanted) {
+                if (m_walk.files.size() >= ScriptFolder::FileLimit) {
+                    m_walk.fileLimitReached = true;
+                    return;
+                }
+                m_walk.files.append({path, callPath, gbkPath});
+            } else if (depth >= ScriptFolder::DepthLimit) {
+                m_walk.depthLimitReached = true;
+            } else {
+                collect(path, callPath, gbkPath, depth + 1);
+            }
+        }
+    }
+
+    QString m_inside; ///< the tree's real name, ending in "/"
+    QSet<QPair<quint64, quint64>> m_visited;
+    ScriptFolder::Walk m_walk;
+};
 
 } // namespace
 
@@ -108,24 +170,37 @@ QString ScriptFolder::resolve(const QString &callPath) const
             return {};
         folder = joined(folder, name);
     }
-    return folder;
+    // A link on the way may lead out of the folder, as the walks of the folder never go.
+    const QString inside = CanonicalFileName(m_root) + QLatin1Char('/');
+    return CanonicalFileName(folder).startsWith(inside) ? folder : QString();
 }
 
 QVector<ScriptFolder::File> ScriptFolder::files() const
 {
-    QVector<File> out;
-    if (!m_root.isEmpty())
-        collect(m_root, QString(), QString(), 0, out);
-    return out;
+    if (m_root.isEmpty())
+        return {};
+    return TreeWalk().run(m_root).files;
 }
 
 QVector<ScriptFolder::File> ScriptFolder::callerFiles() const
 {
-    QVector<File> out;
-    if (!m_root.isEmpty())
-        collect(QFileInfo(m_root).absolutePath(), QString(), QString(), 0, out);
-    return out;
+    if (m_root.isEmpty())
+        return {};
+    TreeWalk walk;
+    walk.scriptsOnly = true; // only a script calls; a backup or a log beside them never does
+    return walk.run(QFileInfo(m_root).absolutePath()).files;
 }
+
+ScriptFolder::Walk ScriptFolder::scriptsToCheck() const
+{
+    if (m_root.isEmpty())
+        return {};
+    TreeWalk walk;
+    walk.scriptsOnly = true;
+    return walk.run(m_root);
+}
+
+bool ScriptFolder::isScriptName(const QString &name) { return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive); }
 
 ScriptFolderFiles::ScriptFolderFiles(const QString &root) : m_files(ScriptFolder(root).files())
 {

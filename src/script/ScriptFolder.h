@@ -5,7 +5,10 @@
  *  name from a Windows archive matches the Chinese a script writes. */
 #pragma once
 
+#include "RegularFile.h"
+
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -27,8 +30,9 @@ public:
     QString root() const { return m_root; }
 
     /// The file a #CALL path names in this folder, matched part by part without regard to letter
-    /// case (an exact name first where both exist); empty when none. "." and ".." parts never match:
-    /// a call does not leave the script folder.
+    /// case (an exact name first where both exist); empty when none. "." and ".." parts never match,
+    /// nor does a file that a symbolic link puts outside the folder: a call does not leave the
+    /// script folder.
     QString resolve(const QString &callPath) const;
 
     struct File {
@@ -36,14 +40,28 @@ public:
         QString callPath; ///< as a #CALL writes it: "\封号系统\群英封号.txt"
         QString gbkCallPath; ///< the same with every name's bytes read as code page 936
     };
-    /// Every file of the folder and its subfolders, in name order within each folder.
+    /// Every file of the folder and its subfolders, in name order within each folder. Every walk
+    /// below a folder visits each folder once and follows no link out of the folder.
     QVector<File> files() const;
-    /// The files that may call into this folder: every file of the folder that holds it (the
+    /// The files that may call into this folder: every script of the folder that holds it (the
     /// server's "Envir", whose "Market_def/", "Npc_def/"… scripts call into "QuestDiary/"), at most
     /// FileLimit of them.
     QVector<File> callerFiles() const;
 
+    /// What a walk below a folder found, and what it could not look into.
+    struct Walk {
+        QVector<File> files;
+        QVector<QPair<QString, FileProblem>> unreadable; ///< folders that could not be listed
+        bool fileLimitReached = false;  ///< FileLimit files were found; the rest was not looked for
+        bool depthLimitReached = false; ///< some folder lies deeper than DepthLimit and was left out
+    };
+    /// The scripts below the folder for checking them, with what the walk could not look into.
+    Walk scriptsToCheck() const;
+
+    /// Scripts counted toward a limit; other files are not counted.
     static constexpr int FileLimit = 100000;
+    /// Whether a file name is a script's: ".txt" in any letter case.
+    static bool isScriptName(const QString &name);
 
 private:
     QString m_root;

@@ -198,7 +198,7 @@ void tst_ScriptCheck::folderCheck()
     const QString envir = Fixtures + QStringLiteral("/Envir");
     const ScriptFolderCheckResult result = checkScripts({envir}, options);
     QCOMPARE(result.filesChecked, 5);
-    QVERIFY(result.unreadable.isEmpty());
+    QVERIFY(result.gaps.isEmpty());
     QCOMPARE(describe(result.findings, envir), expected);
     // The place a #CALL's missing label refers to is the called file.
     const auto call = std::find_if(result.findings.cbegin(), result.findings.cend(),
@@ -212,7 +212,8 @@ void tst_ScriptCheck::unreadableInputs()
     const ScriptFolderCheckResult result =
         checkScripts({Fixtures + QStringLiteral("/nothing.txt"), Fixtures + QStringLiteral("/Envir/QuestDiary/好的.txt")}, options);
     QCOMPARE(result.filesChecked, 1);
-    QCOMPARE(result.unreadable, QStringList({Fixtures + QStringLiteral("/nothing.txt: 文件不存在")}));
+    QCOMPARE(result.gaps.size(), 1);
+    QCOMPARE(result.gaps.at(0).text(), QStringLiteral("无法读取 %1/nothing.txt: 文件不存在").arg(Fixtures));
     QVERIFY(result.findings.isEmpty());
 }
 
@@ -232,7 +233,7 @@ void tst_ScriptCheck::longLabelCalledFromAnotherFile()
     ScriptFolderCheckOptions options;
     options.hints = true;
     const ScriptFolderCheckResult result = checkScripts({envir.filePath(QStringLiteral("QuestDiary"))}, options);
-    QVERIFY(result.unreadable.isEmpty());
+    QVERIFY(result.gaps.isEmpty());
     QCOMPARE(describe(result.findings), QStringList());
 }
 

@@ -96,9 +96,13 @@ private slots:
     void closedFileEncodings();
     void fileBytesReadAsTheirText_data();
     void fileBytesReadAsTheirText();
+    void largeFilesReadInPieces_data();
+    void largeFilesReadInPieces();
     void referencesAcrossTheFolder_data();
     void referencesAcrossTheFolder();
     void openDocumentsAreReadFromTheEditor();
+    void callersAreScriptsOnly();
+    void scriptFolderWalk();
     void renaming_data();
     void renaming();
     void labelNames_data();
@@ -517,6 +521,46 @@ void tst_ScriptReading::fileBytesReadAsTheirText()
     QCOMPARE(everything(scriptReadingOf(bytes)), everything(readScript(scriptTextOf(bytes))));
 }
 
+void tst_ScriptReading::largeFilesReadInPieces_data()
+{
+    // Files of 64 MB and more are read a piece at a time; characters, line ends and marks fall
+    // across the pieces' edges somewhere in these.
+    QTest::addColumn<QByteArray>("bytes");
+    QString block;
+    for (int i = 0; i < 7; ++i)
+        block += QStringLiteral("[@第%1段]\r\n#SAY\r\n勇士你好，这是一段对话文字。<去/@第%2段> <$USERNAME\r\n#ACT\r\ngoto @Next\r")
+                     .arg(i).arg(i + 1);
+    for (int i = 0; i < 300; ++i) // mostly text, as real scripts are: the readings stay small to compare
+        block += QStringLiteral("勇士你好，这是一段很长的对话文字，说的是从前的事情，没有什么标记。\r\n");
+    const QByteArray gbk = Cp936::encode(block) + "\x81\xFF ;\r\n", utf8 = block.toUtf8();
+    QByteArray utf16 = QByteArray::fromRawData(reinterpret_cast<const char *>(block.utf16()), block.size() * 2);
+    const auto filled = [](QByteArray start, const QByteArray &unit) {
+        start.reserve((qsizetype(65) << 20) + unit.size());
+        while (start.size() < (qsizetype(65) << 20))
+            start += unit;
+        return start;
+    };
+    QTest::newRow("code page 936, bytes that do not decode") << filled(QByteArray(), gbk);
+    QTest::newRow("UTF-8") << filled(QByteArray(), utf8);
+    QTest::newRow("UTF-8 with a mark") << filled("\xEF\xBB\xBF", utf8);
+    QTest::newRow("UTF-16 with a mark") << filled("\xFF\xFE", utf16);
+}
+
+void tst_ScriptReading::largeFilesReadInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    ScriptReading reading;
+    QByteArray room;
+    QCOMPARE(readScriptFileReading(path, reading, room), FileProblem::None);
+    QCOMPARE(room.size(), 0); // never held whole
+    QCOMPARE(everything(reading), everything(readScript(scriptTextOf(bytes))));
+}
+
 void tst_ScriptReading::referencesAcrossTheFolder_data()
 {
     QTest::addColumn<QString>("file");
@@ -576,6 +620,63 @@ void tst_ScriptReading::openDocumentsAreReadFromTheEditor()
     QCOMPARE(result.places.size(), 4);
     QCOMPARE(result.places.at(1).line, 0);
     QCOMPARE(result.places.at(1).kind, LabelPlace::Call);
+}
+
+void tst_ScriptReading::callersAreScriptsOnly()
+{
+    // A backup and a file of another kind beside the caller hold the same #CALL: only the script
+    // is a caller, so a rename never rewrites the others.
+    QTemporaryDir envir;
+    QVERIFY(envir.isValid());
+    QVERIFY(QDir(envir.path()).mkpath(QStringLiteral("QuestDiary")) && QDir(envir.path()).mkpath(QStringLiteral("Market_def")));
+    const QByteArray call = Cp936::encode(QStringLiteral("[@main]\r\n#CALL [\\封号.txt] @领取\r\n"));
+    for (const char *name : {"Market_def/商人.txt", "Market_def/商人.txt.bak", "Market_def/b.new", "QuestDiary/封号.txt.orig"}) {
+        QFile file(envir.filePath(QString::fromUtf8(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(call) == call.size());
+    }
+    QFile called(envir.filePath(QStringLiteral("QuestDiary/封号.txt")));
+    QVERIFY(called.open(QIODevice::WriteOnly) && called.write(Cp936::encode(QStringLiteral("[@领取]\r\n#SAY\r\n好\r\n"))) > 0);
+    called.close();
+
+    LabelReferenceQuery query;
+    query.path = called.fileName();
+    query.label = QStringLiteral("领取");
+    query.scriptFolder = ScriptFolder::of(query.path);
+    const LabelReferenceResult result = findLabelReferences(query, ScriptTexts());
+    QStringList files;
+    for (const LabelPlace &place : result.places)
+        files << QDir(envir.path()).relativeFilePath(place.path);
+    QCOMPARE(files, QStringList({"QuestDiary/封号.txt", "Market_def/商人.txt"}));
+}
+
+void tst_ScriptReading::scriptFolderWalk()
+{
+    // Links back into the tree (three of them: 3^16 paths within the depth limit) are walked once;
+    // a link out of the folder is neither walked nor resolved; the callers' walk counts scripts only.
+    QTemporaryDir envir;
+    QVERIFY(envir.isValid());
+    const QString quest = envir.filePath(QStringLiteral("QuestDiary"));
+    QVERIFY(QDir().mkpath(quest + QStringLiteral("/子")));
+    for (const char *name : {"QuestDiary/a.txt", "QuestDiary/子/b.txt", "QuestDiary/子/b.txt.bak", "外面/c.txt"}) {
+        QVERIFY(QDir().mkpath(QFileInfo(envir.filePath(QString::fromUtf8(name))).absolutePath()));
+        QFile file(envir.filePath(QString::fromUtf8(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(quest, quest + QStringLiteral("/子/回到上层")));
+    QVERIFY(QFile::link(envir.path(), quest + QStringLiteral("/子/回到根")));
+    QVERIFY(QFile::link(quest + QStringLiteral("/子"), quest + QStringLiteral("/子/自己")));
+    QVERIFY(QFile::link(envir.filePath(QStringLiteral("外面")), quest + QStringLiteral("/外链")));
+    QStringList files;
+    for (const ScriptFolder::File &file : ScriptFolder(quest).files())
+        files << file.callPath;
+    QCOMPARE(files, QStringList({"\\a.txt", "\\子\\b.txt", "\\子\\b.txt.bak"}));
+    QCOMPARE(ScriptFolder(quest).resolve(QStringLiteral("\\外链\\c.txt")), QString());
+    QCOMPARE(ScriptFolder(quest).resolve(QStringLiteral("\\子\\自己\\b.txt")), quest + QStringLiteral("/子/自己/b.txt"));
+    QStringList callers;
+    for (const ScriptFolder::File &file : ScriptFolder(quest).callerFiles())
+        callers << file.callPath;
+    // 外面 is inside the callers' folder: reached first through the link, and once.
+    QCOMPARE(callers, QStringList({"\\QuestDiary\\a.txt", "\\QuestDiary\\外链\\c.txt", "\\QuestDiary\\子\\b.txt"}));
 }
 
 void tst_ScriptReading::renaming_data()
