@@ -25,7 +25,9 @@
 #else
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -108,6 +110,22 @@ QByteArray executableName(const QByteArray &pid)
     if (path.endsWith(" (deleted)"))
         path.chop(10);
     return path.mid(path.lastIndexOf('/') + 1);
+}
+
+enum class NativeLock { Held, Free, Unknown };
+
+/// Whether some process holds the lock file's own lock, as the lock's maker does from just after
+/// making it for as long as it runs (flock, per open file, so this process's own tries count too).
+NativeLock nativeLockOf(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return NativeLock::Unknown;
+    NativeLock lock = NativeLock::Free;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        lock = errno == EWOULDBLOCK ? NativeLock::Held : NativeLock::Unknown;
+    ::close(fd); // lets go of the lock taken to ask
+    return lock;
 }
 
 #endif
@@ -220,8 +238,26 @@ bool InstanceChannel::lockIsLeftBehind() const
         return S_ISLNK(st.st_mode); // a link never is a lock of ours
     qint64 pid = 0;
     QString host, app;
-    if (!m_lock->getLockInfo(&pid, &host, &app) || pid <= 0)
+    if (!m_lock->getLockInfo(&pid, &host, &app) || pid <= 0) {
+        // No number yet: a copy that is starting makes the file, locks it and then writes its
+        // number. Its lock tells it from a file that nobody holds; a file made a moment ago is
+        // asked again after a pause, as its maker may not have locked it yet.
+        switch (nativeLockOf(path)) {
+        case NativeLock::Held:
+            return false;
+        case NativeLock::Free:
+            if (std::time(nullptr) - st.st_mtime <= FreshLockSeconds) {
+                QThread::msleep(FreshLockPauseMs);
+                if (m_lock->getLockInfo(&pid, &host, &app) && pid > 0)
+                    return false; // its maker wrote it meanwhile: a copy that runs
+                return nativeLockOf(path) == NativeLock::Free;
+            }
+            return true;
+        case NativeLock::Unknown:
+            break;
+        }
         return std::time(nullptr) - st.st_mtime > FreshLockSeconds;
+    }
     if (pid == QCoreApplication::applicationPid())
         return false;
     const QByteArray pidText = QByteArray::number(pid);

@@ -32,9 +32,12 @@ public:
     /// The most connections served at once; more are closed at once, so that a flood can never
     /// use up the process's file descriptors (the listening socket would close for good).
     static constexpr int MaxOpenConnections = 32;
-    /// A lock file that names no process (empty, unreadable, garbled) counts as left behind only
-    /// once it is this old: a copy that is just starting writes its lock in two steps.
+    /// A lock file that names no process (empty, garbled) is left behind when no process holds its
+    /// own lock; one made less than this long ago is looked at again after FreshLockPauseMs, as a
+    /// copy that is just starting makes, locks and writes it in three steps. One whose lock cannot
+    /// be asked (unreadable) counts as left behind only once it is this old.
     static constexpr int FreshLockSeconds = 5;
+    static constexpr int FreshLockPauseMs = 100;
 
     explicit InstanceChannel(const QString &productTitle, QObject *parent = nullptr);
     ~InstanceChannel() override;

@@ -204,6 +204,31 @@ private slots:
         QVERIFY2(next.waitForLog("documents: " + file), qPrintable(next.log()));
     }
 
+    // A lock file that a copy made and never wrote (or anything else left empty) names nobody and
+    // nobody holds it: the next start becomes the first at once and later starts hand over to it,
+    // instead of waiting for an answer that never comes and running beside it.
+    void aFreshEmptyLockFileDoesNotHoldTheStart()
+    {
+        QString socket;
+        {
+            Instance crashed(m_env, path("files"), {});
+            QVERIFY2(crashed.waitForLog("first instance"), qPrintable(crashed.log()));
+            socket = QRegularExpression("listening on \"([^\"]+)\"").match(crashed.log()).captured(1);
+            crashed.process().kill();
+            QVERIFY(crashed.process().waitForFinished(5000));
+        }
+        QFile lock(socket + ".lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.close();
+
+        Instance first(m_env, path("files"), {});
+        QVERIFY2(first.waitForLog("first instance"), qPrintable(first.log()));
+        QVERIFY2(!first.log().contains("another instance runs"), qPrintable(first.log()));
+        const QString file = script("after an empty lock.txt");
+        handOver({file}, path("files"));
+        QVERIFY2(first.waitForLog("documents: " + file), qPrintable(first.log()));
+    }
+
     // The first instance runs as another user: root's process, which the socket's mode would let
     // in, is still not heard; the same user's later start is.
     void anotherUsersMessageIsNotHeard()

@@ -19,6 +19,7 @@
 
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -42,6 +43,17 @@ bool sendFromThread(const QString &folder, const QString &command, int timeoutMs
     while (!thread->wait(10))
         QCoreApplication::processEvents();
     return sent;
+}
+
+/// Whether some process holds the file's flock (as QLockFile's owner does).
+bool lockHeld(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
 }
 
 QByteArray frame(const QByteArray &payload, quint32 declaredLength)
@@ -261,7 +273,9 @@ private slots:
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<bool>("first");
         QTest::newRow("empty, old") << "empty" << 60 << true;
-        QTest::newRow("empty, just written") << "empty" << 0 << false; // a copy that is starting
+        QTest::newRow("empty, just written, held by nobody") << "empty" << 0 << true;
+        QTest::newRow("empty, just written, held by a starting copy") << "empty, held" << 0 << false;
+        QTest::newRow("garbled, old, held by a live copy") << "garbled, held" << 60 << false;
         QTest::newRow("garbled, old") << "garbled" << 60 << true;
         QTest::newRow("unreadable, old") << "unreadable" << 60 << true;
         QTest::newRow("link to nowhere") << "dangling link" << 0 << true;
@@ -281,10 +295,17 @@ private slots:
         const QString target = m_runtime->filePath(QStringLiteral("elsewhere"));
         QVERIFY(TestFiles::writeAll(target, "keep me"));
         QProcess other;
-        if (kind == QLatin1String("empty") || kind == QLatin1String("garbled") || kind == QLatin1String("unreadable")) {
-            QVERIFY(TestFiles::writeAll(lock, kind == QLatin1String("garbled") ? "\x01\x02 no number" : ""));
+        if (kind.startsWith(QLatin1String("empty")) || kind.startsWith(QLatin1String("garbled"))
+            || kind == QLatin1String("unreadable")) {
+            QVERIFY(TestFiles::writeAll(lock, kind.startsWith(QLatin1String("garbled")) ? "\x01\x02 no number" : ""));
             if (kind == QLatin1String("unreadable"))
                 QVERIFY(QFile::setPermissions(lock, {}));
+            if (kind.endsWith(QLatin1String(", held"))) {
+                // Another process holds the file's own lock, as a copy of ours does from just after making it.
+                other.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), lock, QStringLiteral("sleep"), QStringLiteral("30")});
+                QVERIFY(other.waitForStarted());
+                QTRY_VERIFY(lockHeld(lock));
+            }
         } else if (kind == QLatin1String("dangling link")) {
             QVERIFY(QFile::link(m_runtime->filePath(QStringLiteral("missing")), lock));
         } else if (kind == QLatin1String("link")) {
