@@ -415,7 +415,15 @@ void frmMain::OpenInterruptedSaves()
 
 void frmMain::OfferRecovery()
 {
-    const QList<RecoveryRecord> copies = RecoveryStore::orphaned();
+    QStringList setAside;
+    const QList<RecoveryRecord> copies = RecoveryStore::orphaned(&setAside);
+    if (!setAside.isEmpty())
+        UserPrompt::current().message(
+            QStringLiteral("%1 个恢复副本无法读取 (已损坏或不完整), 无法恢复.\r\n"
+                           "它们已改名保留在 %2:\r\n    %3\r\n确认不需要后可以删除.")
+                .arg(setAside.size())
+                .arg(RecoveryStore::folder(), setAside.join(QStringLiteral("\r\n    "))),
+            QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Warning);
     if (copies.isEmpty())
         return;
     QStringList names;

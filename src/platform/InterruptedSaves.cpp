@@ -4,6 +4,7 @@
 
 #include "FileName.h"
 #include "RegularFile.h"
+#include "StateFolder.h"
 #include "UserPrompt.h"
 
 #include <sys/stat.h>
@@ -39,7 +40,16 @@ InterruptedWrite judge(const SaveJournal &j)
 QList<SaveJournal> RecoverInterruptedSaves()
 {
     QList<SaveJournal> toOpen;
-    for (SaveJournal &j : UnfinishedSaveJournals()) {
+    QStringList setAside;
+    QList<SaveJournal> journals = UnfinishedSaveJournals(&setAside);
+    if (!setAside.isEmpty())
+        UserPrompt::current().message(
+            QStringLiteral("%1 个保存日志无法读取 (已损坏或不完整), 无法据此恢复中断的保存.\r\n"
+                           "它们已改名保留在 %2:\r\n    %3\r\n确认不需要后可以删除.")
+                .arg(setAside.size())
+                .arg(StateSubfolder(QStringLiteral("journal")), setAside.join(QStringLiteral("\r\n    "))),
+            QStringLiteral("恢复保存"), QMessageBox::Ok, QMessageBox::Warning);
+    for (SaveJournal &j : journals) {
         if (j.kind == SaveJournal::Kind::Replace) {
             removeLeftover(j.temp);
             j.remove();

@@ -22,6 +22,7 @@ namespace {
 const QByteArray Magic = "ZorEditor recovery copy 1\n";
 const QString Suffix = QStringLiteral(".recovery");
 const QString PartSuffix = QStringLiteral(".part");
+const QString UnreadableSuffix = QStringLiteral(".unreadable");
 
 QByteArray header(const RecoveryRecord &r)
 {
@@ -47,11 +48,17 @@ QByteArray header(const RecoveryRecord &r)
     return h;
 }
 
-/// Reads the record of a copy; *bodyAt receives where its text starts.
+/// The editing component holds less than 2 GB of text; a header is a few lines and the places of
+/// undecodable bytes, at most a number for every byte of the text.
+constexpr qint64 LargestText = (qint64(1) << 31) - 1;
+constexpr qint64 LargestRecord = 16 * LargestText;
+
+/// Reads the record of a copy; *bodyAt receives where its text starts. A file that no document
+/// could have made is not read: damaged, it would cost its whole size in memory at every start.
 bool readRecord(const QString &path, RecoveryRecord &r, qint64 *bodyAt)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.readLine() != Magic)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > LargestRecord || file.read(Magic.size()) != Magic)
         return false;
     bool ended = false;
     while (!file.atEnd()) {
@@ -91,7 +98,7 @@ bool readRecord(const QString &path, RecoveryRecord &r, qint64 *bodyAt)
         } else if (key == "length")
             r.textLength = value.toLongLong();
     }
-    if (!ended || file.size() - file.pos() != r.textLength)
+    if (!ended || r.textLength > LargestText || file.size() - file.pos() != r.textLength)
         return false;
     if (bodyAt)
         *bodyAt = file.pos();
@@ -153,7 +160,7 @@ void remove(const QString &key)
         ::unlink(FileNameBytes(dir + QLatin1Char('/') + key + Suffix).constData());
 }
 
-QList<RecoveryRecord> orphaned()
+QList<RecoveryRecord> orphaned(QStringList *setAside)
 {
     QList<RecoveryRecord> records;
     const QString dir = folder();
@@ -171,7 +178,16 @@ QList<RecoveryRecord> orphaned()
         if (!name.endsWith(Suffix))
             continue;
         RecoveryRecord r;
-        if (!readRecord(d.filePath(name), r, nullptr) || ProcessIsRunning(r.process))
+        if (!readRecord(d.filePath(name), r, nullptr)) {
+            // Damaged, cut short or of another format: kept for the person under a name that is
+            // not read again, so that it is told about once instead of passed over at every start.
+            const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong();
+            const bool writerGone = pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+            if (writerGone && QFile::rename(d.filePath(name), d.filePath(name + UnreadableSuffix)) && setAside)
+                *setAside << name + UnreadableSuffix;
+            continue;
+        }
+        if (ProcessIsRunning(r.process))
             continue;
         r.key = name.chopped(Suffix.size());
         records << r;

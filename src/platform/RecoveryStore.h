@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 struct RecoveryRecord
@@ -38,8 +39,10 @@ QString keyFor(const QString &documentTag);
 bool write(const RecoveryRecord &record, const QByteArray &utf8);
 /// Removes a copy; nothing when there is none.
 void remove(const QString &key);
-/// The copies whose process is gone, oldest first (records only).
-QList<RecoveryRecord> orphaned();
+/// The copies whose process is gone, oldest first (records only). A copy that cannot be read and
+/// whose process is gone is renamed to "<name>.unreadable" beside the others, and that name is
+/// added to setAside.
+QList<RecoveryRecord> orphaned(QStringList *setAside = nullptr);
 /// The text of a copy; false when it cannot be read whole.
 bool readText(const RecoveryRecord &record, QByteArray &utf8);
 

@@ -19,6 +19,7 @@ namespace {
 const QByteArray Magic = "ZorEditor save journal 1\n";
 const QByteArray Suffix = ".journal";
 const QByteArray PartSuffix = ".part";
+const QByteArray UnreadableSuffix = ".unreadable";
 
 QString journalFolder() { return StateSubfolder(QStringLiteral("journal")); }
 
@@ -148,7 +149,7 @@ void SaveJournal::remove()
     path.clear();
 }
 
-QList<SaveJournal> UnfinishedSaveJournals()
+QList<SaveJournal> UnfinishedSaveJournals(QStringList *setAside)
 {
     QList<SaveJournal> journals;
     const QString folder = journalFolder();
@@ -171,7 +172,17 @@ QList<SaveJournal> UnfinishedSaveJournals()
         if (!file.open(QIODevice::ReadOnly))
             continue;
         SaveJournal j;
-        if (!parse(file.readAll(), j) || ProcessIsRunning(j.process))
+        // The start is read first: a damaged file would cost its whole size in memory.
+        if (file.read(Magic.size()) != Magic || !file.seek(0) || !parse(file.readAll(), j)) {
+            // Kept for the person under a name that is not read again: told about once.
+            const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong();
+            const bool writerGone = pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+            file.close();
+            if (writerGone && QFile::rename(full, full + QLatin1String(UnreadableSuffix)) && setAside)
+                *setAside << name + QLatin1String(UnreadableSuffix);
+            continue;
+        }
+        if (ProcessIsRunning(j.process))
             continue;
         j.path = full;
         journals << j;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct SaveJournal
 {
@@ -34,8 +35,10 @@ struct SaveJournal
 };
 
 /// The complete journals in the state folder whose process is gone. Parts of journals that a
-/// killed process did not finish are removed on the way.
-QList<SaveJournal> UnfinishedSaveJournals();
+/// killed process did not finish are removed on the way; a journal that cannot be read and whose
+/// process is gone is renamed to "<name>.unreadable" beside the others, and that name is added to
+/// setAside.
+QList<SaveJournal> UnfinishedSaveJournals(QStringList *setAside = nullptr);
 
 /// What an interrupted in-place write left, judged from the file's bytes now.
 enum class InterruptedWrite {

@@ -145,6 +145,42 @@ private slots:
         QCOMPARE(TestFiles::readAll(file), QByteArray("abc"));
     }
 
+    // A copy or a journal that cannot be read (a 2 GB file of nothing, a copy cut short, a damaged
+    // journal) is not read whole at every start: it is set aside once, with one message each.
+    void unreadableCopiesAndJournalsAreSetAsideAndToldOnce()
+    {
+        const QString copies = RecoveryStore::folder();
+        const QString journals = StateSubfolder(QStringLiteral("journal"));
+        QFile nothing(copies + QStringLiteral("/nothing.recovery"));
+        QVERIFY(nothing.open(QIODevice::WriteOnly) && nothing.resize(qint64(2) << 30)); // sparse: no disk used
+        nothing.close();
+        QVERIFY(TestFiles::writeAll(copies + QStringLiteral("/cut-short.recovery"),
+                                    "ZorEditor recovery copy 1\nprocess 1\nlength 100\nend\nabc"));
+        QVERIFY(TestFiles::writeAll(journals + QStringLiteral("/damaged.journal"), "ZorEditor save journal 1\nkind"));
+
+        ScriptedPrompt prompt;
+        MainWindowTest::shownMainWindow();
+        QStringList told;
+        for (const ScriptedPrompt::Shown &shown : prompt.shown)
+            told << shown.text;
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.at(0).contains(QStringLiteral("1 个保存日志无法读取")) && told.at(0).contains(QStringLiteral("damaged.journal.unreadable")),
+                 qPrintable(told.at(0)));
+        QVERIFY2(told.at(1).contains(QStringLiteral("2 个恢复副本无法读取")) && told.at(1).contains(QStringLiteral("nothing.recovery.unreadable"))
+                     && told.at(1).contains(QStringLiteral("cut-short.recovery.unreadable")),
+                 qPrintable(told.at(1)));
+        QVERIFY(QFileInfo::exists(copies + QStringLiteral("/nothing.recovery.unreadable")));
+        QVERIFY(QFileInfo::exists(journals + QStringLiteral("/damaged.journal.unreadable")));
+
+        prompt.shown.clear();
+        MainWindowTest::shownMainWindow();
+        QCOMPARE(prompt.shown.size(), 0);
+        for (const QString &name : {copies + QStringLiteral("/nothing.recovery.unreadable"),
+                                    copies + QStringLiteral("/cut-short.recovery.unreadable"),
+                                    journals + QStringLiteral("/damaged.journal.unreadable")})
+            QVERIFY(QFile::remove(name));
+    }
+
     void aCopyTakenAfterAReloadKnowsTheReloadedFile()
     {
         const QString file = m_folders.file(QStringLiteral("reloaded.txt"));
