@@ -9,6 +9,7 @@
 #include "MutedModifications.h"
 #include "NotificationRecord.h"
 #include "NumberedError.h"
+#include "UnclaimedAltKeys.h"
 #include "VisibleColouring.h"
 #include "WindowMessage.h"
 
@@ -58,6 +59,7 @@ void clsScintilla::CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent
     // ahead of the idle colouring has its view coloured at once.
     SendEditor(Sc::SCI_SETIDLESTYLING, Sc::SC_IDLESTYLING_ALL);
     new VisibleColouring(SCI);
+    new UnclaimedAltKeys(SCI);
 
     AccessibilityGate &gate = AccessibilityGate::instance();
     gate.watch(SCI);
