@@ -21,23 +21,23 @@ QByteArray bootId()
     return id.isEmpty() ? QByteArray("-") : id;
 }
 
-/// Field 22 of /proc/<pid>/stat, counted after the command name, which may hold spaces.
-QByteArray startTimeOf(qint64 pid)
+/// The fields of /proc/<pid>/stat after the command name, which may hold spaces: the state first.
+QList<QByteArray> statFieldsOf(qint64 pid)
 {
     const QByteArray stat = readSmall("/proc/" + QByteArray::number(pid) + "/stat");
     const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return QByteArray();
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    return fields.size() > 19 ? fields.at(19) : QByteArray();
+    return close < 0 ? QList<QByteArray>() : stat.mid(close + 2).split(' ');
 }
+
+/// Field 22 of /proc/<pid>/stat.
+QByteArray startTimeOf(const QList<QByteArray> &fields) { return fields.size() > 19 ? fields.at(19) : QByteArray(); }
 
 } // namespace
 
 QByteArray CurrentProcessIdentity()
 {
     const qint64 pid = ::getpid();
-    return QByteArray::number(pid) + ' ' + startTimeOf(pid) + ' ' + bootId();
+    return QByteArray::number(pid) + ' ' + startTimeOf(statFieldsOf(pid)) + ' ' + bootId();
 }
 
 bool ProcessIsRunning(const QByteArray &identity)
@@ -49,6 +49,12 @@ bool ProcessIsRunning(const QByteArray &identity)
     const qint64 pid = parts.at(0).toLongLong(&ok);
     if (!ok || pid <= 0)
         return false;
-    const QByteArray start = startTimeOf(pid);
+    const QList<QByteArray> fields = statFieldsOf(pid);
+    // A killed process stays a zombie until its parent collects it, a second or more after the
+    // kill: it has died all the same, and what it left is nobody's.
+    const QByteArray state = fields.value(0);
+    if (state == "Z" || state == "X" || state == "x")
+        return false;
+    const QByteArray start = startTimeOf(fields);
     return !start.isEmpty() && start == parts.at(1);
 }
