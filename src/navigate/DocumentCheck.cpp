@@ -256,12 +256,13 @@ bool DocumentCheck::goToFinding(bool forward)
         return false;
     const long caret = m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS);
     const long anchor = m_sci->SendScintilla(Sc::SCI_GETANCHOR);
-    // From the selection's start: a finding selected by the last F8 is passed over.
+    // From the selection's start: the finding the caret stands at, or that the last F8 selected,
+    // is passed over, so every F8 moves.
     const long from = qMin(caret, anchor);
     int chosen = -1;
     for (int i = 0; i < m_findings.size(); ++i) {
         const long start = positionOf(m_findings.at(i));
-        if (forward ? (start > from || (start == from && caret == anchor)) : start < from) {
+        if (forward ? start > from : start < from) {
             chosen = i;
             if (forward)
                 break;

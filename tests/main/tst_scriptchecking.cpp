@@ -208,6 +208,28 @@ private slots:
         w->ActiveForm()->sciMain->SetSavePoint();
     }
 
+    /// The caret put at the start of a finding (a click there, say): F8 goes on to the next one,
+    /// Shift+F8 back to the one before.
+    void f8FromTheStartOfAFindingMovesOn_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("F8") << true << QStringLiteral("4:@@口令");
+        QTest::newRow("Shift+F8") << false << QStringLiteral("2:@main");
+    }
+
+    void f8FromTheStartOfAFindingMovesOn()
+    {
+        QFETCH(bool, forward);
+        QFETCH(QString, selected);
+        auto w = MainWindowTest::activeMainWindow();
+        Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/坏的.txt"), 10);
+        QVERIFY(sci);
+        sci->SendScintilla(Sc::SCI_GOTOPOS, positionOf(sci, QStringLiteral("@quest1_2")));
+        QTest::keyClick(w.get(), Qt::Key_F8, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCOMPARE(selection(sci), selected);
+    }
+
     void callersAnswerTheCalledFile()
     {
         // The called file refers back to its callers' labels: only the one no caller defines is reported.
