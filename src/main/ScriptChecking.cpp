@@ -47,7 +47,7 @@ ScriptChecking::ScriptChecking(frmMain *main, ScriptNavigation *navigation)
     , m_pane(new ProblemsPane)
     , m_job(new FolderCheckJob(this))
 {
-    navigation->bottomPanes()->addTab(m_pane, QStringLiteral("问题"));
+    navigation->addBottomPane(m_pane, QStringLiteral("问题"), m_pane->tree(), ProblemsPane::LineRole);
     addMenuItems();
     connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, &ScriptChecking::documentActivated);
     connect(m_pane, &ProblemsPane::countChanged, this, &ScriptChecking::setTabTitle);

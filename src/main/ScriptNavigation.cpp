@@ -9,12 +9,14 @@
 #include "FileName.h"
 #include "FileStamp.h"
 #include "FindResultsPane.h"
+#include "GoToLabelDialog.h"
 #include "LabelIndex.h"
 #include "LabelJumper.h"
 #include "LabelOutline.h"
 #include "LabelOutlinePane.h"
 #include "LabelReferenceJob.h"
 #include "LabelRenaming.h"
+#include "PlaceRows.h"
 #include "RecentFiles.h"
 #include "RegularFile.h"
 #include "RenameLabelDialog.h"
@@ -32,6 +34,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -43,6 +46,7 @@
 #include <QTabWidget>
 #include <QToolTip>
 #include <QTimer>
+#include <QToolBox>
 #include <QTreeWidget>
 #include <Qsci/qsciscintillabase.h>
 
@@ -88,7 +92,7 @@ ScriptNavigation::ScriptNavigation(frmMain *main)
     // Below the document area, one tab per list (the find results, the problems).
     m_bottom->setObjectName(QStringLiteral("BottomPanes"));
     m_bottom->setDocumentMode(true);
-    m_bottom->addTab(m_results, QStringLiteral("查找结果"));
+    addBottomPane(m_results, QStringLiteral("查找结果"), m_results->tree(), FindResultsPane::LineRole);
     main->DocumentColumn()->addWidget(m_bottom);
     main->DocumentColumn()->setStretchFactor(0, 3);
     main->DocumentColumn()->setStretchFactor(1, 1);
@@ -114,14 +118,22 @@ void ScriptNavigation::addMenuItems()
     QMenuBar *bar = m_main->menuBar();
     if (QMenu *search = menuTitled(bar, QStringLiteral("搜索(&S)"))) {
         search->addSeparator();
-        QAction *jump = search->addAction(QStringLiteral("转到标签(&L)"), this, &ScriptNavigation::JumpToLabel);
+        QAction *jump = search->addAction(QStringLiteral("转到标签定义(&L)"), this, &ScriptNavigation::JumpToLabel);
         jump->setShortcut(QKeySequence(Qt::Key_F12));
+        QAction *byName = search->addAction(QStringLiteral("转到标签(&J)..."), this, &ScriptNavigation::GoToLabel);
+        byName->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+        QAction *filter = search->addAction(QStringLiteral("筛选脚本标签(&T)"), this, &ScriptNavigation::FilterLabels);
+        filter->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
         QAction *back = search->addAction(QStringLiteral("返回跳转处(&B)"), this, &ScriptNavigation::JumpBack);
         back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
         QAction *references = search->addAction(QStringLiteral("查找引用(&Y)"), this, &ScriptNavigation::FindReferences);
         references->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
         QAction *rename = search->addAction(QStringLiteral("重命名标签(&M)..."), this, &ScriptNavigation::RenameLabel);
         rename->setShortcut(QKeySequence(Qt::Key_F2));
+        QAction *nextResult = search->addAction(QStringLiteral("下一个结果(&X)"), this, &ScriptNavigation::NextResult);
+        nextResult->setShortcut(QKeySequence(Qt::Key_F4));
+        QAction *previousResult = search->addAction(QStringLiteral("上一个结果(&V)"), this, &ScriptNavigation::PreviousResult);
+        previousResult->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4));
         search->addSeparator();
         QAction *inFiles = search->addAction(QStringLiteral("在文件中查找(&I)..."), this, &ScriptNavigation::FindInFiles);
         inFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
@@ -174,6 +186,62 @@ void ScriptNavigation::showBottomPane(QWidget *pane)
 {
     m_bottom->setCurrentWidget(pane);
     showResults();
+}
+
+void ScriptNavigation::addBottomPane(QWidget *pane, const QString &title, QTreeWidget *rows, int lineRole)
+{
+    m_bottom->addTab(pane, title);
+    m_placeLists.insert(pane, PlaceList{rows, lineRole});
+}
+
+void ScriptNavigation::stepResult(bool forward)
+{
+    // The tab in front is the list shown last, by a command or by a click on its tab.
+    QWidget *pane = m_bottom->currentWidget();
+    const PlaceList list = m_placeLists.value(pane);
+    if (!list.rows)
+        return;
+    QTreeWidgetItem *row = nextPlaceRow(list.rows, forward, list.lineRole);
+    if (!row)
+        return;
+    showBottomPane(pane);
+    list.rows->setCurrentItem(row);
+    list.rows->scrollToItem(row);
+    // Opened as Enter on the row opens it: the list's own handler goes there.
+    emit list.rows->itemActivated(row, 0);
+}
+
+void ScriptNavigation::GoToLabel()
+{
+    frmDoc *doc = m_main->ActiveForm();
+    QsciScintillaBase *sci = editorOf(doc);
+    if (!sci)
+        return;
+    wireJumper(doc, sci);
+    LabelJumper *jumper = LabelJumper::of(sci);
+    const QPointer<frmDoc> owner(doc);
+    // The list holds the labels of the text as it is now.
+    jumper->whenReadable([this, owner, sci, jumper] {
+        if (!owner)
+            return;
+        GoToLabelDialog dialog(LabelOutline::of(sci)->sections(), m_main);
+        const bool chosen = dialog.exec() == QDialog::Accepted && dialog.chosenLine() >= 0;
+        if (!owner)
+            return;
+        if (chosen)
+            jumper->showLine(dialog.chosenLine());
+        // The keys go back to the document, whatever the window system does once the list closes.
+        m_main->activateWindow();
+        owner->sciMain->SetFocus();
+    });
+}
+
+void ScriptNavigation::FilterLabels()
+{
+    m_main->Picture1()->PanelControl1->setCurrentWidget(m_outline);
+    QLineEdit *filter = m_outline->filterBox();
+    filter->setFocus(Qt::ShortcutFocusReason);
+    filter->selectAll();
 }
 
 void ScriptNavigation::showNotice(const QString &text) { m_main->statusBar()->showMessage(text, NoticeMs); }
@@ -408,7 +476,7 @@ void ScriptNavigation::startLabelSearch(bool forRename)
             call = &pointer.call;
         } else {
             if (pointer.kind == ScriptPointer::Reference)
-                showTipAt(sci, position, QStringLiteral("未找到标签 @%1").arg(pointer.name()));
+                showTipAt(sci, position, LabelJumper::unresolvedNotice(pointer.reference));
             else
                 showTipAt(sci, position, QStringLiteral("光标处没有标签"));
             return;

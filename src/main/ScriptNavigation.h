@@ -4,6 +4,7 @@
  *  results pane, command help on the documents, and the recent files. */
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QPointer>
@@ -16,6 +17,7 @@ class FindResultsPane;
 class LabelOutlinePane;
 class QMenu;
 class QTabWidget;
+class QTreeWidget;
 class QWidget;
 class QMdiSubWindow;
 class QsciScintillaBase;
@@ -40,10 +42,20 @@ public:
     QTabWidget *bottomPanes() const { return m_bottom; }
     /// Shows one of the bottom panes' tabs.
     void showBottomPane(QWidget *pane);
+    /// Adds a tab to the bottom panes; while it is the one shown last, F4 / Shift+F4 step through
+    /// the rows of rows that name a place (those holding data in lineRole).
+    void addBottomPane(QWidget *pane, const QString &title, QTreeWidget *rows, int lineRole);
     QMenu *recentMenu() const { return m_recent; }
 
     // The commands, as the menu items run them.
     void JumpToLabel();
+    /// "转到标签": a label of the active document chosen by its name (Ctrl+Shift+O).
+    void GoToLabel();
+    /// Shows the "脚本标签" page with the keyboard in its filter box (Ctrl+Shift+E).
+    void FilterLabels();
+    /// The next / previous place of the results or problems list, whichever was shown last (F4, Shift+F4).
+    void NextResult() { stepResult(true); }
+    void PreviousResult() { stepResult(false); }
     void JumpBack();
     void FindInFiles();
     /// Lists every place that names the label under the caret in the results pane (Shift+F12).
@@ -70,6 +82,7 @@ private:
     void openHit(const QString &path, int line, int utf8Column, int utf8Length);
     void showResults();
     static bool caretLineInSight(QsciScintillaBase *sci);
+    void stepResult(bool forward);
 
     frmMain *m_main;
     LabelOutlinePane *m_outline;
@@ -84,4 +97,10 @@ private:
     QString m_browsedAtLastSearch; ///< the file browser's folder when the last search started
     /// The components jumps started from, across documents, latest last (Alt+Left goes back).
     QVector<QPointer<QsciScintillaBase>> m_jumpHistory;
+    struct PlaceList {
+        QTreeWidget *rows = nullptr;
+        int lineRole = 0;
+    };
+    QHash<QWidget *, PlaceList> m_placeLists; ///< by bottom pane
+
 };

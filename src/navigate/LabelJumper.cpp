@@ -3,8 +3,10 @@
 #include "LabelJumper.h"
 
 #include "LabelOutline.h"
+#include "LabelIndex.h"
 #include "ScriptFolder.h"
 #include "ScriptPointer.h"
+#include "ServerLabels.h"
 
 #include <QMouseEvent>
 #include <Qsci/qsciscintillabase.h>
@@ -110,11 +112,17 @@ bool LabelJumper::jumpFromRead(long position)
         return followCall(call.path, call.labelTail, position);
     }
     default:
-        emit notice(QStringLiteral("未找到标签 %1%2").arg(pointer.reference.input ? QStringLiteral("@@") : QStringLiteral("@"),
-                                                       pointer.name()),
-                    position);
+        emit notice(unresolvedNotice(pointer.reference), position);
         return false;
     }
+}
+
+QString LabelJumper::unresolvedNotice(const ScriptReference &reference)
+{
+    const QString name = QString(reference.atCount(), QLatin1Char('@')) + reference.plainName();
+    if (serverAnsweredLabels().resolve(reference).isValid())
+        return QStringLiteral("%1 由服务器处理（结束对话或商人功能），脚本中没有这个标签").arg(name);
+    return QStringLiteral("未找到标签 %1").arg(name);
 }
 
 bool LabelJumper::followCall(const QString &callPath, const QString &labelText, long position)
@@ -154,6 +162,14 @@ bool LabelJumper::showLabelRead(const QString &labelText)
     emit notice(QStringLiteral("未找到标签 @%1").arg(labelText.left(comment < 0 ? labelText.size() : comment).trimmed()),
                 m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS));
     return false;
+}
+
+void LabelJumper::showLine(int line)
+{
+    if (!m_sci)
+        return;
+    remember(m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS));
+    showLineInUpperThird(m_sci, line);
 }
 
 void LabelJumper::remember(long position)

@@ -35,6 +35,8 @@ public:
     /// Moves to the label a #CALL names (the text after its "@"); false and a notice when the
     /// document has none of that name.
     bool showLabel(const QString &labelText);
+    /// Moves to a line (a label chosen by its name), remembering the caret's place for goBack().
+    void showLine(int line);
     /// Goes back to where the last jump started; false when there is none.
     bool goBack();
     int historySize() const { return int(m_origins.size()); }
@@ -44,6 +46,9 @@ public:
     void whenReadable(const std::function<void()> &then);
     /// What the document position points at, by the current reading.
     ScriptPointer pointerAt(long position) const;
+    /// What to say about a reference that names no label of the script: the labels the server
+    /// answers itself ("@exit", "@buy") lead somewhere all the same.
+    static QString unresolvedNotice(const ScriptReference &reference);
 
 signals:
     /// A short text to show at position ("未找到标签 @name", "未找到文件 \a.txt").

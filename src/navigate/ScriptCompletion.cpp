@@ -5,6 +5,7 @@
 #include "CommandHelp.h"
 #include "LabelOutline.h"
 #include "ScriptFolder.h"
+#include "ServerLabels.h"
 
 #include <QRegularExpression>
 #include <Qsci/qsciscintillabase.h>
@@ -76,6 +77,11 @@ QStringList ScriptCompletion::labels() const
     for (const ScriptCall &call : reading->reading().calls)
         names << ScriptLabelTable::calledLabel(call);
     names.removeAll(QString());
+    // The labels the server answers itself ("exit", "buy") are choices a script writes too;
+    // one the script defines itself is offered once, as written there.
+    for (const QString &server : serverAnsweredLabelNames())
+        if (!names.contains(server, Qt::CaseInsensitive))
+            names << server;
     names.removeDuplicates();
     names.sort(Qt::CaseInsensitive);
     return names;

@@ -4,15 +4,24 @@
 
 #include "LabelIndex.h"
 
+#include <QStringList>
+
+const QStringList &serverAnsweredLabelNames()
+{
+    static const QStringList names = {
+        QStringLiteral("exit"),    QStringLiteral("close"),   QStringLiteral("buy"),      QStringLiteral("sell"),
+        QStringLiteral("repair"),  QStringLiteral("s_repair"), QStringLiteral("storage"), QStringLiteral("getback"),
+        QStringLiteral("makedrug"), QStringLiteral("prices"), QStringLiteral("upgradenow"), QStringLiteral("getbackupgnow")};
+    return names;
+}
+
 const LabelIndex &serverAnsweredLabels()
 {
     static const LabelIndex index = [] {
         LabelIndex labels;
-        const char *const names[] = {"exit",    "close",   "buy",      "sell",   "repair",     "s_repair",
-                                     "storage", "getback", "makedrug", "prices", "upgradenow", "getbackupgnow"};
         int id = 0;
-        for (const char *name : names)
-            labels.add(QString::fromLatin1(name), id++);
+        for (const QString &name : serverAnsweredLabelNames())
+            labels.add(name, id++);
         return labels;
     }();
     return index;

@@ -4,7 +4,11 @@
  *  define it. */
 #pragma once
 
+#include <QStringList>
+
 class LabelIndex;
 
 /// "exit", "close", "buy", "sell", …: look a reference up with resolve(), a name with find().
 const LabelIndex &serverAnsweredLabels();
+/// The same names, in lower case, for lists that offer them.
+const QStringList &serverAnsweredLabelNames();

@@ -9,9 +9,11 @@
 #include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
+#include "ProblemsPane.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
 #include "RenameLabelDialog.h"
+#include "ScriptChecking.h"
 #include "ScriptNavigation.h"
 #include "ScriptedPrompt.h"
 #include "SidePanel.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QApplication>
 #include <QMenu>
 #include <QStandardPaths>
@@ -84,6 +87,19 @@ class tst_Navigation : public QObject
         });
     }
 
+    /// Runs act on the modal dialog about to open once it has the keyboard; a dialog act left
+    /// open is closed, so that a failure does not wait for ever.
+    void whenDialogActive(const std::function<void(QWidget *)> &act)
+    {
+        QTimer::singleShot(0, this, [act] {
+            QPointer<QWidget> dialog = QApplication::activeModalWidget();
+            if (dialog && QTest::qWaitFor([&dialog] { return !dialog || dialog->isActiveWindow(); }) && dialog)
+                act(dialog);
+            if (dialog && dialog->isVisible())
+                dialog->close();
+        });
+    }
+
 private slots:
     void initTestCase() { m_folders.setUp(); }
 
@@ -96,7 +112,11 @@ private slots:
         const QList<QAction *> items = search->actions();
         QCOMPARE(items.last()->text(), QStringLiteral("在文件中查找(&I)..."));
         QCOMPARE(items.last()->shortcut(), QKeySequence("Ctrl+Shift+F"));
-        QCOMPARE(itemOf(search, "转到标签(&L)")->shortcut(), QKeySequence(Qt::Key_F12));
+        QCOMPARE(itemOf(search, "转到标签定义(&L)")->shortcut(), QKeySequence(Qt::Key_F12));
+        QCOMPARE(itemOf(search, "转到标签(&J)...")->shortcut(), QKeySequence("Ctrl+Shift+O"));
+        QCOMPARE(itemOf(search, "筛选脚本标签(&T)")->shortcut(), QKeySequence("Ctrl+Shift+E"));
+        QCOMPARE(itemOf(search, "下一个结果(&X)")->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(itemOf(search, "上一个结果(&V)")->shortcut(), QKeySequence("Shift+F4"));
         QCOMPARE(itemOf(search, "返回跳转处(&B)")->shortcut(), QKeySequence("Alt+Left"));
         QMenu *file = menuOf(w, "文件(&F)");
         const QList<QAction *> fileItems = file->actions();
@@ -440,6 +460,127 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(caretLine(), QStringLiteral("GIVE"));
         prompt.answers = {QMessageBox::No, QMessageBox::No};
+    }
+
+    /// "@exit" leads to the server, not to a missing label: F12 says so, and completion offers the
+    /// server's labels beside the script's own.
+    void theServersOwnLabels()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        w->OpenDoc(m_folders.writeScript("server.txt", QStringLiteral("[@main]\r\n#SAY\r\n再见 <离开/@exit>\r\n")));
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        Sc *view = sci.SCI;
+        const long exit = long(sci.GetText().toUtf8().indexOf("@exit")) + 2;
+        sci.SetSel(exit, exit);
+        sci.SetFocus();
+        QTest::keyClick(view, Qt::Key_F12);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("@exit 由服务器处理（结束对话或商人功能），脚本中没有这个标签"));
+        QCOMPARE(sci.GetCurPos(), exit);
+
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Return);
+        for (const QChar c : QStringLiteral("<买/@bu"))
+            QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QVERIFY(view->SendScintilla(Sc::SCI_AUTOCACTIVE));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(sci.GetText().split(QStringLiteral("\r\n")).value(int(sci.GetCurLine())), QStringLiteral("<买/@buy"));
+        sci.SetSavePoint();
+    }
+
+    /// Ctrl+Shift+O: the labels narrowed by what is typed, Down to the next one, Enter goes there;
+    /// Alt+Left comes back.
+    void goToALabelByItsName()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        w->OpenDoc(m_folders.writeScript("byname.txt", QStringLiteral("[@main]\r\n#SAY\r\n<去/@领取奖励>\r\n\r\n[@领取奖励]\r\n"
+                                                                       "#ACT\r\nGIVE 金创药 1\r\n\r\n[@领取奖励2]\r\n#ACT\r\nclose\r\n")));
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        sci.SetFocus();
+        QString title;
+        int shown = -1;
+        whenDialogActive([&](QWidget *dialog) {
+            title = dialog->windowTitle();
+            for (const QChar c : QStringLiteral("奖励"))
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            shown = dialog->findChild<QTreeView *>()->model()->rowCount();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(sci.SCI, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(title, QStringLiteral("转到标签"));
+        QCOMPARE(shown, 2);
+        QCOMPARE(sci.GetCurLine(), 8L);
+        QTRY_COMPARE(QApplication::focusWidget(), sci.SCI.data());
+        QTest::keyClick(sci.SCI, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(sci.GetCurLine(), 0L);
+
+        // Esc leaves the caret where it is.
+        whenDialogActive([](QWidget *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+        QTest::keyClick(sci.SCI, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(sci.GetCurLine(), 0L);
+    }
+
+    /// Ctrl+Shift+E puts the keys into the "脚本标签" page's filter; Enter goes to the first label left.
+    void aKeyIntoTheLabelFilter()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        w->OpenDoc(m_folders.writeScript("filter.txt", Script));
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        sci.SetFocus();
+        QTest::keyClick(sci.SCI, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        LabelOutlinePane *pane = w->Navigation()->outlinePane();
+        QCOMPARE(w->Picture1()->PanelControl1->currentWidget(), pane);
+        QCOMPARE(QApplication::focusWidget(), pane->filterBox());
+        for (const QChar c : QStringLiteral("奖励"))
+            QTest::sendKeyEvent(QTest::Click, pane->filterBox(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTRY_COMPARE(pane->list()->model()->rowCount(), 1);
+        QTest::keyClick(pane->filterBox(), Qt::Key_Return);
+        QCOMPARE(sci.GetCurLine(), 8L);
+        QCOMPARE(QApplication::focusWidget(), sci.SCI.data());
+    }
+
+    /// F4 / Shift+F4 go through the places of the list shown last: the find results, then the
+    /// problems once those are shown; round the end.
+    void f4StepsThroughTheListShownLast()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        QTemporaryDir tree;
+        const QString a = tree.filePath("a.txt");
+        const QString b = tree.filePath("b.txt");
+        TestFiles::writeAll(a, Cp936::encode(QStringLiteral("奖励\r\n\r\n领取奖励\r\n")));
+        TestFiles::writeAll(b, Cp936::encode(QStringLiteral("[@main]\r\n#SAY\r\n<去/@没有>\r\n奖励\r\n<回/@也没有>\r\n")));
+        findInFiles(*w, QStringLiteral("奖励"), tree.path());
+        FindResultsPane *results = w->Navigation()->resultsPane();
+        QTRY_VERIFY(!results->job()->isRunning());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const auto place = [&w] {
+            frmDoc *doc = w->ActiveForm();
+            return doc ? QStringLiteral("%1:%2").arg(QFileInfo(doc->strFile).fileName()).arg(doc->sciMain->GetCurLine() + 1)
+                       : QString();
+        };
+        QStringList visited;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(w.get(), Qt::Key_F4);
+            visited << place();
+            QCOMPARE(w->ActiveForm()->sciMain->SelText(), QStringLiteral("奖励"));
+        }
+        QCOMPARE(visited, QStringList({"a.txt:1", "a.txt:3", "b.txt:4", "a.txt:1"}));
+        QTest::keyClick(w.get(), Qt::Key_F4, Qt::ShiftModifier);
+        QCOMPARE(place(), QStringLiteral("b.txt:4"));
+
+        // The problems of b.txt shown: F4 goes through those now.
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(w->Checking()->problemsPane()->count(), 2);
+        QTest::keyClick(w.get(), Qt::Key_F4);
+        QCOMPARE(place(), QStringLiteral("b.txt:3"));
+        QTest::keyClick(w.get(), Qt::Key_F4);
+        QCOMPARE(place(), QStringLiteral("b.txt:5"));
+        QCOMPARE(QApplication::focusWidget(), w->ActiveForm()->sciMain->SCI.data());
     }
 
     void findInFilesOpensAHit()
