@@ -129,7 +129,13 @@ void ConversationTools::previewAt(int line)
     showDocument(m_mapDocument);
     if (first < 0) {
         sci->GotoLine(line);
-        m_main->ButtonClick(QStringLiteral("zor")); // says what the preview needs
+        // The box was chosen, not a selection: what it lacks is the label's, not the person's.
+        ScriptReading label;
+        const QByteArray labelLine = lineText(sci, all, line);
+        ScriptReader::readLine(labelLine.constData(), labelLine.size(), line, label);
+        const QString name = label.sections.isEmpty() ? QString() : label.sections.first().name;
+        UserPrompt::current().message(QStringLiteral("标签 %1 没有 #SAY 对话，无法模拟显示。").arg(name),
+                                      QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Information);
         return;
     }
     sci->GotoLine(line);

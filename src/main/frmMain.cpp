@@ -12,6 +12,7 @@
 #include "GeneralDateTime.h"
 #include "LastSession.h"
 #include "InterruptedSaves.h"
+#include "ModalWatch.h"
 #include "PreviewHost.h"
 #include "PreviewSandbox.h"
 #include "ProgramFolder.h"
@@ -187,6 +188,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     m_conversation = new ConversationTools(this);
     m_diskWatch = new DiskWatch(this);
     m_recovery = new DocumentRecovery(this);
+
+    m_modalWatch = new ModalWatch(this);
+    connect(m_modalWatch, &ModalWatch::closed, this, &frmMain::openWaiting);
 
     m_reopenLast->setChecked(LastSession::reopenAtStart());
     m_checking = new ScriptChecking(this, m_navigation);
@@ -375,6 +379,9 @@ bool frmMain::Load(const QString &commandLine, SingleInstance *instance)
     const bool associated = TxtAssociated();
     m_associate->setChecked(associated);
     m_unassociate->setChecked(!associated);
+    // The window's place and size come back whether or not its files do.
+    if (const QByteArray geometry = LastSession::load().windowGeometry; !geometry.isEmpty())
+        restoreGeometry(geometry);
     OpenInterruptedSaves();
     OfferRecovery();
     if (LastSession::reopenAtStart())
@@ -391,7 +398,12 @@ void frmMain::LinkExecute(const QString &command)
     show();
     raise();
     activateWindow();
-    OpenDoc(command);
+    // A question open now (a save asking) is answered first, and the save ends: the file and
+    // whatever it asks come after it, not on top of it.
+    if (Busy() || m_modalWatch->modalOpen())
+        m_waitingOpens << command;
+    else
+        OpenDoc(command);
     if (lcLinkExecute().isDebugEnabled()) {
         QStringList captions;
         for (frmDoc *doc : Documents())
@@ -492,8 +504,6 @@ bool frmMain::RestoreDoc(const RecoveryRecord &record)
 void frmMain::ReopenLastSession()
 {
     const LastSession session = LastSession::load();
-    if (!session.windowGeometry.isEmpty())
-        restoreGeometry(session.windowGeometry);
     QStringList gone;
     frmDoc *active = nullptr;
     for (int i = 0; i < session.documents.size(); ++i) {
@@ -634,9 +644,17 @@ frmDoc *frmMain::loadDocument(QString name)
     // ambiguous, so it did nothing at all.
     for (QAction *action : sub->systemMenu()->actions())
         action->setShortcuts({});
-    // Wholly inside the area, most of its size, one step down and right of the last new one.
+    // Wholly inside the area, most of its size, one step down and right of the last new one. Among
+    // maximised documents the area has made it maximised already: it gets that place for when it
+    // is restored, then the whole area again.
+    const bool maximised = sub->isMaximized();
+    if (maximised)
+        sub->showNormal();
     sub->setGeometry(CascadePlacement(documentArea(), cascadeStep(sub), DocumentDesignSize).geometry(m_nextPlacement++));
-    sub->show();
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
     doc->sciMain->SetFocus();
     m_mdiArea->setUpdatesEnabled(true);
 
@@ -736,7 +754,7 @@ void frmMain::OpenDoc(QString path)
 
 void frmMain::openWaiting()
 {
-    while (m_loading == 0 && !m_waitingOpens.isEmpty())
+    while (!Busy() && !m_waitingOpens.isEmpty() && !m_modalWatch->modalOpen())
         OpenDoc(m_waitingOpens.takeFirst());
 }
 
@@ -776,7 +794,8 @@ bool frmMain::saveTo(frmDoc *doc, const QString &path)
     // The watcher's reports of this very write find the new state recorded and ask nothing.
     ++m_saving;
     const bool saved = writeDocument(doc, path);
-    --m_saving;
+    if (--m_saving == 0 && !m_waitingOpens.isEmpty())
+        QTimer::singleShot(0, this, &frmMain::openWaiting);
     return saved;
 }
 
@@ -1011,6 +1030,11 @@ bool frmMain::Preview()
                                                                 &UserPrompt::current(), this,
                                                                 ProgramFolder() + QStringLiteral("/TEMP")));
         form->exec();
+        // The window system need not give the keyboard back to this window when the preview
+        // closes, and the document to type in may be another one now (a label the walk showed).
+        activateWindow();
+        if (frmDoc *shown = ActiveForm())
+            shown->sciMain->SetFocus();
         return true;
     }
     UserPrompt::current().message(QStringLiteral("请用鼠标选择需要模拟显示的信息并且包含#SAY"), QStringLiteral("错误"),

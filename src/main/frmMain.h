@@ -17,6 +17,7 @@ class QSplitter;
 class ConversationTools;
 class DiskWatch;
 class DocumentRecovery;
+class ModalWatch;
 class ScriptChecking;
 class ScriptNavigation;
 struct RecoveryRecord;
@@ -178,7 +179,8 @@ private:
     int m_loading = 0;          ///< documents being loaded just now
     int m_saving = 0;           ///< documents being saved just now
     bool m_closed = false;      ///< closed and not shown again since
-    QStringList m_waitingOpens; ///< paths asked for during a load, opened after it
+    QStringList m_waitingOpens; ///< paths asked for during a load or a question, opened after it
+    ModalWatch *m_modalWatch = nullptr;
     int m_nextPlacement = 0; ///< cascade position of the next new document window
     Qt::WindowState m_lastWindowState = Qt::WindowNoState;
 };

@@ -1,6 +1,7 @@
 /** @file tst_frmmain.cpp
  *  The main window and its document windows, driven as a person would: opening, typing, saving,
  *  tabs, the close questions, the commands of the menus and the toolbar. */
+#include "ConversationTools.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
@@ -137,7 +138,8 @@ private slots:
             "编辑(&E): 撤消(&U)=Ctrl+Z, 重做(&R)=Ctrl+Y, -, 剪切(&T)=Ctrl+X, 复制(&C)=Ctrl+C, 粘贴(&P)=Ctrl+V, -, "
             "全选(&A), -, 脚本设置(&S), -, 日期时间(&T)",
             "搜索(&S): 查找(&F)=Ctrl+F, 替换(&R)=Ctrl+H, -, 查找下一个(&N)=F3, 查找上一个=Ctrl+F3, -, 转到(&G)=Ctrl+G, "
-            "-, 转到标签(&L)=F12, 返回跳转处(&B)=Alt+Left, 查找引用(&Y)=Shift+F12, 重命名标签(&M)...=F2, -, 问题列表(&O)=Ctrl+Shift+M, 下一个问题(&E)=F8, "
+            "-, 转到标签定义(&L)=F12, 转到标签(&J)...=Ctrl+Shift+O, 筛选脚本标签(&T)=Ctrl+Shift+E, 返回跳转处(&B)=Alt+Left, "
+            "查找引用(&Y)=Shift+F12, 重命名标签(&M)...=F2, 下一个结果(&X)=F4, 上一个结果(&V)=Shift+F4, -, 问题列表(&O)=Ctrl+Shift+M, 下一个问题(&E)=F8, "
             "上一个问题(&U)=Shift+F8, 检查脚本文件夹(&K)..., 在文件中查找(&I)...=Ctrl+Shift+F",
             "显示设置: 小字符显示, 大字符显示, -, 对话流程图(&M)",
             "窗口(&W): 水平平铺(&H), 垂直平铺(&V), 排列图标(&A), 层叠(&C), -, 窗口列表(&W)",
@@ -516,6 +518,23 @@ private slots:
             QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
             QCOMPARE(prompt.shown.at(0).icon, QMessageBox::Critical);
         }
+    }
+
+    /// A double click on a map box whose label has no dialogue: the label is what lacks one.
+    void aMapBoxWithoutDialogueSaysSo()
+    {
+        ScriptedPrompt prompt;
+        auto w = activeMainWindow();
+        const QString path = m_folders.writeScript("map.txt", QStringLiteral("[@main]\r\n#SAY\r\n<买/@buy>\r\n\r\n[@buy]\r\n#ACT\r\nclose\r\n"));
+        w->OpenDoc(path);
+        w->Conversation()->ShowMap();
+        QVERIFY(w->Conversation()->mapWindow());
+        emit w->Conversation()->mapWindow()->previewRequested(4);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.at(0).text, QStringLiteral("标签 @buy 没有 #SAY 对话，无法模拟显示。"));
+        QCOMPARE(prompt.shown.at(0).title, QStringLiteral("提示"));
+        QCOMPARE(w->ActiveForm()->sciMain->GetCurLine(), 4L);
+        w->Conversation()->mapWindow()->close();
     }
 
     void aKeyHeldOnAPreviewButtonStaysInThePreview_data()

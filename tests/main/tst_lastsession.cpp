@@ -2,7 +2,7 @@
  *  The last session comes back: a quit and a new start bring back the open files in their order,
  *  the active one, each caret and first visible line, the main window's state and maximised
  *  document windows; a file that is gone is left out with a note; a file on the command line is
- *  added; the check item in "文件(&F)" turns it off. */
+ *  added; the check item in "文件(&F)" turns the files off, not the window's place. */
 #include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
@@ -139,8 +139,10 @@ private slots:
         QVERIFY(w->close());
     }
 
+    /// It turns off the files only: the window keeps its place and size.
     void theCheckItemTurnsItOff()
     {
+        QRect placed;
         {
             auto w = MainWindowTest::shownMainWindow();
             QAction *item = MenuActions::menuAction(*w, QStringLiteral("启动时打开上次的文件"));
@@ -148,11 +150,15 @@ private slots:
             QVERIFY(item->isCheckable() && item->isChecked());
             item->trigger();
             QVERIFY(!item->isChecked());
+            w->showNormal();
+            w->setGeometry(w->geometry().adjusted(30, 20, 130, 90));
+            placed = w->geometry();
             QVERIFY(w->close());
         }
         auto w = MainWindowTest::shownMainWindow();
         QVERIFY(w->Documents().isEmpty());
         QVERIFY(!MenuActions::menuAction(*w, QStringLiteral("启动时打开上次的文件"))->isChecked());
+        QCOMPARE(w->geometry(), placed);
     }
 };
 
