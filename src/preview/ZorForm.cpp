@@ -421,8 +421,10 @@ void ZorForm::showWalkStep()
     QStringList names;
     for (const WalkStep &s : m_walk)
         names << (s.stop.name.isEmpty() ? QStringLiteral("选区") : s.stop.name);
-    m_crumbs->setText(names.join(QStringLiteral(" › ")));
-    m_crumbs->setToolTip(m_crumbs->text());
+    // A walk longer than its line keeps its end, the label shown now; the tip holds it whole.
+    const QString walk = names.join(QStringLiteral(" › "));
+    m_crumbs->setText(m_crumbs->fontMetrics().elidedText(walk, Qt::ElideLeft, m_crumbs->contentsRect().width()));
+    m_crumbs->setToolTip(walk);
     const bool walked = m_walk.size() > 1;
     m_back->Enabled(walked);
     m_showInEditor->Enabled(walked && step.stop.found() && !step.stop.path.isEmpty());
@@ -458,6 +460,12 @@ void ZorForm::showBlock(int index)
         text = step.stop.blocks.at(step.block).text;
     }
     m_text1->setReadOnly(walked);
+    // A block reached by walking is only shown, never written back: it says so and looks it.
+    m_frame1->setTitle(walked ? QStringLiteral("脚本区（只读）") : QStringLiteral("脚本区"));
+    QPalette look = palette();
+    if (walked)
+        look.setBrush(QPalette::Base, look.window());
+    m_text1->setPalette(look);
     if (m_text1->toPlainText() != text)
         m_text1->setPlainText(text);
     Text1_Change();

@@ -153,6 +153,7 @@ private slots:
     void boxIsSeamlessInOneFace();
     void typingIsCoalesced();
     void walkThroughTheConversation();
+    void aWalkedBlockShowsItIsReadOnlyAndALongWalkKeepsItsEnd();
     void showInEditorOpensTheLabel_data();
     void showInEditorOpensTheLabel();
     void schemeServesOnlyThePageFiles_data();
@@ -607,6 +608,40 @@ void tst_ZorForm::walkThroughTheConversation()
     QString expected = QString::fromUtf8(WalkScript);
     expected.replace(QStringLiteral("<没有/@nowhere>\r\n#ELSESAY"), QStringLiteral("<没有/@nowhere>!\r\n#ELSESAY"));
     QCOMPARE(walk->editor.sci.Text(), expected);
+}
+
+void tst_ZorForm::aWalkedBlockShowsItIsReadOnlyAndALongWalkKeepsItsEnd()
+{
+    auto walk = openWalk();
+    QVERIFY(walk);
+    ZorForm &form = *walk->form;
+    const QColor editable = form.Text1()->palette().color(QPalette::Base);
+    QCOMPARE(form.Frame1()->title(), QStringLiteral("脚本区"));
+
+    // Back and forth between two labels until the walk is longer than its line.
+    QStringList walked{QStringLiteral("@main")};
+    for (int i = 0; i < 6; ++i) {
+        const bool toBuy = i % 2 == 0;
+        QVERIFY(clickChoice(form, toBuy ? "Buy" : "main"));
+        walked << (toBuy ? QStringLiteral("@buy") : QStringLiteral("@main"));
+        QTRY_COMPARE_WITH_TIMEOUT(form.Breadcrumbs()->toolTip(), walked.join(QStringLiteral(" › ")), 10000);
+    }
+    QLabel *crumbs = form.Breadcrumbs();
+    QVERIFY(crumbs->fontMetrics().horizontalAdvance(crumbs->toolTip()) > crumbs->width());
+    QVERIFY2(crumbs->fontMetrics().horizontalAdvance(crumbs->text()) <= crumbs->contentsRect().width(), qPrintable(crumbs->text()));
+    QVERIFY2(crumbs->text().startsWith(QStringLiteral("…")) && crumbs->text().endsWith(QStringLiteral("@buy › @main")),
+             qPrintable(crumbs->text()));
+
+    // The walked block is only shown: it says so and looks it; the opened one again is editable.
+    QVERIFY(form.Text1()->isReadOnly());
+    QCOMPARE(form.Frame1()->title(), QStringLiteral("脚本区（只读）"));
+    QVERIFY(form.Text1()->palette().color(QPalette::Base) != editable);
+    for (int i = 0; i < 6; ++i)
+        QTest::mouseClick(form.BackButton(), Qt::LeftButton);
+    QCOMPARE(crumbs->text(), QStringLiteral("@main"));
+    QVERIFY(!form.Text1()->isReadOnly());
+    QCOMPARE(form.Frame1()->title(), QStringLiteral("脚本区"));
+    QCOMPARE(form.Text1()->palette().color(QPalette::Base), editable);
 }
 
 void tst_ZorForm::showInEditorOpensTheLabel_data()
