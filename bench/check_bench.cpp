@@ -9,6 +9,7 @@
 #include "BenchHelpers.h"
 #include "DocumentCheck.h"
 #include "FolderCheckJob.h"
+#include "FreeMemory.h"
 #include "LargeDocument.h"
 #include "ProcessMemory.h"
 #include "ScriptFolderCheck.h"
@@ -175,7 +176,7 @@ void stopAndMemory(const QString &envir)
     qint64 asked = -1;
     int doneAtStop = 0, total = 0;
     clock.start();
-    const ScriptFolderCheckResult stopped = runJob(job, envir, [&](int done, int all) {
+    ScriptFolderCheckResult stopped = runJob(job, envir, [&](int done, int all) {
         if (asked < 0 && all > 0 && done >= all / 2) {
             asked = clock.nsecsElapsed();
             doneAtStop = done;
@@ -184,17 +185,21 @@ void stopAndMemory(const QString &envir)
         }
     });
     const qint64 ended = clock.nsecsElapsed();
+    const bool wasStopped = stopped.stopped;
+    stopped = {};
     double peak = 0;
     for (int round = 0; round < 3; ++round) {
         ScriptFolderCheckResult whole = runJob(job, envir);
         peak = qMax(peak, ProcessMemory::resident() / 1e6);
         whole = {}; // let go, as a new check or the document's list replaces it in the pane
+        ReturnFreeMemoryToSystem(); // as the pane does then
+        QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
     std::printf("\nThe folder check as the problems pane runs it (%d files read of %d when stopped)\n", doneAtStop,
                 total);
     std::printf("  \"停止\" half-way to the end       %8.1f ms  (target: a fraction of a second)%s\n",
-                asked < 0 ? 0.0 : (ended - asked) / 1e6, stopped.stopped ? "" : "   (it had ended)");
+                asked < 0 ? 0.0 : (ended - asked) / 1e6, wasStopped ? "" : "   (it had ended)");
     std::printf("  resident before the checks      %8.0f MB\n", residentBefore);
     std::printf("  resident at a check's end       %8.0f MB  (the largest of three, result still held)\n", peak);
     std::printf("  resident after three checks     %8.0f MB  (results let go)\n", ProcessMemory::resident() / 1e6);

@@ -67,7 +67,8 @@ void ScriptCallIndex::read(const QStringList &paths, const Options &options)
     work();
     for (std::thread &worker : workers)
         worker.join();
-    link(from);
+    if (!options.stop || !options.stop->load())
+        link(from); // a stopped reading is let go at once
 }
 
 void ScriptCallIndex::release(int threads)

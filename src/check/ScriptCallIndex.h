@@ -28,7 +28,8 @@ public:
         std::function<void(int done, int total)> progress;
     };
 
-    /// Reads the files not read yet, each with its own script folder; then links every call.
+    /// Reads the files not read yet, each with its own script folder; then links every call,
+    /// unless it was stopped.
     void read(const QStringList &paths, const Options &options);
 
     /// The check of a file read here, or nullptr.

@@ -82,6 +82,11 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
     ScriptCallIndex index;
     index.read(toRead, options.reading);
     result.stopped = options.reading.stop && options.reading.stop->load();
+    if (result.stopped) {
+        // Findings need every caller read: a stop while reading ends the check without any.
+        index.release(options.reading.threads);
+        return result;
+    }
 
     // Each file once, in the order of the inputs; their findings are made on the reading threads.
     struct Checked {

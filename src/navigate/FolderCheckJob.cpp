@@ -39,12 +39,10 @@ void FolderCheckJob::start(const QString &folder)
             state->done = done;
             state->total = total;
         };
-        const ScriptFolderCheckResult result = checkScripts({folder}, options);
-        // The reading of every file is freed by now: a folder of tens of thousands of scripts
-        // would otherwise leave the process holding gigabytes.
-        ReturnFreeMemoryToSystem();
+        ScriptFolderCheckResult result = checkScripts({folder}, options);
+        // Handed over whole: what this thread kept would outlive the pane's list.
         QMetaObject::invokeMethod(
-            qApp, [self, state, result] {
+            qApp, [self, state, result = std::move(result)] {
                 if (self && self->m_state == state) {
                     self->m_state.reset();
                     self->m_poll.stop();
@@ -52,6 +50,9 @@ void FolderCheckJob::start(const QString &folder)
                 }
             },
             Qt::QueuedConnection);
+        // The reading of every file is freed by now: a folder of tens of thousands of scripts
+        // would otherwise leave the process holding gigabytes.
+        ReturnFreeMemoryToSystem();
     });
     m_poll.start();
 }

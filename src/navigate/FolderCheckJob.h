@@ -20,7 +20,8 @@ public:
 
     /// Starts checking the folder (hints included), stopping a check that runs.
     void start(const QString &folder);
-    /// Stops the check; finished() follows with what was found so far.
+    /// Stops the check; finished() follows at once with what was found so far (nothing while the
+    /// files are still read: a file's findings need every caller read).
     void stop();
     bool isRunning() const { return m_state != nullptr; }
 

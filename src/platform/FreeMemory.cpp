@@ -8,6 +8,6 @@
 void ReturnFreeMemoryToSystem()
 {
 #if defined(__GLIBC__)
-    malloc_trim(0); // every arena, down to the pages still in use
+    malloc_trim(0); // the free blocks of every pool, and the main pool's free top
 #endif
 }

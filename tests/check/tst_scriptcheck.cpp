@@ -5,6 +5,7 @@
 #include "ScriptFolderCheck.h"
 #include "ScriptReader.h"
 
+#include <atomic>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private slots:
     void folderCheck();
     void unreadableInputs();
     void longLabelCalledFromAnotherFile();
+    void aStopWhileReadingEndsAtOnce();
 };
 
 void tst_ScriptCheck::findings_data()
@@ -235,6 +237,25 @@ void tst_ScriptCheck::longLabelCalledFromAnotherFile()
     const ScriptFolderCheckResult result = checkScripts({envir.filePath(QStringLiteral("QuestDiary"))}, options);
     QVERIFY(result.gaps.isEmpty());
     QCOMPARE(describe(result.findings), QStringList());
+}
+
+// Findings need every caller read: a stop while files are read ends the check there, without
+// going on to make the findings of the files read so far.
+void tst_ScriptCheck::aStopWhileReadingEndsAtOnce()
+{
+    std::atomic<bool> stop{false};
+    ScriptFolderCheckOptions options;
+    options.reading.threads = 1;
+    options.reading.stop = &stop;
+    options.reading.progress = [&stop](int done, int) {
+        if (done == 3)
+            stop = true;
+    };
+    const ScriptFolderCheckResult result = checkScripts({Fixtures + QStringLiteral("/Envir")}, options);
+    QVERIFY(result.stopped);
+    QCOMPARE(result.filesChecked, 0);
+    QVERIFY(result.findings.isEmpty());
+    QVERIFY(result.gaps.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptCheck)
