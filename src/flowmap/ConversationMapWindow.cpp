@@ -153,7 +153,7 @@ void ConversationMapWindow::startLayout()
 
 void ConversationMapWindow::laidOut(const QByteArray &json)
 {
-    m_layout = ReadJsonLayout(json, int(m_shown.nodes.size()));
+    m_layout = ReadJsonLayout(json, m_shown);
     if (!m_layout.isValid()) {
         setStatus(QStringLiteral("Graphviz 的布局无法读取。"));
         emit layoutDone();

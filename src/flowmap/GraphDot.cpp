@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHash>
+#include <QPair>
 
 namespace {
 
@@ -54,6 +55,10 @@ QByteArray edgeStyle(const MapEdge &e, const MapNode &to)
     return QByteArray();
 }
 
+// The edge's kind travels through Graphviz as an attribute of our own, which its pictures leave
+// out and its layout hands back: Graphviz numbers edges in an order of its own.
+const char *const KindNames[] = {"choice", "goto", "call", "other"};
+
 QVector<QPointF> pointsOf(const QString &pos, double height, QPointF *arrowTip, bool *hasArrow)
 {
     QVector<QPointF> points;
@@ -90,14 +95,15 @@ QByteArray GraphToDot(const ConversationGraph &graph, const QString &fontName,
     }
     for (const MapEdge &e : graph.edges) {
         dot += "n" + QByteArray::number(e.from) + " -> n" + QByteArray::number(e.to) + " ["
-               + edgeStyle(e, graph.nodes.at(e.to)) + "];\n";
+               + edgeStyle(e, graph.nodes.at(e.to)) + ", kind=" + KindNames[e.kind] + "];\n";
     }
     dot += "}\n";
     return dot;
 }
 
-GraphLayout ReadJsonLayout(const QByteArray &json, int nodeCount)
+GraphLayout ReadJsonLayout(const QByteArray &json, const ConversationGraph &graph)
 {
+    const int nodeCount = int(graph.nodes.size());
     GraphLayout layout;
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     const QStringList bb = root.value(QLatin1String("bb")).toString().split(QLatin1Char(','));
@@ -126,14 +132,29 @@ GraphLayout ReadJsonLayout(const QByteArray &json, int nodeCount)
     }
     if (nodeOfGvid.size() != nodeCount)
         return {};
+    // The graph's edges by their ends, in the graph's order; each is taken by one edge of the layout.
+    QHash<QPair<int, int>, QVector<int>> edgesByEnds;
+    for (int i = 0; i < graph.edges.size(); ++i)
+        edgesByEnds[{graph.edges.at(i).from, graph.edges.at(i).to}].append(i);
+    const auto takeEdge = [&graph, &edgesByEnds](int from, int to, const QString &kind) {
+        QVector<int> &candidates = edgesByEnds[{from, to}];
+        for (int k = 0; k < candidates.size(); ++k) {
+            const int index = candidates.at(k);
+            if (QLatin1String(KindNames[graph.edges.at(index).kind]) == kind) {
+                candidates.remove(k);
+                return index;
+            }
+        }
+        return -1;
+    };
     for (const QJsonValue &value : root.value(QLatin1String("edges")).toArray()) {
         const QJsonObject o = value.toObject();
         GraphLayout::Edge edge;
-        edge.index = o.value(QLatin1String("_gvid")).toInt();
         edge.from = nodeOfGvid.value(o.value(QLatin1String("tail")).toInt(), -1);
         edge.to = nodeOfGvid.value(o.value(QLatin1String("head")).toInt(), -1);
         if (edge.from < 0 || edge.to < 0)
             continue;
+        edge.index = takeEdge(edge.from, edge.to, o.value(QLatin1String("kind")).toString());
         bool hasArrow = false;
         const QVector<QPointF> points = pointsOf(o.value(QLatin1String("pos")).toString(), height, &edge.arrowTip, &hasArrow);
         if (points.isEmpty())

@@ -24,7 +24,7 @@ struct GraphLayout {
     QRectF bounds;
     QVector<QRectF> boxes;     ///< by node
     struct Edge {
-        int index = 0;         ///< of the graph's edge: dot keeps their order
+        int index = -1;        ///< of the graph's edge with the same ends and kind; -1 when none is left
         int from = 0;
         int to = 0;
         QPainterPath path;     ///< the spline
@@ -35,5 +35,5 @@ struct GraphLayout {
     bool isValid() const { return !boxes.isEmpty(); }
 };
 
-/// Reads "dot -Tjson0" output for a graph of nodeCount nodes; an invalid layout where it cannot.
-GraphLayout ReadJsonLayout(const QByteArray &json, int nodeCount);
+/// Reads "dot -Tjson0" output for the DOT text of graph; an invalid layout where it cannot.
+GraphLayout ReadJsonLayout(const QByteArray &json, const ConversationGraph &graph);

@@ -1,8 +1,9 @@
 /** @file tst_conversationmap.cpp
  *  The conversation map: the graph of a small script (every label a box, every choice, GOTO and
  *  call an arrow, a label nothing reaches and a choice leading nowhere marked), its layout by
- *  Graphviz's dot in a child process, clicks on its boxes, the stop button and closing ending
- *  the child, a large script shown around the caret's label, and saving the picture. */
+ *  Graphviz's dot in a child process, every arrow drawn in its own edge's style, clicks on its
+ *  boxes, the stop button and closing ending the child, a large script shown around the caret's
+ *  label, and saving the picture. */
 #include "ConversationGraph.h"
 #include "ConversationMapView.h"
 #include "ConversationMapWindow.h"
@@ -11,6 +12,8 @@
 #include "ScriptReader.h"
 #include "UserPrompt.h"
 
+#include <QGraphicsPathItem>
+#include <QGraphicsRectItem>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -100,6 +103,7 @@ private slots:
     void initTestCase();
     void graphOfAScript();
     void laidOutAndClicked();
+    void everyArrowDrawnInItsEdgesStyle();
     void stopAndCloseEndTheChild_data();
     void stopAndCloseEndTheChild();
     void largeScriptShowsTheCaretsNeighbourhood();
@@ -133,7 +137,8 @@ void tst_ConversationMap::graphOfAScript()
     QVERIFY(dot.contains("n4 [label=\"@called\\n\\\\\\\\sub\\\\\\\\more.txt\""));
     QVERIFY(dot.contains("n0 -> n5 [color=\"#c02020\""));
     QVERIFY(dot.contains("n6 [label=\"@Exit\\n服务器处理\""));
-    QVERIFY(dot.contains("n0 -> n6 [color=\"#a07a10\"]"));
+    QVERIFY(dot.contains("n0 -> n6 [color=\"#a07a10\", kind=choice]"));
+    QVERIFY(dot.contains("n2 -> n1 [color=\"#3060c0\", style=dashed, kind=goto]"));
 }
 
 void tst_ConversationMap::laidOutAndClicked()
@@ -174,6 +179,87 @@ void tst_ConversationMap::laidOutAndClicked()
     clicked.clear();
     QTest::mouseClick(map.view()->viewport(), Qt::LeftButton, {}, map.view()->boxRect(5).center());
     QCOMPARE(clicked.size(), 0);
+}
+
+void tst_ConversationMap::everyArrowDrawnInItsEdgesStyle()
+{
+    // Edges of every kind, written in an order other than Graphviz's (by the box they leave), with
+    // two of different kinds between the same two boxes and one leading back to its own box.
+    const QByteArray script = "[@main]\r\n"
+                              "#ACT\r\n"
+                              "#CALL [\\\\sub\\\\more.txt] @called\r\n"
+                              "goto @sell\r\n"
+                              "#SAY\r\n"
+                              "<买/@buy> <卖/@sell> <坏的/@nowhere> <离开/@exit>\r\n"
+                              "[@buy]\r\n"
+                              "#ACT\r\n"
+                              "goto @main\r\n"
+                              "#SAY\r\n"
+                              "<回去/@main> <再看看/@buy> <卖/@sell>\r\n"
+                              "[@sell]\r\n"
+                              "#IF\r\n"
+                              "checkitem @buy 1\r\n"
+                              "#ACT\r\n"
+                              "goto @nowhere\r\n"
+                              "#SAY\r\n"
+                              "<买/@buy>\r\n";
+    ConversationMapWindow map;
+    QSignalSpy done(&map, &ConversationMapWindow::layoutDone);
+    map.showScript("npc.txt", script, 0);
+    QVERIFY(done.wait(30000));
+    QVERIFY2(map.isLaidOut(), qPrintable(map.status()));
+    const ConversationGraph &g = map.graph();
+    const QStringList kinds{"choice", "goto", "call", "other"};
+    QSet<QString> kindsSeen;
+    for (const MapEdge &e : g.edges)
+        kindsSeen.insert(kinds.at(e.kind));
+    QCOMPARE(kindsSeen.size(), 4);
+
+    // The pen each edge is drawn with, by its kind and where it leads.
+    const auto penOf = [&g](MapEdge::Kind kind, int to) {
+        const char *pens[] = {"#a07a10 solid", "#3060c0 dashed", "#208040 solid", "#808080 dotted"};
+        return QString::fromLatin1(g.nodes.at(to).kind == MapNode::Missing ? "#c02020 solid" : pens[kind]);
+    };
+    QStringList expected;
+    for (const MapEdge &e : g.edges)
+        expected << QStringLiteral("%1>%2 %3").arg(g.nodes.at(e.from).name, g.nodes.at(e.to).name, penOf(e.kind, e.to));
+
+    // What is on the screen: each spline by the boxes it leaves and reaches, and its pen.
+    QVector<QRectF> boxes(g.nodes.size());
+    QList<QGraphicsPathItem *> splines;
+    for (QGraphicsItem *item : map.view()->scene()->items()) {
+        if (auto *box = qgraphicsitem_cast<QGraphicsRectItem *>(item))
+            boxes[box->data(0).toInt()] = box->rect();
+        else if (auto *path = qgraphicsitem_cast<QGraphicsPathItem *>(item); path && path->brush().style() == Qt::NoBrush)
+            splines << path;
+    }
+    const auto nearestBox = [&boxes](QPointF point) {
+        int best = -1;
+        double bestDistance = 0;
+        for (int i = 0; i < boxes.size(); ++i) {
+            const QRectF &r = boxes.at(i);
+            const double dx = qMax(qMax(r.left() - point.x(), 0.0), point.x() - r.right());
+            const double dy = qMax(qMax(r.top() - point.y(), 0.0), point.y() - r.bottom());
+            const double distance = dx * dx + dy * dy;
+            if (best < 0 || distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+    QStringList drawn;
+    for (QGraphicsPathItem *spline : std::as_const(splines)) {
+        const QPainterPath &path = spline->path();
+        const int from = nearestBox(path.elementAt(0));
+        const int to = nearestBox(path.elementAt(path.elementCount() - 1));
+        const QPen pen = spline->pen();
+        const QString style = pen.style() == Qt::DashLine ? "dashed" : pen.style() == Qt::DotLine ? "dotted" : "solid";
+        drawn << QStringLiteral("%1>%2 %3 %4").arg(g.nodes.at(from).name, g.nodes.at(to).name, pen.color().name(), style);
+    }
+    expected.sort();
+    drawn.sort();
+    QCOMPARE(drawn, expected);
 }
 
 void tst_ConversationMap::stopAndCloseEndTheChild_data()
