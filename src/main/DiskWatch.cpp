@@ -18,7 +18,7 @@ DiskWatch::DiskWatch(frmMain *main) : QObject(main), m_main(main)
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, &DiskWatch::CheckFiles);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settle.start(); });
+    connect(&m_watcher, &FileWatcher::fileChanged, this, [this] { m_settle.start(); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             QTimer::singleShot(0, this, &DiskWatch::CheckFiles);

@@ -3,7 +3,8 @@
  *  becomes active again and when the file watcher reports a change, and asked about one at a time. */
 #pragma once
 
-#include <QFileSystemWatcher>
+#include "FileWatcher.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -33,7 +34,7 @@ private:
     void tellGone(frmDoc *doc);
 
     frmMain *m_main;
-    QFileSystemWatcher m_watcher;
+    FileWatcher m_watcher; ///< by the names' bytes: a GBK name is watched too
     QTimer m_settle;
     bool m_checking = false;
     bool m_again = false;

@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <ftw.h>
 #include <sys/resource.h>
 
 namespace TestFiles {
@@ -41,6 +44,21 @@ inline bool copyTree(const QString &from, const QString &to)
     }
     return copied;
 }
+
+/// Removes a folder and everything below it by the names' bytes.
+inline bool removeTree(const QByteArray &folder)
+{
+    const auto removeOne = [](const char *path, const struct stat *, int, struct FTW *) { return std::remove(path); };
+    return ::nftw(folder.constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+/// A temporary folder removed by its names' bytes: QTemporaryDir reads names as UTF-8 and leaves
+/// behind a folder that holds a name in GBK bytes.
+class TemporaryFolder : public QTemporaryDir
+{
+public:
+    ~TemporaryFolder() { removeTree(QFile::encodeName(path())); }
+};
 
 /// Lowers the largest file this process may write while it lives; SIGXFSZ is ignored so that the
 /// write reports a short count instead of ending the process.

@@ -108,7 +108,7 @@ class TestFilesOnDisk : public QObject
     Q_OBJECT
 
     MainWindowTest::Folders m_folders;
-    std::unique_ptr<QTemporaryDir> m_files;
+    std::unique_ptr<TestFiles::TemporaryFolder> m_files;
 
     QString file(const QString &relative) const { return m_files->path() + '/' + relative; }
 
@@ -118,7 +118,7 @@ private slots:
     void init()
     {
         ResetHighlighters();
-        m_files = std::make_unique<QTemporaryDir>();
+        m_files = std::make_unique<TestFiles::TemporaryFolder>();
         for (const QString &path : RecentFiles::list())
             RecentFiles::remove(path);
     }
@@ -200,6 +200,20 @@ private slots:
         QCOMPARE(w->ActiveForm()->sciMain->Text(), QStringLiteral("[@main]\r\n"));
         QCOMPARE(RecentFiles::list(), QStringList{file(name)});
         QVERIFY(prompt.shown.isEmpty());
+    }
+
+    // A file named in GBK bytes is watched like any other: a write from elsewhere asks at once.
+    void aNameThatIsNotUtf8IsWatched()
+    {
+        const QString path = file(FileNameFromBytes("\xbd\xc5\xb1\xbe.txt")); // 脚本.txt in code page 936
+        writeAll(path, "old\r\n");
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow(path);
+        prompt.answers << QMessageBox::Yes;
+        writeAll(path, "theirs\r\n");
+        QTRY_COMPARE(prompt.shown.size(), 1);
+        QVERIFY(prompt.shown.at(0).text.contains(m_files->path() + QStringLiteral("/脚本.txt")));
+        QCOMPARE(w->ActiveForm()->sciMain->Text(), QStringLiteral("theirs\r\n"));
     }
 
     // Opens asked for while a big file loads wait for it; the file being loaded counts as open.
