@@ -1,6 +1,7 @@
 /** @file ScriptFolderCheck.cpp */
 #include "ScriptFolderCheck.h"
 
+#include "FileName.h"
 #include "FolderListing.h"
 #include "LabelReferences.h"
 
@@ -35,7 +36,7 @@ QString fileProblemText(FileProblem problem)
 
 QString ScriptCheckGap::lead() const { return limit ? QStringLiteral("未检查完") : QStringLiteral("无法读取"); }
 
-QString ScriptCheckGap::text() const { return QStringLiteral("%1 %2: %3").arg(lead(), path, reason); }
+QString ScriptCheckGap::text() const { return QStringLiteral("%1 %2: %3").arg(lead(), FileNameForDisplay(path), reason); }
 
 QStringList scriptFilesOf(const QStringList &inputs, QVector<ScriptCheckGap> &gaps)
 {

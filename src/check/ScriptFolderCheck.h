@@ -18,7 +18,8 @@ struct ScriptCheckGap {
     QString reason;     ///< in Chinese: "没有读取权限"
     bool limit = false; ///< a limit reached, rather than a failed read
 
-    /// "无法读取 path: reason", or "未检查完 path: reason" for a limit.
+    /// "无法读取 path: reason", or "未检查完 path: reason" for a limit, for a person to read: a name
+    /// in GBK bytes shows as its characters.
     QString text() const;
     /// The words before the path: "无法读取" or "未检查完".
     QString lead() const;

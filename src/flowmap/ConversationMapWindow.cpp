@@ -4,6 +4,7 @@
 
 #include "ChineseFace.h"
 #include "ConversationMapView.h"
+#include "FileName.h"
 #include "GraphvizJob.h"
 #include "ScriptReader.h"
 #include "UserPrompt.h"
@@ -187,11 +188,11 @@ void ConversationMapWindow::pictureMade(const QByteArray &picture)
     QSaveFile file(m_savePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size() || !file.commit()) {
         setStatus(m_summary);
-        UserPrompt::current().message(QStringLiteral("无法保存图片 %1\r\n%2").arg(m_savePath, file.errorString()),
+        UserPrompt::current().message(QStringLiteral("无法保存图片 %1\r\n%2").arg(FileNameForDisplay(m_savePath), file.errorString()),
                                       QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
-    setStatus(QStringLiteral("已保存 %1").arg(m_savePath));
+    setStatus(QStringLiteral("已保存 %1").arg(FileNameForDisplay(m_savePath)));
 }
 
 void ConversationMapWindow::closeEvent(QCloseEvent *event)

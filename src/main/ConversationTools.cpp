@@ -3,6 +3,7 @@
 #include "ConversationTools.h"
 
 #include "ConversationMapWindow.h"
+#include "FileName.h"
 #include "ScriptReader.h"
 #include "UserPrompt.h"
 #include "clsScintilla.h"
@@ -86,7 +87,7 @@ void ConversationTools::ShowMap()
         connect(m_map, &ConversationMapWindow::previewRequested, this, [this](int line) { previewAt(line); });
     }
     m_mapDocument = doc;
-    m_map->showScript(doc->Caption(), doc->sciMain->Text().toUtf8(), caretLine(doc->sciMain));
+    m_map->showScript(FileNameForDisplay(doc->Caption()), doc->sciMain->Text().toUtf8(), caretLine(doc->sciMain));
     m_map->show();
     m_map->raise();
     m_map->activateWindow();

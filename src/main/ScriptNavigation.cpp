@@ -633,14 +633,14 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
                     sci->SendScintilla(Sc::SCI_REPLACETARGET, uintptr_t(it->text.size()), it->text.constData());
                 }
                 sci->SendScintilla(Sc::SCI_ENDUNDOACTION);
-                changedOpen << QFileInfo(path).fileName();
+                changedOpen << FileNameForDisplay(QFileInfo(path).fileName());
             }
             changed += int(edits.size());
         } else {
             QByteArray bytes;
             const FileProblem read = ReadRegularFile(path, bytes);
             if (read != FileProblem::None) {
-                failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(path), DescribeFileProblem(read, false));
+                failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(FileNameForDisplay(path)), DescribeFileProblem(read, false));
                 continue;
             }
             FileEncoding encoding = FileEncoding::Cp936;
@@ -651,10 +651,10 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
                 // Written whole and in its own encoding, the way a save writes a document.
                 const FileWriteResult saved = WriteRegularFile(path, scriptFileBytes(utf8, encoding));
                 if (!saved.ok()) {
-                    failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(path), DescribeFileProblem(saved.problem, true));
+                    failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(FileNameForDisplay(path)), DescribeFileProblem(saved.problem, true));
                     continue;
                 }
-                written << QDir::toNativeSeparators(path);
+                written << QDir::toNativeSeparators(FileNameForDisplay(path));
             }
             changed += int(edits.size());
         }

@@ -1,6 +1,7 @@
 /** @file ProblemsPane.cpp */
 #include "ProblemsPane.h"
 
+#include "FileName.h"
 #include "FreeMemory.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+/// A path as the file browser shows it: a name in GBK bytes as its characters.
+QString shownPath(const QString &path) { return QDir::toNativeSeparators(FileNameForDisplay(path)); }
 
 QIcon iconOf(ScriptFinding::Severity severity, const QStyle *style)
 {
@@ -76,7 +80,7 @@ QTreeWidgetItem *ProblemsPane::rowFor(const ScriptFinding &finding, bool withFil
     item->setToolTip(0, QStringLiteral("%1: %2").arg(ScriptFinding::severityText(finding.severity), finding.message));
     item->setText(1, QString::number(finding.line + 1));
     if (withFile)
-        item->setText(2, QDir::toNativeSeparators(finding.path));
+        item->setText(2, shownPath(finding.path));
     item->setData(0, PathRole, finding.path);
     item->setData(0, LineRole, finding.line);
     item->setData(0, ColumnRole, finding.column);
@@ -117,7 +121,7 @@ void ProblemsPane::showFolderStarted(const QString &folder)
 {
     clearRows();
     m_folderMode = true;
-    m_summary->setText(QStringLiteral("正在检查 %1 ...").arg(QDir::toNativeSeparators(folder)));
+    m_summary->setText(QStringLiteral("正在检查 %1 ...").arg(shownPath(folder)));
     m_progress->setRange(0, 0);
     m_progress->show();
     m_stop->show();
@@ -150,12 +154,11 @@ void ProblemsPane::showFolder(const QString &folder, const ScriptFindings &findi
         if (!file || file->data(0, PathRole).toString() != finding.path) {
             file = new QTreeWidgetItem(m_tree);
             file->setData(0, PathRole, finding.path);
-            file->setText(0, QDir::toNativeSeparators(base.relativeFilePath(finding.path)));
+            file->setText(0, shownPath(base.relativeFilePath(finding.path)));
             file->setExpanded(true);
         }
         file->addChild(rowFor(finding, false));
-        file->setText(0, QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(base.relativeFilePath(finding.path)))
-                             .arg(file->childCount()));
+        file->setText(0, QStringLiteral("%1 (%2)").arg(shownPath(base.relativeFilePath(finding.path))).arg(file->childCount()));
         ++rows;
     }
     for (const QString &gap : gaps) {
@@ -165,7 +168,7 @@ void ProblemsPane::showFolder(const QString &folder, const ScriptFindings &findi
     }
     m_tree->expandAll();
     QString summary = QStringLiteral("%1: 检查了 %2 个文件，%3 个问题")
-                          .arg(QDir::toNativeSeparators(folder)).arg(filesChecked).arg(findings.size());
+                          .arg(shownPath(folder)).arg(filesChecked).arg(findings.size());
     if (stopped)
         summary += QStringLiteral("（已停止）");
     m_summary->setText(summary);

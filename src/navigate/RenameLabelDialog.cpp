@@ -2,6 +2,8 @@
  *  The name box over the list of places. */
 #include "RenameLabelDialog.h"
 
+#include "FileName.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -36,8 +38,8 @@ RenameLabelDialog::RenameLabelDialog(const QString &label, const QVector<LabelPl
     m_places->setFocusPolicy(Qt::StrongFocus);
     for (const LabelPlace &place : places) {
         auto *row = new QTreeWidgetItem(m_places);
-        row->setText(0, QFileInfo(place.path).fileName());
-        row->setToolTip(0, QDir::toNativeSeparators(place.path));
+        row->setText(0, FileNameForDisplay(QFileInfo(place.path).fileName()));
+        row->setToolTip(0, QDir::toNativeSeparators(FileNameForDisplay(place.path)));
         row->setText(1, QString::number(place.line + 1));
         row->setText(2, place.lineText.trimmed());
     }

@@ -1,6 +1,8 @@
 /** @file tst_scriptcheck.cpp
  *  The script check: each finding, and each form real scripts write that must not be reported,
  *  as a table of texts; the folder check over a fixture tree with its callers and called files. */
+#include "Cp936Codec.h"
+#include "FileName.h"
 #include "ScriptCheck.h"
 #include "ScriptFolderCheck.h"
 #include "ScriptReader.h"
@@ -211,11 +213,14 @@ void tst_ScriptCheck::folderCheck()
 void tst_ScriptCheck::unreadableInputs()
 {
     ScriptFolderCheckOptions options;
-    const ScriptFolderCheckResult result =
-        checkScripts({Fixtures + QStringLiteral("/nothing.txt"), Fixtures + QStringLiteral("/Envir/QuestDiary/好的.txt")}, options);
+    const QString gbkName = FileNameFromBytes(Cp936::encode(QStringLiteral("没有.txt"))); // as a Windows archive names it
+    const ScriptFolderCheckResult result = checkScripts({Fixtures + QStringLiteral("/nothing.txt"), Fixtures + '/' + gbkName,
+                                                         Fixtures + QStringLiteral("/Envir/QuestDiary/好的.txt")},
+                                                        options);
     QCOMPARE(result.filesChecked, 1);
-    QCOMPARE(result.gaps.size(), 1);
+    QCOMPARE(result.gaps.size(), 2);
     QCOMPARE(result.gaps.at(0).text(), QStringLiteral("无法读取 %1/nothing.txt: 文件不存在").arg(Fixtures));
+    QCOMPARE(result.gaps.at(1).text(), QStringLiteral("无法读取 %1/没有.txt: 文件不存在").arg(Fixtures)); // shown as read
     QVERIFY(result.findings.isEmpty());
 }
 

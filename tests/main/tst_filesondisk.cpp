@@ -1,6 +1,8 @@
 /** @file tst_filesondisk.cpp
  *  Documents and the files they stand for: one window per file whatever name opens it, the recent
  *  files by file, and opens that arrive while a big file loads. */
+#include "ConversationMapWindow.h"
+#include "ConversationTools.h"
 #include "FileName.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
@@ -171,7 +173,8 @@ private slots:
         QVERIFY(prompt.shown.isEmpty());
     }
 
-    // A name's own bytes are kept by the relative name, the caption and the recent files.
+    // A name's own bytes are kept by the relative name, the caption, the map's title and the
+    // recent files.
     void aNameThatIsNotUtf8KeepsItsBytes()
     {
         const QByteArray gbkName = "\xbd\xc5\xb1\xbe.txt"; // 脚本.txt in code page 936
@@ -187,6 +190,11 @@ private slots:
         QCOMPARE(w->Documents().size(), 1);
         QCOMPARE(FileNameBytes(w->ActiveForm()->strFile), FileNameBytes(m_files->path()) + '/' + gbkName);
         QCOMPARE(w->ActiveForm()->windowTitle(), m_files->path() + QStringLiteral("/脚本.txt"));
+        w->Conversation()->ShowMap();
+        QVERIFY(w->Conversation()->mapWindow());
+        QCOMPARE(w->Conversation()->mapWindow()->windowTitle(),
+                 QStringLiteral("对话流程图 - ") + m_files->path() + QStringLiteral("/脚本.txt"));
+        w->Conversation()->mapWindow()->close();
 
         // The recent file shows as Chinese, and opens again once its window has closed.
         QCOMPARE(RecentFiles::list(), QStringList{file(name)});

@@ -2,6 +2,7 @@
  *  The navigation aids in the real main window: the label page follows the active document, F12
  *  and Alt+Left jump and come back, find in files opens a hit, the recent files menu. */
 #include "Cp936Codec.h"
+#include "FileName.h"
 #include "FindInFilesDialog.h"
 #include "FindResultsPane.h"
 #include "LabelOutline.h"
@@ -12,6 +13,7 @@
 #include "ProblemsPane.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
+#include "RegularFile.h"
 #include "RenameLabelDialog.h"
 #include "ScriptChecking.h"
 #include "ScriptNavigation.h"
@@ -46,6 +48,7 @@
 #include <QTreeWidget>
 #include <Qsci/qsciscintillabase.h>
 
+#include <cstdio>
 #include <functional>
 
 using Sc = QsciScintillaBase;
@@ -383,6 +386,62 @@ private slots:
         QTest::keyClick(sci.SCI, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(sci.GetText(), original);
         prompt.answers = {QMessageBox::No, QMessageBox::No};
+    }
+
+    /// Files named in GBK bytes, as a Windows archive leaves them, show as their characters in the
+    /// rename dialog and in its report.
+    void renameShowsNamesInGbkBytes()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        TestFiles::TemporaryFolder tree;
+        QVERIFY(TestFiles::copyTree(QStringLiteral(TEST_DATA_DIR "/script/Envir"), tree.path()));
+        QString merchant = tree.filePath(QStringLiteral("Market_def/商人.txt"));
+        QString called = tree.filePath(QStringLiteral("QuestDiary/封号系统/群英封号.txt"));
+        for (QString *path : {&merchant, &called}) {
+            const QFileInfo info(*path);
+            const QString gbk = info.path() + '/' + FileNameFromBytes(Cp936::encode(info.fileName()));
+            QCOMPARE(::rename(FileNameBytes(*path).constData(), FileNameBytes(gbk).constData()), 0);
+            *path = gbk;
+        }
+        w->OpenDoc(called);
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        const long onLabel = long(sci.GetText().toUtf8().indexOf("[@战士群英封号]")) + 2;
+        sci.SetSel(onLabel, onLabel);
+        sci.SetFocus();
+
+        QStringList rows;
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&rows, poll] {
+            auto *dialog = qobject_cast<RenameLabelDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->deleteLater();
+            for (int i = 0; i < dialog->placeList()->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *row = dialog->placeList()->topLevelItem(i);
+                rows << row->text(0) + '|' + row->toolTip(0);
+            }
+            for (const QChar c : QStringLiteral("战士封号"))
+                QTest::sendKeyEvent(QTest::Click, dialog->nameBox(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::keyClick(dialog->nameBox(), Qt::Key_Return);
+        });
+        poll->start(20);
+        QTest::keyClick(sci.SCI, Qt::Key_F2);
+        QTRY_COMPARE(prompt.shown.size(), 1);
+        const QString shownCalled = tree.path() + QStringLiteral("/QuestDiary/封号系统/群英封号.txt");
+        const QString shownMerchant = tree.path() + QStringLiteral("/Market_def/商人.txt");
+        rows.sort();
+        QStringList expected{QStringLiteral("群英封号.txt|") + shownCalled, QStringLiteral("商人.txt|") + shownMerchant,
+                             QStringLiteral("商人.txt|") + shownMerchant};
+        expected.sort();
+        QCOMPARE(rows, expected);
+        const QString report = prompt.shown.first().text;
+        QVERIFY2(report.contains(QStringLiteral("尚未保存）：\n群英封号.txt")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("已保存的文件：\n") + shownMerchant), qPrintable(report));
+        QByteArray saved;
+        QVERIFY(ReadRegularFile(merchant, saved) == FileProblem::None);
+        QVERIFY(saved.contains(Cp936::encode(QStringLiteral("战士封号"))));
+        prompt.answers = {QMessageBox::No};
     }
 
     /// The lists offered while typing, driven by keys in the real window.

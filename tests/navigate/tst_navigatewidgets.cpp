@@ -4,10 +4,12 @@
 #include "CommandHelp.h"
 #include "Cp936Codec.h"
 #include "FindInFilesDialog.h"
+#include "FileName.h"
 #include "FindResultsPane.h"
 #include "LabelJumper.h"
 #include "LabelOutline.h"
 #include "LabelOutlinePane.h"
+#include "ProblemsPane.h"
 #include "RecentFiles.h"
 #include "TestFiles.h"
 #include "UserPrompt.h"
@@ -78,6 +80,7 @@ private slots:
     void commandHelpTips();
     void findDialogKeyboard();
     void resultsPaneOpensHits();
+    void folderCheckShowsNamesInGbkBytes();
     void aLongSummaryDoesNotWidenTheWindow();
     void recentFiles();
 
@@ -406,6 +409,25 @@ void tst_NavigateWidgets::resultsPaneOpensHits()
     QCOMPARE(open.at(0).at(1).toInt(), 1);
     QCOMPARE(open.at(0).at(2).toInt(), 13); // "你好 领取" in UTF-8
     QCOMPARE(open.at(0).at(3).toInt(), 6);
+}
+
+void tst_NavigateWidgets::folderCheckShowsNamesInGbkBytes()
+{
+    // A folder "脚本" holding "新/怪物.txt", both named in code page 936 bytes as a Windows archive
+    // leaves them.
+    const QString folder = FileNameFromBytes("/srv/" + Cp936::encode(QStringLiteral("脚本")));
+    const QString file = folder + '/' + FileNameFromBytes(Cp936::encode(QStringLiteral("新/怪物.txt")));
+    ScriptFinding finding;
+    finding.path = file;
+    finding.message = QStringLiteral("未定义的标签 @buy");
+    ProblemsPane pane;
+    pane.showFolderStarted(folder);
+    QCOMPARE(pane.summaryLabel()->text(), QStringLiteral("正在检查 /srv/脚本 ..."));
+    pane.showFolder(folder, {finding}, {}, 2, false);
+    QCOMPARE(pane.summaryLabel()->text(), QStringLiteral("/srv/脚本: 检查了 2 个文件，1 个问题"));
+    QCOMPARE(pane.tree()->topLevelItemCount(), 1);
+    QCOMPARE(pane.tree()->topLevelItem(0)->text(0), QStringLiteral("新/怪物.txt (1)"));
+    QCOMPARE(pane.tree()->topLevelItem(0)->data(0, ProblemsPane::PathRole).toString(), file); // opened by its bytes
 }
 
 void tst_NavigateWidgets::aLongSummaryDoesNotWidenTheWindow()
