@@ -2,6 +2,8 @@
  *  The desktop's message boxes and file dialogs. */
 #include "UserPrompt.h"
 
+#include "FileChooser.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
@@ -53,7 +55,8 @@ QMessageBox::StandardButton DesktopPrompt::choice(const QString &text, const QSt
 
 QString DesktopPrompt::openFileName(const QString &title, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);
+    FileChooser chooser(FileChooser::Mode::OpenFile, title, filter, FileChooser::lastFolder(), QApplication::activeWindow());
+    return chooser.exec() == QDialog::Accepted ? chooser.chosenPath() : QString();
 }
 
 QString DesktopPrompt::saveFileName(const QString &title, const QString &filter, const QString &proposedName)
@@ -63,7 +66,8 @@ QString DesktopPrompt::saveFileName(const QString &title, const QString &filter,
 
 QString DesktopPrompt::folderName(const QString &title, const QString &start)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+    FileChooser chooser(FileChooser::Mode::Folder, title, QString(), start, QApplication::activeWindow());
+    return chooser.exec() == QDialog::Accepted ? chooser.chosenPath() : QString();
 }
 
 bool DesktopPrompt::printSetup(QPrinter &printer)

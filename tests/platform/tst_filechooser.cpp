@@ -1,0 +1,162 @@
+/** @file tst_filechooser.cpp
+ *  The desktop prompt's open and folder dialogs, driven from the keyboard: names in GBK bytes are
+ *  listed as code page 936 text, a folder named so shows its contents, and what is chosen names the
+ *  entry by its bytes; hidden entries and the file type's patterns leave entries out. */
+#include "FileChooser.h"
+#include "FileName.h"
+#include "TestFiles.h"
+#include "UserPrompt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Script = "\xbd\xc5\xb1\xbe.txt"; // 脚本.txt in code page 936
+const QByteArray New = "\xd0\xc2";                 // 新
+
+QStringList listed(const FileChooser &chooser)
+{
+    QStringList texts;
+    for (int i = 0; i < chooser.list()->count(); ++i)
+        texts << chooser.list()->item(i)->text();
+    return texts;
+}
+
+/// Types text into the widget with the focus: letters as keys, Chinese as an input method commits it.
+void type(const QString &text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(focus, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(focus, &commit);
+        }
+    }
+}
+
+} // namespace
+
+class tst_FileChooser : public QObject
+{
+    Q_OBJECT
+
+    TestFiles::TemporaryFolder m_dir;
+    QByteArray m_root;
+
+private slots:
+    void initTestCase();
+    void listsWhatTheFileBrowserShows_data();
+    void listsWhatTheFileBrowserShows();
+    void choosesByKeys_data();
+    void choosesByKeys();
+};
+
+void tst_FileChooser::initTestCase()
+{
+    // plain/, 新/ (x/, a.txt), .hidden/, b.ini, readme.md, 脚本.txt, .hidden.txt
+    m_root = QFile::encodeName(m_dir.path());
+    for (const QByteArray &folder : {QByteArray("plain"), New, New + "/x", QByteArray(".hidden")})
+        QCOMPARE(::mkdir(m_root + '/' + folder, 0700), 0);
+    for (const QByteArray &file : {New + "/a.txt", QByteArray("b.ini"), QByteArray("readme.md"), Script, QByteArray(".hidden.txt")}) {
+        const int fd = ::open(m_root + '/' + file, O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+}
+
+void tst_FileChooser::listsWhatTheFileBrowserShows_data()
+{
+    QTest::addColumn<bool>("folders");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("every file") << false << "全部 (*)" << QStringList{"plain", "新", "b.ini", "readme.md", "脚本.txt"};
+    QTest::newRow("scripts") << false << "Zor script (*.txt *.INI)" << QStringList{"plain", "新", "b.ini", "脚本.txt"};
+    QTest::newRow("folders") << true << "" << QStringList{"plain", "新"};
+}
+
+void tst_FileChooser::listsWhatTheFileBrowserShows()
+{
+    QFETCH(bool, folders);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    FileChooser chooser(folders ? FileChooser::Mode::Folder : FileChooser::Mode::OpenFile, "t", filter,
+                        FileNameFromBytes(m_root));
+    QCOMPARE(listed(chooser), expected);
+    QVERIFY(chooser.showFolder(FileNameFromBytes(m_root + '/' + New)));
+    QCOMPARE(listed(chooser), folders ? QStringList{"x"} : (QStringList{"x", "a.txt"}));
+    QCOMPARE(chooser.locationBox()->text(), m_dir.path() + QStringLiteral("/新"));
+}
+
+void tst_FileChooser::choosesByKeys_data()
+{
+    QTest::addColumn<bool>("folders");
+    QTest::addColumn<QStringList>("steps"); ///< "<root>" typed as the root's path; keys by name; "list:a|b" a check
+    QTest::addColumn<QByteArray>("chosen"); ///< below the root; "-" when cancelled
+
+    QTest::newRow("shown name typed") << false << QStringList{"<root>/脚本.txt", "Return"} << Script;
+    QTest::newRow("arrows from the name box")
+        << false << QStringList{"<root>", "Return", "Down", "Down", "Down", "Down", "Down", "Return"} << Script;
+    QTest::newRow("into a GBK folder")
+        << false << QStringList{"<root>", "Return", "Down", "Down", "Return", "list:x|a.txt", "Down", "Down", "Return"}
+        << New + "/a.txt";
+    QTest::newRow("a missing name") << false << QStringList{"<root>/none.txt", "Return"} << QByteArray("none.txt");
+    QTest::newRow("cancelled") << false << QStringList{"<root>/脚本.txt", "Esc"} << QByteArray("-");
+    // Folders, starting at the root: into one from the list, Backspace back out with the list on
+    // it, in again, and the folder one is in chosen from the empty name box (Alt+N).
+    QTest::newRow("folder from the list")
+        << true
+        << QStringList{"Backtab", "Down", "Return", "list:x", "Backspace", "list:plain|新", "Return", "Alt+N", "Return"}
+        << New;
+    QTest::newRow("folder typed") << true << QStringList{"<root>/新", "Return"} << New;
+}
+
+void tst_FileChooser::choosesByKeys()
+{
+    QFETCH(bool, folders);
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, chosen);
+    const QHash<QString, Qt::Key> keys{{"Down", Qt::Key_Down}, {"Return", Qt::Key_Return}, {"Esc", Qt::Key_Escape},
+                                       {"Backspace", Qt::Key_Backspace}};
+    QTimer::singleShot(0, this, [&] {
+        auto *chooser = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        QTRY_VERIFY(QApplication::focusWidget() == chooser->nameBox());
+        for (const QString &step : std::as_const(steps)) {
+            if (!chooser->isVisible())
+                QFAIL(qPrintable("closed before " + step));
+            QWidget *focus = QApplication::focusWidget();
+            if (step.startsWith("list:"))
+                QCOMPARE(listed(*chooser), step.mid(5).split('|'));
+            else if (step == "Alt+N")
+                QTest::keyClick(focus, Qt::Key_N, Qt::AltModifier);
+            else if (step == "Backtab")
+                QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+            else if (keys.contains(step))
+                QTest::keyClick(focus, keys.value(step));
+            else
+                type(QString(step).replace("<root>", m_dir.path()));
+        }
+        if (chooser->isVisible())
+            chooser->reject(); // a key that did nothing still ends the test
+    });
+    DesktopPrompt prompt;
+    const QString path = folders ? prompt.folderName("检查脚本文件夹", FileNameFromBytes(m_root))
+                                 : prompt.openFileName("打开文档", "全部 (*)");
+    QCOMPARE(FileNameBytes(path), chosen == "-" ? QByteArray() : m_root + '/' + chosen);
+}
+
+QTEST_MAIN(tst_FileChooser)
+#include "tst_filechooser.moc"
