@@ -17,4 +17,10 @@ echo "== $deb"
 dpkg-deb --field "$deb" Package Version Architecture Depends
 dpkg-deb --contents "$deb"
 apt-get install --simulate --no-install-recommends "$PWD/$deb" | grep -E '^Inst zoreditor'
+# The README's pre-commit hook against the package's own files, unpacked where apt would put them.
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+echo "== the README's pre-commit hook with the package's command"
+bash ../tests/app/precommit_hook.sh "$root/usr/bin" ../README.md
 

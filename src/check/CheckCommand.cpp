@@ -24,7 +24,7 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             inputs << argument;
     }
     if (inputs.isEmpty()) {
-        const QByteArray usage = QStringLiteral("用法: ZorEditor --check [--hints] 文件夹或文件...\n").toUtf8();
+        const QByteArray usage = QStringLiteral("用法: zoreditor --check [--hints] 文件夹或文件...\n").toUtf8();
         std::fwrite(usage.constData(), 1, size_t(usage.size()), err);
         return 2;
     }

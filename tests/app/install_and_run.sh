@@ -2,9 +2,12 @@
 # Installs the build into a temporary prefix with "cmake --install", checks what was put where,
 # then starts the installed program (as the desktop would: through the command on the PATH, its
 # packaged entry being the text-file opener) and checks that it runs and keeps its carried files
-# in the user's data folder, not in the installed program folder.
+# in the user's data folder, not in the installed program folder. Last, the README's pre-commit
+# hook runs in a fresh repository against the installed command.
+# Usage: install_and_run.sh BUILD_FOLDER README
 set -euo pipefail
 build=$1
+readme=$2
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 pid=
@@ -59,4 +62,5 @@ for carried in ZOR.chl SCRIPTS.QLV TEMP/tmp.htm; do
 done
 [ "$(ls -A "$prefix/lib/zoreditor")" = "$installed_files" ] || fail "written into the installed program folder: $(ls -A "$prefix/lib/zoreditor")"
 [ ! -e "$XDG_DATA_HOME/applications/zoreditor.desktop" ] || fail "a user entry shadows the packaged one"
+bash "$(dirname "$0")/precommit_hook.sh" "$prefix/bin" "$readme" > "$work/hook.log" 2>&1 || { cat "$work/hook.log"; fail "the README's pre-commit hook"; }
 echo "1 passed, 0 failed"
