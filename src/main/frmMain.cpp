@@ -25,6 +25,7 @@
 #include "SnippetPane.h"
 #include "TilePlacement.h"
 #include "TxtAssociation.h"
+#include "UserGuide.h"
 #include "UserPrompt.h"
 #include "ConversationTools.h"
 #include "clsScintilla.h"
@@ -266,7 +267,9 @@ void frmMain::buildMenus()
           {"层叠(&C)", nullptr, member(&frmMain::Cascade)},
           separator,
           {"窗口列表(&W)"}}},
-        {"帮助(&H)", {{"关于(&A)", nullptr, member(&frmMain::OpenMakerPage)}}},
+        {"帮助(&H)",
+         {{"使用说明(&U)", "F1", [this] { UserGuide::showOver(this); }},
+          {"关于(&A)", nullptr, member(&frmMain::OpenMakerPage)}}},
     };
 
     for (const MenuDef &def : menus) {
