@@ -1,6 +1,7 @@
 /** @file CheckCommand.cpp */
 #include "CheckCommand.h"
 
+#include "CommandTable.h"
 #include "FileName.h"
 #include "ScriptFolderCheck.h"
 
@@ -52,6 +53,8 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     QByteArray gaps;
     for (const ScriptCheckGap &gap : result.gaps)
         gaps += gap.lead().toUtf8() + ' ' + FileNameForOutput(gap.path) + ": " + gap.reason.toUtf8() + '\n';
+    for (const QString &problem : CommandTable::userFileProblems())
+        gaps += QStringLiteral("命令表中这一行没有用上 %1").arg(problem).toUtf8() + '\n';
     std::fwrite(gaps.constData(), 1, size_t(gaps.size()), err);
     std::fflush(err);
     return !result.gaps.isEmpty() ? 2 : error ? 1 : 0;

@@ -67,8 +67,19 @@ void ScriptCallIndex::read(const QStringList &paths, const Options &options)
     work();
     for (std::thread &worker : workers)
         worker.join();
-    if (!options.stop || !options.stop->load())
-        link(from); // a stopped reading is let go at once
+    if (!options.stop || !options.stop->load()) { // a stopped reading is let go at once
+        link(from);
+        countCommandWords();
+    }
+}
+
+void ScriptCallIndex::countCommandWords()
+{
+    m_commandWords.clear();
+    for (const Entry &entry : std::as_const(m_entries))
+        if (entry.check)
+            for (const QByteArray &word : entry.check->commands().unknownWords())
+                ++m_commandWords[entry.scriptFolder][word];
 }
 
 void ScriptCallIndex::release(int threads)
@@ -163,6 +174,14 @@ ScriptCheckContext ScriptCallIndex::context(const QString &path, QSet<QString> *
             const int i = file.isEmpty() ? -1 : entryOf(file);
             *labels = i >= 0 && m_entries.at(i).check ? &m_entries.at(i).check->labels() : nullptr;
             return file;
+        };
+    }
+    const auto words = m_commandWords.constFind(root);
+    if (words != m_commandWords.cend()) {
+        const QHash<QByteArray, int> *counts = &words.value();
+        const CommandCheck *own = self >= 0 && m_entries.at(self).check ? &m_entries.at(self).check->commands() : nullptr;
+        context.otherFilesUsing = [counts, own](const QByteArray &word) {
+            return counts->value(word) - (own && own->uses(word) ? 1 : 0);
         };
     }
     if (self >= 0) {

@@ -61,6 +61,7 @@ private:
     const ScriptFolderFiles *folderFiles(const QString &root) const;
     int entryOf(const QString &path) const;
     void link(int from);
+    void countCommandWords();
 
     QVector<Entry> m_entries;
     QHash<QString, int> m_byIdentity;
@@ -70,4 +71,6 @@ private:
     mutable QHash<QString, std::shared_ptr<ScriptFolderFiles>> m_folders;
     mutable QHash<QString, QString> m_identities;
     QVector<QPair<QString, FileProblem>> m_unreadable;
+    /// For each script folder, the files using each command word the table does not know.
+    QHash<QString, QHash<QByteArray, int>> m_commandWords;
 };

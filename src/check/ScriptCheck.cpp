@@ -2,6 +2,7 @@
  *  The findings of one script, from its reading and its context. */
 #include "ScriptCheck.h"
 
+#include "CommandTable.h"
 #include "ScriptReader.h"
 #include "ServerLabels.h"
 
@@ -63,6 +64,11 @@ ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &readi
     }
     checkDoubledLabels(reading, first);
     checkBlocks(reading);
+    m_commands = CommandCheck(path, reading.commands, CommandTable::carried());
+    if (!m_commands.findings().isEmpty()) {
+        m_local += m_commands.findings();
+        sortByPlace(m_local);
+    }
 
     QVector<bool> referenced(reading.sections.size(), false);
     for (const ScriptReference &reference : reading.references) {
@@ -200,6 +206,12 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
                             QStringLiteral("没有用到的标签 %1").arg(label.name)));
     }
     mergeByPlace(out, from);
+    // Until the folder is known, a server's own command would look unknown.
+    if (context.callersKnown) {
+        from = out.size();
+        m_commands.appendUnknown(out, context.otherFilesUsing, context.usedLabels != nullptr);
+        mergeByPlace(out, from);
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
  *  the index of its script folder becomes ready without reading it again. */
 #pragma once
 
+#include "CommandCheck.h"
 #include "ScriptFinding.h"
 #include "ScriptLabelTable.h"
 #include "ScriptReading.h"
@@ -29,6 +30,9 @@ struct ScriptCheckContext {
     /// Given: hints are wanted, and these are the labels (folded, without "@") that other files
     /// use: calls of the script folder bring them in, or files this one calls refer back to them.
     const QSet<QString> *usedLabels = nullptr;
+    /// How many other files of the script folder use a command word the table does not know
+    /// (in capitals); null: none known.
+    std::function<int(const QByteArray &word)> otherFilesUsing;
 };
 
 class ScriptFileCheck
@@ -42,6 +46,7 @@ public:
     const QVector<ScriptCall> &calls() const { return m_calls; }
     /// References in reference places that the file alone cannot resolve (a caller may).
     const QVector<ScriptReference> &unresolved() const { return m_unresolved; }
+    const CommandCheck &commands() const { return m_commands; }
 
     /// Every finding, in line order.
     ScriptFindings findings(const ScriptCheckContext &context) const;
@@ -61,6 +66,7 @@ private:
     ScriptFindings m_local;
     QVector<ScriptReference> m_unresolved; ///< references in reference places the file cannot resolve
     QVector<Label> m_unreferenced;         ///< labels no reference of the file names, that a hint may name
+    CommandCheck m_commands;
     bool m_wrapped = false;                ///< written to be called: its sections wrapped in "{" … "}"
 };
 

@@ -4,6 +4,7 @@
 #include "ScriptNavigation.h"
 
 #include "CommandHelp.h"
+#include "CommandTable.h"
 #include "Cp936Codec.h"
 #include "FindInFilesDialog.h"
 #include "FileName.h"
@@ -84,7 +85,7 @@ ScriptNavigation::ScriptNavigation(frmMain *main)
     , m_outline(new LabelOutlinePane)
     , m_results(new FindResultsPane)
     , m_bottom(new QTabWidget)
-    , m_help(new CommandHelp(this))
+    , m_help(new CommandHelp(&CommandTable::carried(), this))
     , m_referenceJob(new LabelReferenceJob(this))
 {
     main->Picture1()->addPane(m_outline, QStringLiteral("脚本标签"), QStringLiteral("脚本中的标签"),

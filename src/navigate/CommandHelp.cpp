@@ -1,6 +1,9 @@
 /** @file CommandHelp.cpp
- *  The word index of the snippet rows and the dwell notices of the component. */
+ *  The table's entries and the word index of the snippet rows, and the dwell notices of the
+ *  component. */
 #include "CommandHelp.h"
+
+#include "CommandTable.h"
 
 #include <QRegularExpression>
 #include <Qsci/qsciscintillabase.h>
@@ -8,6 +11,8 @@
 using Sc = QsciScintillaBase;
 
 CommandHelp::CommandHelp(QObject *parent) : QObject(parent) {}
+
+CommandHelp::CommandHelp(const CommandTable *table, QObject *parent) : QObject(parent), m_table(table) {}
 
 void CommandHelp::addRow(const QString &name, const QString &description)
 {
@@ -21,7 +26,34 @@ void CommandHelp::addRow(const QString &name, const QString &description)
         m_descriptions.insert(key, QString(text).replace(QLatin1String("/n"), QLatin1String("\n")));
 }
 
-QString CommandHelp::describe(const QString &word) const { return m_descriptions.value(word.toUpper()); }
+const CommandEntry *CommandHelp::entry(const QString &word) const { return m_table ? m_table->find(word) : nullptr; }
+
+QString CommandHelp::describe(const QString &word) const
+{
+    if (const CommandEntry *command = entry(word)) {
+        QString text = command->summary() + QLatin1Char('\n') + command->kindText() + QStringLiteral("命令");
+        if (command->countStated())
+            text += QStringLiteral("，%1参数").arg(command->countText());
+        return text;
+    }
+    return m_descriptions.value(word.toUpper());
+}
+
+QString CommandHelp::listLine(const QString &word) const
+{
+    if (const CommandEntry *command = entry(word))
+        return command->summary().mid(command->name.size() + 1) + QStringLiteral("（%1）").arg(command->kindText());
+    return m_descriptions.value(word.toUpper()).section(QLatin1Char('\n'), 0, 0);
+}
+
+QStringList CommandHelp::commands() const
+{
+    QStringList words = m_table ? m_table->names() : QStringList();
+    for (auto it = m_descriptions.cbegin(); it != m_descriptions.cend(); ++it)
+        if (!m_table || !m_table->find(it.key()))
+            words << it.key();
+    return words;
+}
 
 void CommandHelp::attach(QsciScintillaBase *sci)
 {

@@ -3,6 +3,7 @@
 #include "ScriptCompletion.h"
 
 #include "CommandHelp.h"
+#include "CommandTable.h"
 #include "LabelOutline.h"
 #include "ScriptFolder.h"
 #include "ServerLabels.h"
@@ -46,7 +47,7 @@ ScriptCompletion::ScriptCompletion(QsciScintillaBase *sci) : QObject(sci), m_sci
 void ScriptCompletion::take(QByteArray entry)
 {
     if (m_commands)
-        entry.truncate(entry.indexOf("  ") < 0 ? entry.size() : entry.indexOf("  "));
+        entry.truncate(entry.indexOf(' ') < 0 ? entry.size() : entry.indexOf(' '));
     const long caret = m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS);
     const long start = qMax(0L, caret - m_typedBytes);
     m_sci->SendScintilla(Sc::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), caret);
@@ -113,6 +114,7 @@ void ScriptCompletion::charAdded(int ch)
     if (!utf8.isEmpty())
         m_sci->SendScintilla(Sc::SCI_GETTEXTRANGE, lineStart, caret, utf8.data());
     const QString before = QString::fromUtf8(utf8);
+    updateArgumentTip(before, lineStart);
 
     static const QRegularExpression label(
         QStringLiteral("(?:<[^<>]*/|\\b(?:goto|delaygoto)\\s+(?:\\S+\\s+)?)@@?([^\\s<>/\\[\\]@]*)$"),
@@ -139,11 +141,50 @@ void ScriptCompletion::charAdded(int ch)
         // Each command with its help line; a choice puts the command's name only.
         QStringList entries;
         for (const QString &name : narrowed(commands, match.captured(1), true))
-            entries << name + QLatin1String("  ") + m_help->describe(name).section(QLatin1Char('\n'), 0, 0);
+            entries << name + QLatin1Char(' ') + m_help->listLine(name);
         show(entries, match.captured(1), true);
     } else if (m_sci->SendScintilla(Sc::SCI_AUTOCACTIVE) && property("zorShown").toBool()) {
         m_sci->SendScintilla(Sc::SCI_AUTOCCANCEL);
     }
+}
+
+void ScriptCompletion::updateArgumentTip(const QString &before, long lineStart)
+{
+    // The command at the line's start ("!" and an object's prefix aside), a blank, and what has
+    // been typed of its arguments.
+    static const QRegularExpression command(
+        QStringLiteral("^(\\s*!?(?:[A-Za-z_][A-Za-z0-9_]*\\.)?)([A-Za-z_][A-Za-z0-9_]*)[ \\t]+(.*)$"));
+    const QRegularExpressionMatch match = m_help ? command.match(before) : QRegularExpressionMatch();
+    const CommandEntry *entry = match.hasMatch() ? m_help->entry(match.captured(2)) : nullptr;
+    if (!entry) {
+        if (m_tipShown && m_sci->SendScintilla(Sc::SCI_CALLTIPACTIVE))
+            m_sci->SendScintilla(Sc::SCI_CALLTIPCANCEL);
+        m_tipShown = false;
+        return;
+    }
+    // The argument being typed: the words done so far, or the next one after a blank.
+    const QString typed = match.captured(3);
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    const qsizetype done = typed.split(blanks, Qt::SkipEmptyParts).size();
+    const bool afterBlank = typed.isEmpty() || typed.back() == u' ' || typed.back() == u'\t';
+    int argument = int(afterBlank ? done : done - 1);
+    if (entry->lastTakesRest())
+        argument = qMin(argument, int(entry->arguments.size()) - 1);
+    m_tipArgument = argument;
+    const QString tip = entry->summary();
+    const QByteArray tipBytes = tip.toUtf8();
+    const long wordAt = lineStart + long(match.captured(1).toUtf8().size());
+    if (!m_tipShown || !m_sci->SendScintilla(Sc::SCI_CALLTIPACTIVE) || m_tipText != tip) {
+        m_sci->SendScintilla(Sc::SCI_CALLTIPSHOW, static_cast<unsigned long>(wordAt), tipBytes.constData());
+        m_tipText = tip;
+        m_tipShown = true;
+    }
+    int start = 0, end = 0;
+    if (entry->argumentSpan(argument, &start, &end))
+        m_sci->SendScintilla(Sc::SCI_CALLTIPSETHLT, static_cast<unsigned long>(tip.left(start).toUtf8().size()),
+                             long(tip.left(end).toUtf8().size()));
+    else
+        m_sci->SendScintilla(Sc::SCI_CALLTIPSETHLT, 0UL, 0L);
 }
 
 void ScriptCompletion::show(const QStringList &entries, const QString &typed, bool commands)

@@ -1,8 +1,10 @@
 /** @file ScriptCompletion.h
  *  A list to choose from while typing a script: the document's labels after "@" in a choice
  *  ("<离开/@") or after "GOTO ", the files of the script folder after "#CALL [", and the command
- *  names of the snippet library, each with its help line, at the start of a line. The list narrows as one types; Esc closes it; only Enter, Tab or a double click take an
- *  entry, never the list on its own. One per editing component. */
+ *  names at the start of a line, each with its arguments, help and kind. The list narrows as one
+ *  types; Esc closes it; only Enter, Tab or a double click take an entry, never the list on its
+ *  own. After a command and a blank a call tip shows the command's arguments, the one being typed
+ *  highlighted. One per editing component. */
 #pragma once
 
 #include <QObject>
@@ -31,11 +33,15 @@ public:
     void setPathSource(std::function<QString()> source) { m_pathSource = std::move(source); }
     /// Where the command names and their help lines come from (null: none offered).
     void setCommandHelp(CommandHelp *help) { m_help = help; }
+    /// The argument the call tip highlights (from 0), while it shows.
+    int tipArgument() const { return m_tipShown ? m_tipArgument : -1; }
 
 private:
     explicit ScriptCompletion(QsciScintillaBase *sci);
     void charAdded(int ch);
     void show(const QStringList &entries, const QString &typed, bool commands = false);
+    /// Shows, moves or closes the call tip of the command the line starts with.
+    void updateArgumentTip(const QString &before, long lineStart);
     /// Puts a chosen entry in place of the text typed since the list opened.
     void take(QByteArray entry);
     QStringList labels() const;
@@ -48,4 +54,7 @@ private:
     int m_typedBytes = 0;
     QStringList m_files;
     bool m_commands = false; ///< the list shows commands with their help lines
+    bool m_tipShown = false; ///< the call tip is this completion's
+    int m_tipArgument = -1;
+    QString m_tipText;
 };

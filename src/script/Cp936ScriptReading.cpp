@@ -80,6 +80,7 @@ ScriptReading readCp936Script(QByteArrayView bytes)
 {
     ScriptReading reading;
     QByteArray utf8; // one line's text, its room kept from line to line
+    ScriptReading::CommandBlock block = ScriptReading::CommandBlock::None;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
     while (true) {
@@ -94,12 +95,19 @@ ScriptReading readCp936Script(QByteArrayView bytes)
                                   : needOf(p, length, scan.at, reading.sayBlockOpen());
         if (need == LineNeed::Comment) {
             reading.commentLines.append(line);
+        } else if (need == LineNeed::Nothing) {
+            // A command line is read from its bytes: its word is ASCII.
+            if (block != ScriptReading::CommandBlock::None)
+                reading.commands.readLine(p, length, line, block == ScriptReading::CommandBlock::Action);
         } else if (need == LineNeed::Reading) {
             utf8.resize(0);
             Cp936::Decoder decoder;
             decoder.decode(p, length, utf8);
             decoder.finish(utf8);
+            const qsizetype blocks = reading.blocks.size(), sections = reading.sections.size();
             ScriptReader::readLine(utf8.constData(), qMin(utf8.size(), ScriptReader::LineLimit), line, reading);
+            if (reading.blocks.size() != blocks || reading.sections.size() != sections)
+                block = reading.commandBlockOpen(); // only a section or a directive opens or ends a block
         }
         if (e == end)
             break;

@@ -161,6 +161,22 @@ bool ScriptReading::sayBlockOpen() const
            && (sections.isEmpty() || sections.constLast().line < blocks.constLast().line);
 }
 
+ScriptReading::CommandBlock ScriptReading::commandBlockOpen() const
+{
+    if (blocks.isEmpty() || (!sections.isEmpty() && sections.constLast().line > blocks.constLast().line))
+        return CommandBlock::None;
+    switch (blocks.constLast().kind) {
+    case ScriptBlock::If:
+    case ScriptBlock::Or:
+        return CommandBlock::Condition;
+    case ScriptBlock::Act:
+    case ScriptBlock::ElseAct:
+        return CommandBlock::Action;
+    default:
+        return CommandBlock::None;
+    }
+}
+
 int ScriptReading::sectionEnd(int i) const
 {
     return i + 1 < sections.size() ? sections.at(i + 1).line : lineCount;
@@ -229,6 +245,9 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
         const int kind = blockKind(p + at + 1, end - at - 1);
         if (kind >= 0)
             reading.blocks.append({ScriptBlock::Kind(kind), line, int(at)});
+        else if (const auto block = reading.commandBlockOpen(); block != ScriptReading::CommandBlock::None)
+            reading.commands.readDirective(p + at + 1, end - at - 1, line, int(at),
+                                           block == ScriptReading::CommandBlock::Action);
         readReferences(p, end, length, line, false, reading);
         return;
     }
@@ -237,6 +256,9 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
     }
     // A line of text.
     const bool say = reading.sayBlockOpen();
+    if (const auto block = say ? ScriptReading::CommandBlock::None : reading.commandBlockOpen();
+        block != ScriptReading::CommandBlock::None)
+        reading.commands.readLine(p, length, line, block == ScriptReading::CommandBlock::Action);
     if (say)
         readMarkup(p, at, length, line, reading);
     readReferences(p, at, length, line, say, reading);

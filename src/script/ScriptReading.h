@@ -5,6 +5,8 @@
  *  the editing component counts them. A ScriptReader builds one from text fed in pieces. */
 #pragma once
 
+#include "ScriptCommands.h"
+
 #include <QString>
 #include <QVector>
 
@@ -91,6 +93,7 @@ struct ScriptReading {
     QVector<ScriptBlock> blocks;
     QVector<int> braceLines; ///< lines holding only "{" or "}" (and blanks or a comment)
     QVector<ScriptOpenMarkup> openMarkup;
+    ScriptCommands commands; ///< the command lines of condition and action blocks
     int lineCount = 0;
 
     /// The index into sections of the section a line belongs to (the last one starting at or
@@ -103,6 +106,10 @@ struct ScriptReading {
     bool inSayBlock(int line) const;
     /// Whether a line read after the last one read so far is in a #SAY or #ELSESAY block.
     bool sayBlockOpen() const;
+    /// The block a line read after the last one read so far is in: CommandBlock::None, or a
+    /// condition block (#IF, #OR) or an action block (#ACT, #ELSEACT).
+    enum class CommandBlock { None, Condition, Action };
+    CommandBlock commandBlockOpen() const;
 };
 
 /// What kind of line a UTF-8 line is, by its first non-blank character.

@@ -56,6 +56,7 @@ private slots:
     void run();
     void hostileTrees_data();
     void hostileTrees();
+    void commandsGolden();
 
 private:
     bool makeHostileTrees(const QByteArray &trees);
@@ -231,6 +232,23 @@ void tst_CheckCommand::hostileTrees()
     QVERIFY2(process.exitCode() == status, printed + errors);
     QCOMPARE(printed, out);
     QVERIFY2(err.isEmpty() ? errors.isEmpty() : errors.contains(err), errors);
+}
+
+void tst_CheckCommand::commandsGolden()
+{
+    // Scripts as servers write them, with the command faults real scripts hold: the whole output
+    // against the file beside them.
+    const QString folder = Fixtures + QStringLiteral("/commands");
+    QProcess process;
+    process.setProcessEnvironment(m_env);
+    process.setWorkingDirectory(folder);
+    process.start(m_program, {QStringLiteral("--check"), QStringLiteral("Envir")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0); // warnings only
+    QFile expected(folder + QStringLiteral("/expected.txt"));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    const QByteArray out = process.readAllStandardOutput();
+    QCOMPARE(QString::fromUtf8(out).split(QLatin1Char('\n')), QString::fromUtf8(expected.readAll()).split(QLatin1Char('\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_CheckCommand)

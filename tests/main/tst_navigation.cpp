@@ -507,11 +507,11 @@ private slots:
         QTest::keyClick(view, Qt::Key_Tab);
         QCOMPARE(caretLine(), QStringLiteral("#CALL [\\Sub\\Called.TXT"));
 
-        // A command at the start of a line, with its help line as a tip.
+        // A command at the start of a line, with its arguments, help and kind.
         newLine();
         type(QStringLiteral("GIV"));
         QVERIFY2(active(), qPrintable(caretLine()));
-        QCOMPARE(chosen(), QStringLiteral("GIVE  给予玩家指定物品 参数:物品名 数量"));
+        QCOMPARE(chosen(), QStringLiteral("GIVE 物品名 [数量] — 给予玩家指定物品或金币（动作）"));
         QTest::keyClick(view, Qt::Key_Escape);
         QVERIFY(!active());
         QCOMPARE(caretLine(), QStringLiteral("GIV"));

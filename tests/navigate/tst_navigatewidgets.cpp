@@ -2,6 +2,7 @@
  *  The outline pane, label jumps, command help, the find-in-files dialog and results pane and the
  *  recent files, driven through real widgets and a real editing component. */
 #include "CommandHelp.h"
+#include "CommandTable.h"
 #include "Cp936Codec.h"
 #include "FindInFilesDialog.h"
 #include "FileName.h"
@@ -11,6 +12,7 @@
 #include "LabelOutlinePane.h"
 #include "ProblemsPane.h"
 #include "RecentFiles.h"
+#include "ScriptCompletion.h"
 #include "TestFiles.h"
 #include "UserPrompt.h"
 
@@ -78,6 +80,8 @@ private slots:
     void jumpsAndBack();
     void jumpInALargeDocumentReadsItFirst();
     void commandHelpTips();
+    void commandHelpFromTheTable();
+    void argumentTipWhileTyping();
     void findDialogKeyboard();
     void resultsPaneOpensHits();
     void folderCheckShowsNamesInGbkBytes();
@@ -334,6 +338,60 @@ void tst_NavigateWidgets::commandHelpTips()
     QVERIFY(!sci.SendScintilla(Sc::SCI_CALLTIPACTIVE));
     emit sci.SCN_DWELLSTART(int(text.indexOf("金")), 10, 10); // not a command
     QVERIFY(!sci.SendScintilla(Sc::SCI_CALLTIPACTIVE));
+}
+
+void tst_NavigateWidgets::commandHelpFromTheTable()
+{
+    // The table's commands show their arguments and kind; the snippet rows fill in the rest.
+    CommandHelp help(&CommandTable::carried());
+    help.addRow("#SAY", "对话段");
+    help.addRow("Give", "给予玩家指定物品 参数:物品名 数量");
+    QCOMPARE(help.describe("give"), QStringLiteral("GIVE 物品名 [数量] — 给予玩家指定物品或金币\n动作命令，1 到 2 个参数"));
+    QCOMPARE(help.describe("CheckLevel"), QStringLiteral("CHECKLEVEL 等级 — 检查人物等级是否达到指定值\n条件命令，1 个参数"));
+    QCOMPARE(help.listLine("GIVE"), QStringLiteral("物品名 [数量] — 给予玩家指定物品或金币（动作）"));
+    QCOMPARE(help.describe("SAY"), QStringLiteral("对话段"));
+    const QStringList commands = help.commands();
+    QVERIFY(commands.contains(QStringLiteral("SAY")));
+    QCOMPARE(commands.count(QStringLiteral("GIVE")), 1);
+}
+
+void tst_NavigateWidgets::argumentTipWhileTyping()
+{
+    CommandHelp help(&CommandTable::carried());
+    Sc sci;
+    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    setText(&sci, "[@main]\r\n#ACT\r\n");
+    sci.SendScintilla(Sc::SCI_DOCUMENTEND);
+    sci.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sci));
+    ScriptCompletion *completion = ScriptCompletion::of(&sci);
+    completion->setCommandHelp(&help);
+    const auto type = [&sci](const QString &text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, &sci, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    const auto tipShows = [&sci] { return sci.SendScintilla(Sc::SCI_CALLTIPACTIVE) != 0; };
+    type(QStringLiteral("GIVE"));
+    QVERIFY(!tipShows());
+    QTest::keyClick(&sci, Qt::Key_Escape); // the list of commands
+    type(QStringLiteral(" "));
+    QVERIFY(tipShows());
+    QCOMPARE(completion->tipArgument(), 0);
+    type(QStringLiteral("金创药"));
+    QCOMPARE(completion->tipArgument(), 0);
+    type(QStringLiteral(" 1"));
+    QCOMPARE(completion->tipArgument(), 1);
+    QVERIFY(tipShows());
+    // A new line has no command: the tip goes.
+    QTest::keyClick(&sci, Qt::Key_Return);
+    QVERIFY(!tipShows());
+    // "!" and a prefix stand before the command; a text argument takes the rest of the line.
+    type(QStringLiteral("!X.SENDMSG 5 你好 勇士"));
+    QVERIFY(tipShows());
+    QCOMPARE(completion->tipArgument(), 1);
+    QTest::keyClick(&sci, Qt::Key_Return);
+    type(QStringLiteral("frobnicate 1"));
+    QVERIFY(!tipShows());
 }
 
 void tst_NavigateWidgets::findDialogKeyboard()
