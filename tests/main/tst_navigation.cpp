@@ -333,8 +333,11 @@ private slots:
 
         // A name that exists already is refused, and the dialog asks again; Esc leaves it.
         QStringList seen;
+        // The answering timers end with this test: one left running answered a later test's
+        // dialog into this test's gone list.
+        QObject polls;
         const auto answerRename = [&](const QString &name, bool thenEscape) {
-            auto *poll = new QTimer(this);
+            auto *poll = new QTimer(&polls);
             poll->setInterval(20);
             auto typed = std::make_shared<QString>(name);
             connect(poll, &QTimer::timeout, this, [&, poll, typed, thenEscape] {
