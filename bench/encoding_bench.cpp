@@ -1,13 +1,16 @@
 /** @file encoding_bench.cpp
  *  How long telling a file's encoding takes on large files, the time it adds to every file open:
  *  a generated code page 936 script, the same script as UTF-8, and plain ASCII, each against
- *  Qt's own UTF-8 validation and against a plain pass that reads every byte once.
- *  Usage: encoding_bench [--mb SIZE] */
+ *  Qt's own UTF-8 validation and against a plain pass that reads every byte once. Then short
+ *  scripts whose bytes are valid UTF-8 either way: how many of each encoding are told right, and
+ *  what weighing the two readings costs per script.
+ *  Usage: encoding_bench [--mb SIZE] [--short COUNT] */
 #include "Cp936Codec.h"
 #include "EncodingDetector.h"
 #include "ScriptFileGenerator.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,6 +65,56 @@ void report(const char *name, const QByteArray &bytes)
                 valid ? "valid" : "invalid", touch, detect / qt);
 }
 
+/// A short script of a label, a "#SAY" line of count Chinese characters and a choice, in the
+/// template's characters.
+QString shortScript(QRandomGenerator &random, const QVector<QChar> &characters, int count)
+{
+    QString say, choice;
+    for (int i = 0; i < count; ++i)
+        say += characters.at(int(random.bounded(int(characters.size()))));
+    for (int i = 0; i < 1 + int(random.bounded(2)); ++i)
+        choice += characters.at(int(random.bounded(int(characters.size()))));
+    return QStringLiteral("[@main]\r\n#SAY\r\n%1\r\n<%2/@main>\r\n").arg(say, choice);
+}
+
+/// Short scripts, count of each kind and length: code page 936 scripts made only of the common
+/// characters whose codes are also valid UTF-8 (the ones at risk), and UTF-8 scripts of common
+/// characters. Prints how many are taken for UTF-8, and the time per script.
+void reportShortScripts(int count)
+{
+    QVector<QChar> bothWays, common;
+    for (int lead = 0xB0; lead <= 0xD7; ++lead)
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+            const QString c = Cp936::decode(QByteArray(1, char(lead)) + char(trail));
+            if (c.size() != 1 || c.at(0).unicode() < 0x4E00)
+                continue;
+            common << c.at(0);
+            if (lead >= 0xC2 && trail <= 0xBF)
+                bothWays << c.at(0);
+        }
+    std::printf("\nshort scripts, %d of each length; common characters %d, of them valid UTF-8 as GBK %d\n", count,
+                int(common.size()), int(bothWays.size()));
+    std::printf("%-8s %-34s %-34s %s\n", "length", "GBK taken for UTF-8 (must be 0)", "UTF-8 taken for UTF-8",
+                "ns per script");
+    QRandomGenerator random(936);
+    for (const int length : {1, 2, 3, 5, 8, 20}) {
+        QList<QByteArray> gbk, utf8;
+        for (int i = 0; i < count; ++i) {
+            gbk << Cp936::encode(shortScript(random, bothWays, length));
+            utf8 << shortScript(random, common, length).toUtf8();
+        }
+        int gbkAsUtf8 = 0, utf8AsUtf8 = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (const QByteArray &b : std::as_const(gbk))
+            gbkAsUtf8 += detectFileEncoding(b) == FileEncoding::Utf8;
+        for (const QByteArray &b : std::as_const(utf8))
+            utf8AsUtf8 += detectFileEncoding(b) == FileEncoding::Utf8;
+        const double ns = double(timer.nsecsElapsed()) / (2.0 * count);
+        std::printf("%-8d %6d of %-25d %6d of %-25d %.0f\n", length, gbkAsUtf8, count, utf8AsUtf8, count, ns);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,5 +143,8 @@ int main(int argc, char **argv)
     report("UTF-8 script", utf8);
     report("UTF-8 script, GBK end", utf8.left(utf8.size() - 64) + gbk.right(64));
     report("ASCII", QByteArray(gbk.size(), 'a'));
+
+    const qsizetype shortAt = args.indexOf("--short");
+    reportShortScripts(shortAt >= 0 && shortAt + 1 < args.size() ? args.at(shortAt + 1).toInt() : 20000);
     return 0;
 }

@@ -245,7 +245,8 @@ public:
     /// Why the last LoadFile, SaveToFile, LoadAPIFile or print failed, in the user's language.
     QString LastError() const { return m_lastError; }
     /// What the last LoadFile found the file's bytes to be: code page 936 unless they are UTF-8 or
-    /// UTF-16 (see EncodingDetector.h). The text is loaded as code page 936 all the same.
+    /// UTF-16 (see EncodingDetector.h; bytes that read both ways are weighed with the file's
+    /// neighbours in its folder). The text is loaded as code page 936 all the same.
     FileEncoding LoadedEncoding() const { return m_loadedEncoding; }
     /// Replaces the text that LoadFile gave, byte for byte as code page 936, by the text of
     /// strFile read in encoding, as one step that Undo takes back; the document is then modified
@@ -285,7 +286,7 @@ private:
     QString lineTextBeforeCaret();
     bool matchWithinReach(long brace);
     void ClearEditKeys();
-    LoadResult loadOpenFile(QFile &file, LongLines longLines);
+    LoadResult loadOpenFile(QFile &file, const QString &strFile, LongLines longLines);
     void replaceUnencodable();
     /// The end-of-line mode of the document's first line end; CR LF when it has none.
     int firstLineEndMode();
@@ -339,6 +340,7 @@ private:
     int m_currentApiEntry = 0;
     QString m_lastError;
     FileEncoding m_loadedEncoding = FileEncoding::Cp936;
+    FolderLeaning m_loadedLeaning = FolderLeaning::Unknown; ///< what the last load's folder leant to
     bool m_splitView = false;
     qint64 m_longestLine = 0;
     StyleFontMapper m_fonts; ///< the face each style is drawn with, by its character set

@@ -9,6 +9,7 @@
 #include "MutedModifications.h"
 #include "LongLines.h"
 #include "FileByteMarks.h"
+#include "FolderEncoding.h"
 #include "RegularFile.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -108,7 +109,7 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile, LongLine
         return LoadResult::ReadFailed;
     }
     try {
-        return loadOpenFile(file, longLines);
+        return loadOpenFile(file, strFile, longLines);
     } catch (const std::bad_alloc &) {
         // The pieces and the half-filled component were given back while the failure unwound.
         m_lastError = describeRead(FileProblem::OutOfMemory);
@@ -120,7 +121,7 @@ clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile, LongLine
     }
 }
 
-clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, LongLines longLines)
+clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, const QString &strFile, LongLines longLines)
 {
     const qint64 size = file.size();
 
@@ -285,7 +286,9 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, LongLines longL
     SendEditor(Sc::SCI_GOTOPOS, 0);
     SetSavePoint();
     ClearUndoBuffer();
-    m_loadedEncoding = detector.result();
+    // Bytes that read both ways are taken the way the other scripts of the folder are written.
+    m_loadedLeaning = detector.weighed() ? EncodingOfNeighbours(strFile) : FolderLeaning::Unknown;
+    m_loadedEncoding = detector.result(m_loadedLeaning);
     return LoadResult::Loaded;
 }
 
@@ -322,7 +325,7 @@ bool clsScintilla::ConvertLoadedText(const QString &strFile, FileEncoding encodi
             if (!SCI)
                 return false;
         }
-        if (!file.atEnd() || detector.result() != encoding) {
+        if (!file.atEnd() || detector.result(m_loadedLeaning) != encoding) {
             m_lastError = describeRead(FileProblem::ReadFailed);
             return false;
         }

@@ -47,6 +47,9 @@ public:
     /// convert them (the text then shows and saves them as code page 936, unchanged); Cp936 for
     /// every other document.
     FileEncoding KeptEncoding = FileEncoding::Cp936;
+    /// The encoding the person was asked about for this document (Cp936: none yet); a reload in
+    /// the same encoding follows that answer instead of asking again.
+    FileEncoding AnsweredEncoding = FileEncoding::Cp936;
     /// Shows in the status bar which encoding the document is saved in.
     void ShowEncoding();
     /// Says above the editor why the document is a read-only view with its long lines split,

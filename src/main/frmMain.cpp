@@ -43,6 +43,7 @@
 #include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -677,20 +678,37 @@ frmDoc *frmMain::loadDocument(QString name)
 
 void frmMain::offerConversion(frmDoc *doc)
 {
-    // Asked with the window open, so the person sees what keeping the bytes would show.
     const FileEncoding encoding = doc->sciMain->LoadedEncoding();
+    // Asked once for a document: a reload of the same file in the same encoding follows the answer.
+    if (doc->AnsweredEncoding == encoding) {
+        if (doc->KeptEncoding == FileEncoding::Cp936 && doc->sciMain->ConvertLoadedText(doc->strFile, encoding))
+            return;
+        doc->KeptEncoding = encoding;
+        return;
+    }
+    // Asked with the window open, so the person sees what keeping the bytes would show; one line
+    // is shown both ways. Enter and Esc keep the bytes: nothing is changed that was not asked for.
     const QString name = FileNameForDisplay(doc->strFile);
+    QFile file;
+    QByteArray head;
+    if (OpenRegularFile(doc->strFile, file) == FileProblem::None)
+        head = file.read(64 * 1024);
+    const TwoReadings line = twoReadingsOfALine(head, encoding);
+    const QString shown = line.other.isEmpty() ? QString()
+                                               : QStringLiteral("按 GBK 读: %1\r\n按 %2 读: %3\r\n\r\n")
+                                                     .arg(line.cp936, fileEncodingName(encoding), line.other);
     const auto answer = UserPrompt::current().question(
-        QStringLiteral("文件 %1\r\n是 %2 编码的文本, 不是简体中文 (GBK) 编码.\r\n\r\n"
+        QStringLiteral("文件 %1\r\n看来是 %2 编码的文本, 不是简体中文 (GBK) 编码.\r\n\r\n%3"
                        "是否转换为 GBK 编码?\r\n"
-                       "是: 转换 (文档成为已编辑, 保存时按 GBK 写入).\r\n"
-                       "否: 保持文件原来的字节 (文字可能显示为乱码, 保存时原样写回).")
-            .arg(name, fileEncodingName(encoding)),
-        QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::Yes,
+                       "是: 按 %2 读出并转换 (文档成为已编辑, 保存时按 GBK 写入).\r\n"
+                       "否: 保持文件原来的字节 (按 GBK 显示, 保存时原样写回).")
+            .arg(name, fileEncodingName(encoding), shown),
+        QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No,
         QMessageBox::No);
     if (answer == QMessageBox::Yes) {
         if (doc->sciMain->ConvertLoadedText(doc->strFile, encoding)) {
             doc->KeptEncoding = FileEncoding::Cp936;
+            doc->AnsweredEncoding = encoding;
             return;
         }
         UserPrompt::current().message(QStringLiteral("无法转换文件 %1, 文件的字节保持原样.\r\n%2")
@@ -698,6 +716,7 @@ void frmMain::offerConversion(frmDoc *doc)
                                       QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
     }
     doc->KeptEncoding = encoding;
+    doc->AnsweredEncoding = encoding;
 }
 
 frmDoc *frmMain::DocumentOf(const QString &path) const
@@ -788,6 +807,8 @@ bool frmMain::ReloadDoc(frmDoc *doc)
     // The file may now be in another encoding than when it was opened.
     if (sci.LoadedEncoding() != FileEncoding::Cp936)
         offerConversion(doc);
+    else
+        doc->KeptEncoding = FileEncoding::Cp936;
     doc->ShowEncoding();
     return true;
 }

@@ -4,15 +4,20 @@
  *  Chinese character). */
 #include "EncodingDetector.h"
 
-#include <QStringDecoder>
+#include "Cp936Codec.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtAlgorithms>
+
+#include <algorithm>
 #include <cstring>
 
-FileEncoding detectFileEncoding(QByteArrayView bytes)
+FileEncoding detectFileEncoding(QByteArrayView bytes, FolderLeaning leaning)
 {
     FileEncodingDetector detector;
     detector.feed(bytes);
-    return detector.result();
+    return detector.result(leaning);
 }
 
 void FileEncodingDetector::feed(QByteArrayView piece)
@@ -93,7 +98,145 @@ struct Utf8Table {
 
 constexpr Utf8Table utf8Table;
 
+/// Characters weighed in each reading before the weighing stops: by then a file that is not
+/// short has long settled it, and a large UTF-8 file costs no more than before.
+constexpr int WeighLimit = 4096;
+
+// Weights, in quarters of a common Chinese character.
+constexpr int Common = 4;    ///< what a Chinese script is made of
+constexpr int Letter = 1;    ///< a letter or sign that plausibly stands in such a file
+constexpr int Rare = -2;     ///< a rare letter or sign
+constexpr int Unlikely = -8; ///< an extension or user-defined code, a control code
+constexpr int Broken = -12;  ///< bytes that do not decode at all
+/// Each further script whose letters the UTF-8 reading mixes in.
+constexpr int ScriptMixed = -4;
+
+/// How much better the UTF-8 reading must be, by what the rest of the folder is written in.
+int requiredMargin(FolderLeaning leaning)
+{
+    switch (leaning) {
+    case FolderLeaning::Cp936:
+        return 3 * Common;
+    case FolderLeaning::Utf8:
+        return 1;
+    case FolderLeaning::Unknown:
+        break;
+    }
+    return Common;
+}
+
+enum Script : unsigned { Latin = 1, Ipa = 2, Greek = 4, Cyrillic = 8, Armenian = 16, Hebrew = 32, Arabic = 64, OtherScript = 128 };
+
 } // namespace
+
+void FileEncodingDetector::weighUtf8(char32_t c)
+{
+    ++m_weighedCharacters;
+    int weight = Rare;
+    unsigned script = 0;
+    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF))
+        weight = Common; // Chinese, its punctuation, full-width forms
+    else if (c >= 0x2000 && c <= 0x206F)
+        weight = Common - 1; // quotation marks, dashes, the ellipsis
+    else if ((c >= 0x2100 && c <= 0x27BF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0x1F300 && c <= 0x1FAFF))
+        weight = Letter + 1; // arrows, shapes, stars, circled numbers, emoji
+    else if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF))
+        weight = Letter; // kana, Hangul
+    else if (c >= 0x3400 && c <= 0x4DBF)
+        weight = 0; // rare Chinese characters
+    else if (c < 0xA0)
+        weight = Unlikely; // control codes
+    else if (c < 0xC0)
+        weight = Letter; // Latin-1 signs
+    else if (c < 0x250) {
+        weight = c < 0x100 ? Letter : 0;
+        script = Latin;
+    } else if (c < 0x300) {
+        script = Ipa; // phonetic letters, modifier letters
+    } else if (c < 0x370) {
+        weight = Unlikely; // combining marks
+    } else if (c < 0x400) {
+        weight = Letter;
+        script = Greek;
+    } else if (c < 0x500) {
+        weight = Letter;
+        script = Cyrillic;
+    } else if (c < 0x530) {
+        script = Cyrillic;
+    } else if (c < 0x590) {
+        script = Armenian;
+    } else if (c < 0x600) {
+        script = Hebrew;
+    } else if (c < 0x800) {
+        script = Arabic; // and Syriac, Thaana, NKo
+    } else if (c >= 0xE000 && c <= 0xF8FF) {
+        weight = Unlikely; // private use
+    } else if (c < 0x2000) {
+        script = OtherScript;
+    }
+    m_utf8Weight += weight;
+    m_scripts |= script;
+}
+
+void FileEncodingDetector::weighCp936(unsigned lead, unsigned trail)
+{
+    int weight = Unlikely; // the extensions beyond GB 2312
+    if (trail >= 0xA1 && trail <= 0xFE) {
+        if ((lead >= 0xB0 && lead <= 0xD7) || lead == 0xA1 || lead == 0xA3)
+            weight = Common; // the common characters, Chinese punctuation, full-width forms
+        else if (lead >= 0xD8 && lead <= 0xF7)
+            weight = Letter; // the less common characters
+        else if (lead == 0xA2)
+            weight = Letter; // numbers in circles and brackets
+        else if (lead >= 0xA4 && lead <= 0xA9)
+            weight = Rare; // kana, Greek, Cyrillic, pinyin, box drawing
+    }
+    m_cp936Weight += weight;
+}
+
+void FileEncodingDetector::weigh(const unsigned char *p, const unsigned char *end)
+{
+    for (; p < end; ++p) {
+        const unsigned b = *p;
+        // The UTF-8 reading: the bytes are valid UTF-8 so far, so each sequence is whole.
+        if (b >= 0xC0) {
+            m_utf8Left = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+            m_codePoint = b & (0x3F >> m_utf8Left);
+        } else if (b >= 0x80) {
+            m_codePoint = (m_codePoint << 6) | (b & 0x3F);
+            if (--m_utf8Left == 0)
+                weighUtf8(m_codePoint);
+        }
+        // The code page 936 reading: a lead byte and its trail, or a byte that does not decode.
+        if (m_cp936Lead >= 0) {
+            const unsigned lead = unsigned(m_cp936Lead);
+            m_cp936Lead = -1;
+            if (b >= 0x40 && b != 0x7F && b != 0xFF) {
+                weighCp936(lead, b);
+                continue;
+            }
+            m_cp936Weight += Broken;
+        }
+        if (b >= 0x81 && b <= 0xFE)
+            m_cp936Lead = int(b);
+        else if (b >= 0x80)
+            m_cp936Weight += b == 0x80 ? Unlikely : Broken; // 0x80 alone is the euro sign
+    }
+}
+
+bool FileEncodingDetector::weighed() const
+{
+    return m_mark == Mark::None && !m_invalid && m_utf8State == Done && m_multiByte;
+}
+
+int FileEncodingDetector::utf8Margin() const
+{
+    const int scripts = int(qPopulationCount(m_scripts));
+    const int utf8 = m_utf8Weight + (scripts > 1 ? (scripts - 1) * ScriptMixed : 0);
+    // A lead byte at the very end is a character cut off in the code page 936 reading.
+    const int cp936 = m_cp936Weight + (m_cp936Lead >= 0 ? Broken : 0);
+    return utf8 - cp936;
+}
 
 void FileEncodingDetector::feedUtf8(const unsigned char *p, const unsigned char *end)
 {
@@ -101,8 +244,10 @@ void FileEncodingDetector::feedUtf8(const unsigned char *p, const unsigned char 
     constexpr qsizetype Block = 64;
     quint64 state = m_utf8State;
     while (p < end) {
-        // Between characters, eight ASCII bytes at a time.
-        if ((state & 63) == Done) {
+        const bool weighing = m_mark == Mark::None && m_weighedCharacters < WeighLimit;
+        // Between characters, eight ASCII bytes at a time (the code page 936 reading may still
+        // wait for a trail byte, which can be ASCII).
+        if ((state & 63) == Done && !(weighing && m_cp936Lead >= 0)) {
             while (end - p >= 8) {
                 quint64 word;
                 std::memcpy(&word, p, 8);
@@ -112,6 +257,7 @@ void FileEncodingDetector::feedUtf8(const unsigned char *p, const unsigned char 
             }
         }
         const unsigned char *blockEnd = end - p > Block ? p + Block : end;
+        const unsigned char *blockStart = p;
         unsigned char seen = 0;
         for (; p < blockEnd; ++p) {
             seen |= *p;
@@ -124,6 +270,8 @@ void FileEncodingDetector::feedUtf8(const unsigned char *p, const unsigned char 
             m_invalid = true;
             break;
         }
+        if (weighing && ((seen & 0x80) || m_cp936Lead >= 0))
+            weigh(blockStart, blockEnd);
     }
     m_utf8State = unsigned(state & 63);
 }
@@ -149,21 +297,24 @@ void FileEncodingDetector::feedUtf16(const unsigned char *p, const unsigned char
     }
 }
 
-FileEncoding FileEncodingDetector::result() const
+FileEncoding FileEncodingDetector::result(FolderLeaning leaning) const
 {
     if (m_invalid)
         return FileEncoding::Cp936;
     switch (m_mark) {
     case Mark::Unknown: {
-        // A file of fewer than three bytes: only a complete two-byte sequence makes it UTF-8.
+        // A file of fewer than three bytes, weighed as it is.
         FileEncodingDetector whole;
         whole.m_mark = Mark::None;
         whole.feedUtf8(m_head, m_head + m_headLength);
-        return !whole.m_invalid && whole.m_utf8State == Done && whole.m_multiByte ? FileEncoding::Utf8
-                                                                              : FileEncoding::Cp936;
+        return whole.result(leaning);
     }
-    case Mark::None:
-        return m_utf8State == Done && m_multiByte ? FileEncoding::Utf8 : FileEncoding::Cp936;
+    case Mark::None: {
+        if (!weighed())
+            return FileEncoding::Cp936;
+        const int margin = utf8Margin();
+        return margin >= requiredMargin(leaning) ? FileEncoding::Utf8 : FileEncoding::Cp936;
+    }
     case Mark::Utf8:
         return m_utf8State == Done ? FileEncoding::Utf8Bom : FileEncoding::Cp936;
     case Mark::Utf16LE:
@@ -220,4 +371,49 @@ QString fileEncodingName(FileEncoding encoding)
         return QStringLiteral("UTF-16 BE");
     }
     return QString();
+}
+
+namespace {
+
+/// A reading as a person can read it on one line: control codes (the zero bytes of UTF-16 read
+/// as code page 936) shown as dots, and cut to a screen line.
+QString shownLine(QString line)
+{
+    while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QChar(0)))
+        line.chop(1);
+    for (QChar &c : line)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(0xB7);
+    constexpr int Shown = 60;
+    return line.size() > Shown ? line.left(Shown) + QChar(0x2026) : line;
+}
+
+QByteArray encodedLine(const QString &line, FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf16LE:
+        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless).encode(line);
+    case FileEncoding::Utf16BE:
+        return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless).encode(line);
+    default:
+        return line.toUtf8();
+    }
+}
+
+} // namespace
+
+TwoReadings twoReadingsOfALine(QByteArrayView bytes, FileEncoding encoding)
+{
+    if (encoding == FileEncoding::Cp936)
+        return {};
+    const QString text = decodeFileText(bytes, encoding);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // A line with other than ASCII shows the difference best; UTF-16 differs on any line.
+    for (const QString &line : lines)
+        if (std::any_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+            return {shownLine(Cp936::decode(encodedLine(line, encoding))), shownLine(line)};
+    for (const QString &line : lines)
+        if (!line.trimmed().isEmpty())
+            return {shownLine(Cp936::decode(encodedLine(line, encoding))), shownLine(line)};
+    return {};
 }

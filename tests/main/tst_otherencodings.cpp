@@ -1,6 +1,7 @@
 /** @file tst_otherencodings.cpp
- *  Files saved as UTF-8 or UTF-16 by another editor: opened after a question, converted to code
- *  page 936 on Enter, kept byte for byte on Esc; code page 936 scripts open without a question. */
+ *  Files saved as UTF-8 or UTF-16 by another editor: opened after a question that shows a line
+ *  both ways, converted to code page 936 on "是", kept byte for byte on Enter and Esc; code page
+ *  936 scripts open without a question, short ones whose bytes are valid UTF-8 too. */
 #include "Cp936Codec.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
@@ -88,7 +89,7 @@ private slots:
     void initTestCase() { m_folders.setUp(); }
     void init() { ResetHighlighters(); }
 
-    void enterConverts_data()
+    void yesConverts_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("named");
@@ -98,18 +99,21 @@ private slots:
         QTest::newRow("utf-16 be") << utf16(Script, false) << "UTF-16 BE";
     }
 
-    // The real message box: Enter converts, the document is modified, Ctrl+S writes code page 936;
-    // Undo goes back to the file's bytes at the save point.
-    void enterConverts()
+    // The real message box: Y ("是") converts, the document is modified, Ctrl+S writes code page
+    // 936; Undo goes back to the file's bytes at the save point.
+    void yesConverts()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, named);
         const QString path = file("converted.txt", bytes);
         const auto w = mainWindow();
         QString asked;
-        pressOnNextBox(Qt::Key_Return, &asked);
+        pressOnNextBox(Qt::Key_Y, &asked);
         w->OpenDoc(path);
         QVERIFY2(asked.contains(named + QStringLiteral(" 编码")), qPrintable(asked));
+        // A line both ways: as the file's encoding, and as GBK.
+        QVERIFY2(asked.contains(QStringLiteral("按 %1 读: 勇士, 欢迎来到比奇城.").arg(named)), qPrintable(asked));
+        QVERIFY2(asked.contains(QStringLiteral("按 GBK 读: ")), qPrintable(asked));
         frmDoc *doc = w->ActiveForm();
         QVERIFY(doc);
         QCOMPARE(doc->sciMain->GetText(), Script);
@@ -126,14 +130,21 @@ private slots:
         QCOMPARE(TestFiles::readAll(path), Cp936::encode(Script));
     }
 
-    // Esc keeps the bytes: nothing modified, and a save writes them back unchanged.
-    void escapeKeepsTheBytes()
+    // Enter and Esc keep the bytes: nothing modified, and a save writes them back unchanged.
+    void enterAndEscapeKeepTheBytes_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter") << int(Qt::Key_Return);
+        QTest::newRow("escape") << int(Qt::Key_Escape);
+    }
+    void enterAndEscapeKeepTheBytes()
+    {
+        QFETCH(int, key);
         const QByteArray bytes = "\xef\xbb\xbf" + Script.toUtf8();
         const QString path = file("kept.txt", bytes);
         const auto w = mainWindow();
         QString asked;
-        pressOnNextBox(Qt::Key_Escape, &asked);
+        pressOnNextBox(Qt::Key(key), &asked);
         w->OpenDoc(path);
         QVERIFY(!asked.isEmpty());
         frmDoc *doc = w->ActiveForm();
@@ -159,6 +170,10 @@ private slots:
         QTest::newRow("code page 936, valid utf-8 in part") << Cp936::encode(QString::fromUtf8("山") + Script);
         QTest::newRow("utf-8 cut inside a character") << (Script + QString::fromUtf8("城")).toUtf8().chopped(1);
         QTest::newRow("empty") << QByteArray();
+        // Common characters whose code page 936 bytes are valid UTF-8 too ("Сдлл", "<Щ/@main>").
+        QTest::newRow("short script that is valid utf-8 too")
+            << Cp936::encode(QString::fromUtf8("[@main]\r\n#SAY\r\n小写谢谢\r\n<些/@main>\r\n"));
+        QTest::newRow("one character that is valid utf-8 too") << Cp936::encode(QString::fromUtf8("[@main]\r\n#SAY\r\n小\r\n"));
     }
 
     void noQuestion()
@@ -173,6 +188,51 @@ private slots:
         QCOMPARE(doc->sciMain->GetText(), Cp936::decode(bytes));
         QVERIFY(!doc->sciMain->Modified());
         QCOMPARE(encodingPanel(*w)->text(), QStringLiteral("GBK"));
+    }
+
+    // The file's folder decides a file that reads about as well both ways: beside UTF-8 scripts a
+    // short Cyrillic word in UTF-8 is asked about; beside code page 936 scripts it is not.
+    void theFolderDecidesAFileThatReadsBothWays_data()
+    {
+        QTest::addColumn<bool>("utf8Neighbours");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("beside utf-8 scripts") << true << 1;
+        QTest::newRow("beside gbk scripts") << false << 0;
+    }
+    void theFolderDecidesAFileThatReadsBothWays()
+    {
+        QFETCH(bool, utf8Neighbours);
+        QFETCH(int, questions);
+        QTemporaryDir folder;
+        const QString neighbour = QStringLiteral("[@main]\r\n#SAY\r\n勇士, 你好.\r\n");
+        for (const char *name : {"a.txt", "b.txt"})
+            QVERIFY(TestFiles::writeAll(folder.filePath(name), utf8Neighbours ? neighbour.toUtf8() : Cp936::encode(neighbour)));
+        const QString path = folder.filePath("word.txt");
+        QVERIFY(TestFiles::writeAll(path, QString::fromUtf8("[@main]\r\n#SAY\r\nмир\r\n").toUtf8()));
+        ScriptedPrompt prompt;
+        const auto w = mainWindow();
+        w->OpenDoc(path);
+        QCOMPARE(prompt.shown.size(), questions);
+    }
+
+    // The answer to the question holds for the document: a reload of the file in the same
+    // encoding (changed by another program) does not ask again, and keeps the bytes again.
+    void aReloadDoesNotAskAgain()
+    {
+        const QString path = file("reloaded.txt", Script.toUtf8());
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::No}; // keep the bytes
+        const auto w = mainWindow();
+        w->OpenDoc(path);
+        QCOMPARE(prompt.shown.size(), 1);
+        frmDoc *doc = w->ActiveForm();
+        QVERIFY(TestFiles::writeAll(path, (Script + QStringLiteral("#ACT\r\n")).toUtf8()));
+        QVERIFY(w->ReloadDoc(doc));
+        QCOMPARE(prompt.shown.size(), 1);
+        QVERIFY(!doc->sciMain->Modified());
+        QCOMPARE(encodingPanel(*w)->text(), QStringLiteral("原字节 (UTF-8)"));
+        save(*w);
+        QCOMPARE(TestFiles::readAll(path), (Script + QStringLiteral("#ACT\r\n")).toUtf8());
     }
 
     // A converted character that code page 936 cannot hold meets the save's own question, and
