@@ -6,6 +6,7 @@
 #pragma once
 
 #include "EncodingDetector.h"
+#include "FileStamp.h"
 #include "ISubclass.h"
 #include "StyleFontMapper.h"
 
@@ -242,6 +243,9 @@ public:
     /// Replace, which writes '?' for each and, once saved, shows '?' in the editor too (one undo
     /// step). The save point is set only after a successful save.
     SaveResult SaveToFile(const QString &strFile, Unencodable policy = Unencodable::Refuse);
+    /// The file as the last SaveToFile left it, taken from the file written (see FileWriteResult);
+    /// not existing when it wrote nothing.
+    FileStamp WrittenStamp() const { return m_writtenStamp; }
     /// Why the last LoadFile, SaveToFile, LoadAPIFile or print failed, in the user's language.
     QString LastError() const { return m_lastError; }
     /// What the last LoadFile found the file's bytes to be: code page 936 unless they are UTF-8 or
@@ -339,6 +343,7 @@ private:
     std::unique_ptr<FileByteMarks> m_marks;
     int m_currentApiEntry = 0;
     QString m_lastError;
+    FileStamp m_writtenStamp;
     FileEncoding m_loadedEncoding = FileEncoding::Cp936;
     FolderLeaning m_loadedLeaning = FolderLeaning::Unknown; ///< what the last load's folder leant to
     bool m_splitView = false;

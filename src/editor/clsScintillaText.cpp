@@ -471,6 +471,7 @@ void clsScintilla::replaceUnencodable()
 clsScintilla::SaveResult clsScintilla::SaveToFile(const QString &strFile, Unencodable policy)
 {
     m_lastError.clear();
+    m_writtenStamp = FileStamp();
     if (!SCI) {
         m_lastError = DescribeFileProblem(FileProblem::WriteFailed, true);
         return SaveResult::WriteFailed;
@@ -507,6 +508,7 @@ clsScintilla::SaveResult clsScintilla::SaveToFile(const QString &strFile, Unenco
     }
 
     const FileWriteResult written = WriteRegularFile(strFile, bytes);
+    m_writtenStamp = written.written;
     if (!written.ok()) {
         m_lastError = DescribeWriteResult(written);
         return SaveResult::WriteFailed;

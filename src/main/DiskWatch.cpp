@@ -4,12 +4,13 @@
 
 #include "FileName.h"
 #include "FileStamp.h"
+#include "RegularFile.h"
 #include "UserPrompt.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
 #include "frmMain.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QSet>
 
@@ -19,11 +20,20 @@ DiskWatch::DiskWatch(frmMain *main) : QObject(main), m_main(main)
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, &DiskWatch::CheckFiles);
     connect(&m_watcher, &FileWatcher::fileChanged, this, [this] { m_settle.start(); });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            QTimer::singleShot(0, this, &DiskWatch::CheckFiles);
-    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &DiskWatch::applicationStateChanged);
     connect(main, &frmMain::DocumentFileChanged, this, &DiskWatch::Rewatch);
+}
+
+void DiskWatch::applicationStateChanged(Qt::ApplicationState state)
+{
+    m_active = state == Qt::ApplicationActive;
+    if (!m_active)
+        return;
+    // The person is back: each file changed meanwhile is asked about once more.
+    m_alerted = false;
+    for (frmDoc *doc : m_main->Documents())
+        doc->DiskChangeAnswered = false;
+    QTimer::singleShot(0, this, &DiskWatch::CheckFiles);
 }
 
 void DiskWatch::Rewatch()
@@ -62,13 +72,28 @@ void DiskWatch::CheckFiles()
         const FileStamp now = FileStamp::of(doc->strFile);
         if (now == doc->SeenStamp)
             continue;
-        if (!now.exists) {
+        // A folder, FIFO or device in the file's place holds no text to load: the file is gone.
+        if (!now.exists || KindOfFile(doc->strFile) != FileKind::Regular) {
             gone << doc;
             continue;
         }
+        // Asked once already: the person has not touched the document since.
+        if (doc->DiskChangeAnswered)
+            continue;
         changed << doc;
         if (!doc->sciMain->Modified())
             ++unmodified;
+    }
+
+    if (!m_active && !(gone.isEmpty() && changed.isEmpty())) {
+        // No window is raised over another application's: its task bar entry asks for attention,
+        // and coming back to the program asks.
+        if (!m_alerted)
+            QApplication::alert(m_main);
+        m_alerted = true;
+        m_checking = false;
+        emit Checked();
+        return;
     }
 
     for (const QPointer<frmDoc> &doc : std::as_const(gone))
@@ -80,6 +105,8 @@ void DiskWatch::CheckFiles()
             continue;
         const bool wasModified = doc->sciMain->Modified();
         askAboutChanged(doc, unmodified, forAll);
+        if (doc)
+            doc->DiskChangeAnswered = true;
         if (!wasModified)
             --unmodified;
     }
@@ -88,6 +115,7 @@ void DiskWatch::CheckFiles()
     m_checking = false;
     if (m_again)
         QTimer::singleShot(0, this, &DiskWatch::CheckFiles);
+    emit Checked();
 }
 
 void DiskWatch::tellGone(frmDoc *doc)
@@ -95,9 +123,17 @@ void DiskWatch::tellGone(frmDoc *doc)
     // Said once: the document remembers the file as missing, and only a new file there asks again.
     doc->SeenStamp = FileStamp::of(doc->strFile);
     doc->MarkModified();
+    const QString name = FileNameForDisplay(doc->strFile);
+    if (doc->SeenStamp.exists) {
+        UserPrompt::current().message(QStringLiteral("文件 %1\r\n已被删除, 原处现在是一个文件夹 (或管道、设备), 不是普通文件.\r\n"
+                                                     "文档仍然打开, 并标记为已修改: 请用 \"另存为\" 把它保存到别处.")
+                                          .arg(name),
+                                      QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
     UserPrompt::current().message(QStringLiteral("文件 %1\r\n已被删除或移走.\r\n文档仍然打开, 并标记为已修改: "
                                                  "保存 (Ctrl+S) 会把它重新写入.")
-                                      .arg(FileNameForDisplay(doc->strFile)),
+                                      .arg(name),
                                   QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Warning);
 }
 

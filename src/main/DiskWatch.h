@@ -1,6 +1,9 @@
 /** @file DiskWatch.h
  *  Documents whose files another program changed, deleted or replaced: looked at when the program
- *  becomes active again and when the file watcher reports a change, and asked about one at a time. */
+ *  becomes active again and when the file watcher reports a change, and asked about one at a time.
+ *  A file that keeps changing is asked about once until the person acts on its document again
+ *  (types, saves, or comes back to the program); and nothing is asked while another application is
+ *  in front: the task bar entry flashes, and the questions come when the program is activated. */
 #pragma once
 
 #include "FileWatcher.h"
@@ -28,14 +31,21 @@ public:
     /// Watches the files of the open documents, and only those.
     void Rewatch();
 
+signals:
+    /// A look at the files ended (for tests: a later event to wait for).
+    void Checked();
+
 private:
     enum class Answer { Ask, AllYes, AllNo };
     void askAboutChanged(frmDoc *doc, int unmodifiedLeft, Answer &forAll);
     void tellGone(frmDoc *doc);
+    void applicationStateChanged(Qt::ApplicationState state);
 
     frmMain *m_main;
     FileWatcher m_watcher; ///< by the names' bytes: a GBK name is watched too
     QTimer m_settle;
     bool m_checking = false;
     bool m_again = false;
+    bool m_active = true;   ///< the program is the application in front
+    bool m_alerted = false; ///< the task bar entry flashed since the program was last in front
 };

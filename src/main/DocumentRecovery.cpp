@@ -5,6 +5,8 @@
 #include "ProcessIdentity.h"
 #include "RecoveryStore.h"
 #include "TextSnapshot.h"
+#include "FileName.h"
+#include "UserPrompt.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
 
@@ -45,6 +47,12 @@ void DocumentRecovery::watch(frmDoc *doc)
             it->timer->start(m_pauseMs);
     });
     connect(doc->sciMain, &clsScintilla::SavePointReached, this, [this, doc] { noLongerNeeded(doc); });
+    // Asked after the key that modified the document has been handled, not inside it.
+    connect(doc->sciMain, &clsScintilla::SavePointLeft, this, [this] {
+        if (!m_checked)
+            QTimer::singleShot(0, this, &DocumentRecovery::checkCopiesCanBeMade);
+        m_checked = true;
+    });
     connect(doc, &QObject::destroyed, this, [this, doc] { closed(doc); });
     m_watched.insert(doc, w);
 }
@@ -94,13 +102,38 @@ void DocumentRecovery::taken(frmDoc *doc, const QByteArray &utf8, qint64 caret, 
     record.fileBytes = fileBytes;
     it->writing = true;
     m_writer.start([this, doc, record, utf8] {
-        const bool ok = RecoveryStore::write(record, utf8);
-        QMetaObject::invokeMethod(this, [this, doc, ok] { written(doc, ok); }, Qt::QueuedConnection);
+        int error = 0;
+        const bool ok = RecoveryStore::write(record, utf8, &error);
+        QMetaObject::invokeMethod(this, [this, doc, ok, error] { written(doc, ok, error); }, Qt::QueuedConnection);
     });
 }
 
-void DocumentRecovery::written(frmDoc *doc, bool ok)
+void DocumentRecovery::checkCopiesCanBeMade()
 {
+    const QString why = RecoveryStore::problem();
+    if (!why.isEmpty())
+        tellCopiesFail(why);
+}
+
+void DocumentRecovery::tellCopiesFail(const QString &why)
+{
+    if (m_told)
+        return;
+    m_told = true;
+    UserPrompt::current().message(QStringLiteral("无法为未保存的文档保存恢复副本: %1\r\n恢复副本的文件夹: %2\r\n"
+                                                 "程序意外退出时, 未保存的修改将无法恢复. 请及时保存.")
+                                      .arg(why, FileNameForDisplay(RecoveryStore::folderPath())),
+                                  QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Warning);
+    emit toldCopiesFail();
+}
+
+void DocumentRecovery::written(frmDoc *doc, bool ok, int error)
+{
+    if (!ok) {
+        // The folder may have been fine at the first modification; the disk filled since.
+        const QString why = RecoveryStore::problem();
+        tellCopiesFail(why.isEmpty() ? RecoveryStore::describeWriteError(error) : why);
+    }
     auto it = m_watched.find(doc);
     if (it == m_watched.end())
         return;
@@ -118,6 +151,8 @@ void DocumentRecovery::written(frmDoc *doc, bool ok)
     }
     if (ok)
         emit copied(doc);
+    else
+        emit notCopied(doc);
     if (it->again) {
         it->again = false;
         due(doc);

@@ -2,7 +2,8 @@
  *  Keeps a recovery copy of every document with unsaved changes: a few seconds after typing
  *  pauses its text is taken without holding the window (TextSnapshot.h) and written on a worker
  *  thread into the private state folder (RecoveryStore.h); the copy goes away when the document is
- *  saved or closed. */
+ *  saved or closed. Where no copy can be made (the state folder is a link, another user's, a file,
+ *  or its disk is full), the person is told once, when a document is first modified. */
 #pragma once
 
 #include <QHash>
@@ -39,6 +40,10 @@ public:
 signals:
     /// A copy of doc was written (for tests and the benchmark).
     void copied(frmDoc *doc);
+    /// A copy of doc could not be written (for tests).
+    void notCopied(frmDoc *doc);
+    /// The person was told that no copies can be made (for tests).
+    void toldCopiesFail();
 
 private:
     struct Watched {
@@ -53,11 +58,15 @@ private:
     };
     void due(frmDoc *doc);
     void taken(frmDoc *doc, const QByteArray &utf8, qint64 caret, qint64 firstLine, const QVector<qint64> &fileBytes);
-    void written(frmDoc *doc, bool ok);
+    void written(frmDoc *doc, bool ok, int error);
+    void checkCopiesCanBeMade();
+    void tellCopiesFail(const QString &why);
     void noLongerNeeded(frmDoc *doc);
     void closed(frmDoc *doc);
 
     QHash<frmDoc *, Watched> m_watched;
     QThreadPool m_writer;
     int m_pauseMs = DefaultPauseMs;
+    bool m_checked = false; ///< looked whether copies can be made, at the first modification
+    bool m_told = false;    ///< told that they cannot: said once
 };

@@ -41,6 +41,9 @@ frmDoc::frmDoc(frmMain *owner) : QWidget(nullptr), m_owner(owner)
     connect(sciMain, &clsScintilla::SavePointLeft, this, [this] { showModifiedMark(); });
     connect(sciMain, &clsScintilla::SavePointReached, this, [this] { showModifiedMark(); });
     connect(sciMain, &clsScintilla::UpdateUI, this, [this] { showCaretPosition(); });
+    // Typing, saving or loading again is acting on the document: its file may be asked about again.
+    connect(sciMain, &clsScintilla::TextChanged, this, [this] { DiskChangeAnswered = false; });
+    connect(sciMain, &clsScintilla::SavePointReached, this, [this] { DiskChangeAnswered = false; });
 }
 
 frmDoc::~frmDoc() = default;

@@ -30,6 +30,9 @@ public:
     FileStamp DiskStamp;
     /// The file as it was when the document last read, wrote or asked about it.
     FileStamp SeenStamp;
+    /// A change of the file on disk was asked about, and the person has not typed in, saved or
+    /// reloaded the document since: further changes are not asked about until then.
+    bool DiskChangeAnswered = false;
 
     /// The document's name as the program knows it (the file's path, bytes kept); the window
     /// shows it as a person reads it.

@@ -66,6 +66,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -460,14 +461,21 @@ void frmMain::OfferRecovery()
         for (const RecoveryRecord &r : copies)
             RecoveryStore::remove(r.key);
     } else if (answer == QMessageBox::Yes) {
-        for (const RecoveryRecord &r : copies)
-            RestoreDoc(r);
+        for (const RecoveryRecord &r : copies) {
+            // One window per file: of two copies of one file (two runs that were killed), the
+            // newer takes the file's window and the older comes back as an untitled document.
+            const bool newerCopy = std::any_of(copies.cbegin(), copies.cend(), [&r](const RecoveryRecord &other) {
+                return &other != &r && other.time >= r.time && !r.file.isEmpty() && SameFile(other.file, r.file)
+                       && (other.time > r.time || &other > &r);
+            });
+            RestoreDoc(r, newerCopy);
+        }
         if (frmDoc *doc = ActiveForm())
             focusDocument(doc); // typing goes on where the question interrupted
     }
 }
 
-bool frmMain::RestoreDoc(const RecoveryRecord &record)
+bool frmMain::RestoreDoc(const RecoveryRecord &record, bool untitled)
 {
     QByteArray utf8;
     if (!RecoveryStore::readText(record, utf8)) {
@@ -479,13 +487,15 @@ bool frmMain::RestoreDoc(const RecoveryRecord &record)
     }
     frmDoc *doc = nullptr;
     // The file as it is on disk is what undo goes back to; the file itself stays untouched.
-    if (!record.file.isEmpty() && isOpenable(record.file))
+    // A file that has a window already keeps it: this copy comes back untitled.
+    const bool ownsFile = !untitled && !record.file.isEmpty() && !DocumentOf(record.file);
+    if (ownsFile && isOpenable(record.file))
         doc = LoadDoc(record.file);
     if (!doc) {
         doc = LoadDoc(QStringLiteral("新建脚本"));
         if (!doc)
             return false;
-        if (!record.file.isEmpty()) {
+        if (ownsFile) {
             doc->strFile = record.file;
             doc->Caption(record.file);
             ApplyHighlighter(*doc->sciMain, GetHighlighterForFile(record.file));
@@ -499,7 +509,8 @@ bool frmMain::RestoreDoc(const RecoveryRecord &record)
     doc->sciMain->SendEditor(QsciScintillaBase::SCI_GOTOPOS, long(record.caret));
     doc->sciMain->SendEditor(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, long(record.firstVisibleLine));
     // A later save compares the file with what the copy's document had loaded.
-    doc->DiskStamp = doc->SeenStamp = record.disk;
+    if (doc->strFile == record.file)
+        doc->DiskStamp = doc->SeenStamp = record.disk;
     m_recovery->adopt(doc, record.key);
     m_recovery->copySoon(doc);
     return true;
@@ -517,10 +528,8 @@ void frmMain::ReopenLastSession()
             continue;
         }
         // A document restored from its recovery copy is the newer one: it stays as it is.
-        frmDoc *doc = nullptr;
-        for (frmDoc *open : Documents())
-            if (open->strFile == d.file)
-                doc = open;
+        // So is one open already under another name (a link and its target).
+        frmDoc *doc = DocumentOf(d.file);
         if (!doc) {
             doc = LoadDoc(d.file);
             if (!doc)
@@ -793,8 +802,15 @@ bool frmMain::ReloadDoc(frmDoc *doc)
         QTimer::singleShot(0, this, &frmMain::openWaiting);
     if (result != clsScintilla::LoadResult::Loaded) {
         doc->SeenStamp = stamp; // not asked again about this state of the file
+        QString reason = sci.LastError();
+        if (result == clsScintilla::LoadResult::NoFile) {
+            // Gone, or a folder in its place: the document is now the only copy of the text.
+            doc->MarkModified();
+            reason = DescribeFileProblem(stamp.exists ? FileProblem::NotRegular : FileProblem::Missing, false)
+                     + QStringLiteral("\r\n文档保持打开, 并标记为已修改.");
+        }
         UserPrompt::current().message(QStringLiteral("无法重新载入文件 %1\r\n%2")
-                                          .arg(FileNameForDisplay(doc->strFile), sci.LastError()),
+                                          .arg(FileNameForDisplay(doc->strFile), reason),
                                       QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
@@ -828,7 +844,8 @@ bool frmMain::writeDocument(frmDoc *doc, const QString &path)
     if (path == doc->strFile && doc->DiskStamp.exists) {
         // Another program's version would be lost: Enter and Esc keep it.
         const FileStamp now = FileStamp::of(path);
-        if (now.exists && now != doc->DiskStamp) {
+        // A folder or a FIFO in the file's place is no version of it: the write refuses it.
+        if (now.exists && now != doc->DiskStamp && KindOfFile(path) == FileKind::Regular) {
             const auto answer = UserPrompt::current().question(
                 QStringLiteral("文件 %1\r\n在本程序载入它之后已被其他程序修改.\r\n保存会覆盖其他程序所做的修改. 是否仍然保存?")
                     .arg(FileNameForDisplay(path)),
@@ -851,13 +868,15 @@ bool frmMain::writeDocument(frmDoc *doc, const QString &path)
     if (result != clsScintilla::SaveResult::Saved) {
         // A failed write in place puts the old bytes back, which changes the file's time: that
         // was this program, not another one, and is not asked about.
-        if (path == doc->strFile && FileStamp::of(path).sameFile(doc->DiskStamp))
-            doc->DiskStamp = doc->SeenStamp = FileStamp::of(path);
+        const FileStamp written = doc->sciMain->WrittenStamp();
+        if (path == doc->strFile && written.sameFile(doc->DiskStamp))
+            doc->DiskStamp = doc->SeenStamp = written;
         UserPrompt::current().message(QStringLiteral("文件 %1 保存失败.\r\n%2").arg(path, doc->sciMain->LastError()),
                                       QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
-    doc->DiskStamp = doc->SeenStamp = FileStamp::of(path);
+    // What we wrote, as the file we wrote showed it: a later change by anyone else is not ours.
+    doc->DiskStamp = doc->SeenStamp = doc->sciMain->WrittenStamp();
     m_navigation->FileUsed(path);
     m_diskWatch->Rewatch();
     return true;
@@ -901,6 +920,16 @@ bool frmMain::DoSaveAs(qint16 d_save, frmDoc *doc)
         proposed = QDir(QFileInfo(doc->strFile).absolutePath()).filePath(proposed);
     const QString path = AbsoluteFileName(
         mCommonDialog::ShowSave(filterFromTable(QStringLiteral("全部文件 (*.*)|*.*|")), proposed, title));
+    // One window per file: another window's file is saved from that window, never over it.
+    if (frmDoc *other = DocumentOf(path); other && other != doc) {
+        UserPrompt::current().message(QStringLiteral("文件 %1\r\n已在另一个窗口中打开, 不能保存到这个文件.\r\n"
+                                                     "请另选文件名, 或先关闭那个窗口.")
+                                          .arg(FileNameForDisplay(path)),
+                                      QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Warning);
+        if (frmDoc *active = ActiveForm())
+            active->sciMain->SetFocus();
+        return false;
+    }
     bool saved = false;
     if (!path.isEmpty() && saveTo(doc, path)) {
         doc->strFile = path;

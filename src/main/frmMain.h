@@ -120,7 +120,8 @@ private:
     void ReopenLastSession();
     /// The open files, their carets and the window as they are now, to come back at the next start.
     LastSession CurrentSession();
-    bool RestoreDoc(const RecoveryRecord &record);
+    /// untitled: the copy comes back as an untitled document (another copy takes its file).
+    bool RestoreDoc(const RecoveryRecord &record, bool untitled = false);
     QMdiSubWindow *subWindowOf(frmDoc *doc) const;
     frmDoc *loadDocument(QString name);
     void openWaiting();

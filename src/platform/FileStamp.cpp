@@ -6,18 +6,33 @@
 
 #include <sys/stat.h>
 
-FileStamp FileStamp::of(const QString &path)
+namespace {
+
+FileStamp stampOf(const struct stat &st)
 {
     FileStamp stamp;
-    struct stat st;
-    if (path.isEmpty() || ::stat(FileNameBytes(path).constData(), &st) != 0)
-        return stamp;
     stamp.exists = true;
     stamp.device = std::uint64_t(st.st_dev);
     stamp.inode = std::uint64_t(st.st_ino);
     stamp.size = std::int64_t(st.st_size);
     stamp.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return stamp;
+}
+
+} // namespace
+
+FileStamp FileStamp::of(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(FileNameBytes(path).constData(), &st) != 0)
+        return FileStamp();
+    return stampOf(st);
+}
+
+FileStamp FileStamp::ofOpenFile(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? stampOf(st) : FileStamp();
 }
 
 bool SameFile(const QString &a, const QString &b)

@@ -18,6 +18,8 @@ struct FileStamp
 
     /// The file path names now, following symbolic links; names reach the system by their bytes.
     static FileStamp of(const QString &path);
+    /// The file open as fd, whatever name it has now.
+    static FileStamp ofOpenFile(int fd);
 
     /// The same file: one device and inode (two names, a symbolic link, a hard link).
     bool sameFile(const FileStamp &other) const

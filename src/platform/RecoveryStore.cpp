@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <cstring>
 #include <signal.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace RecoveryStore {
@@ -111,8 +113,11 @@ bool writeAll(int fd, const char *data, qint64 size)
         const ssize_t n = ::write(fd, data, size_t(size));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             return false;
+        }
         data += n;
         size -= n;
     }
@@ -123,6 +128,34 @@ bool writeAll(int fd, const char *data, qint64 size)
 
 QString folder() { return StateSubfolder(QStringLiteral("recovery")); }
 
+QString folderPath() { return StateFolderPath(QStringLiteral("recovery")); }
+
+QString problem()
+{
+    const QString why = StateFolderProblem(QStringLiteral("recovery"));
+    if (!why.isEmpty())
+        return why;
+    struct statvfs fs;
+    if (::statvfs(FileNameBytes(folder()).constData(), &fs) == 0 && fs.f_bavail == 0)
+        return describeWriteError(ENOSPC);
+    return QString();
+}
+
+QString describeWriteError(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("没有在其中写入的权限.");
+    default:
+        return QStringLiteral("写入时出错 (%1).").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
 QString keyFor(const QString &documentTag)
 {
     // The random part tells this run from an earlier process that had the same number.
@@ -130,23 +163,34 @@ QString keyFor(const QString &documentTag)
     return QStringLiteral("%1-%2-%3").arg(::getpid()).arg(run, documentTag);
 }
 
-bool write(const RecoveryRecord &record, const QByteArray &utf8)
+bool write(const RecoveryRecord &record, const QByteArray &utf8, int *error)
 {
+    int ignored = 0;
+    int &failure = error ? *error : ignored;
+    failure = 0;
     const QString dir = folder();
-    if (dir.isEmpty())
+    if (dir.isEmpty()) {
+        failure = EACCES;
         return false;
+    }
     RecoveryRecord r = record;
     r.textLength = utf8.size();
     const QByteArray part = FileNameBytes(dir + QLatin1Char('/') + r.key + Suffix + PartSuffix);
     const QByteArray done = FileNameBytes(dir + QLatin1Char('/') + r.key + Suffix);
     const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        failure = errno;
         return false;
+    }
     const QByteArray head = header(r);
     bool ok = writeAll(fd, head.constData(), head.size()) && writeAll(fd, utf8.constData(), utf8.size())
               && ::fdatasync(fd) == 0;
+    if (!ok)
+        failure = errno ? errno : ENOSPC;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(part.constData(), done.constData()) != 0) {
+        if (!failure)
+            failure = errno;
         ::unlink(part.constData());
         return false;
     }

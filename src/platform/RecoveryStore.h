@@ -32,11 +32,19 @@ namespace RecoveryStore {
 
 /// The folder, "" when the state folder cannot be had.
 QString folder();
+/// Where the folder is, whether or not it can be used (to name it in a message).
+QString folderPath();
+/// Why no copy can be written now, in the user's language (the folder cannot be used, or its
+/// disk is full); "" when copies can be written.
+QString problem();
+/// The cause of a failed write() in the user's language, from the error it reported.
+QString describeWriteError(int error);
 /// A key for a document of this process.
 QString keyFor(const QString &documentTag);
 /// Writes the copy in one step (a complete file renamed into place, its data synced first); the
 /// caller's thread is held for the whole write, so it is meant for a worker thread.
-bool write(const RecoveryRecord &record, const QByteArray &utf8);
+/// False when it could not be written, with *error (when given) set to the errno.
+bool write(const RecoveryRecord &record, const QByteArray &utf8, int *error = nullptr);
 /// Removes a copy; nothing when there is none.
 void remove(const QString &key);
 /// The copies whose process is gone, oldest first (records only). A copy that cannot be read and

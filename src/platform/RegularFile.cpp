@@ -20,6 +20,19 @@
 
 namespace {
 
+std::function<void(SaveStep, const QByteArray &)> &saveStepHook()
+{
+    static std::function<void(SaveStep, const QByteArray &)> hook;
+    return hook;
+}
+
+void reachedStep(SaveStep step, const QByteArray &file)
+{
+    // A copy: the hook may end itself.
+    if (const auto hook = saveStepHook())
+        hook(step, file);
+}
+
 FileProblem problemOf(int error, bool writing)
 {
     switch (error) {
@@ -168,8 +181,9 @@ enum class ReplaceOutcome { Done, Failed, CannotKeepFile };
 /// temporary file's name is journalled before it is made, so that a killed save's leftover is
 /// found and removed at the next start.
 ReplaceOutcome writeByReplace(const QByteArray &target, const QByteArray &bytes, const struct stat *old,
-                              FileProblem &problem)
+                              FileWriteResult &result)
 {
+    FileProblem &problem = result.problem;
     QByteArray temp;
     SaveJournal journal;
     journal.kind = SaveJournal::Kind::Replace;
@@ -206,6 +220,8 @@ ReplaceOutcome writeByReplace(const QByteArray &target, const QByteArray &bytes,
     }
     int error = 0;
     bool ok = writeContent(fd, bytes, error);
+    // What we wrote, before the name makes it reachable by another program.
+    const FileStamp written = ok ? FileStamp::ofOpenFile(fd) : FileStamp();
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
@@ -223,6 +239,8 @@ ReplaceOutcome writeByReplace(const QByteArray &target, const QByteArray &bytes,
     syncFolderOf(target);
     journal.remove();
     problem = FileProblem::None;
+    result.written = written;
+    reachedStep(SaveStep::Replaced, target);
     return ReplaceOutcome::Done;
 }
 
@@ -263,6 +281,14 @@ FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bo
         // Unprotected, a kill part way would leave a garbled file: nothing is written.
         result.problem = problemOf(errno, true);
         result.journalFailed = true;
+        // The journal's folder failed, not the file: its own cause and its real name.
+        const QString folder = QStringLiteral("journal");
+        result.journalFolder = StateFolderPath(folder);
+        result.journalProblem = StateFolderProblem(folder);
+        if (result.journalProblem.isEmpty())
+            result.journalProblem = result.problem == FileProblem::DiskFull       ? QStringLiteral("磁盘空间不足.")
+                                    : result.problem == FileProblem::NoPermission ? QStringLiteral("没有在其中写入的权限.")
+                                                                                  : QStringLiteral("写入时出错.");
         ::close(fd);
         return result;
     }
@@ -283,9 +309,11 @@ FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bo
     }
     int error = 0;
     if (writeContent(fd, bytes, error)) {
+        result.written = FileStamp::ofOpenFile(fd);
         if (::close(fd) != 0)
             result.problem = problemOf(errno, true);
         journal.remove();
+        reachedStep(SaveStep::Rewritten, name);
         return result;
     }
     result.problem = problemOf(error, true);
@@ -293,6 +321,8 @@ FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bo
     // Putting the old bytes back can fail where the failed write never reached (past a size limit
     // that the old file already exceeded): what the file holds then decides.
     result.damaged = !readable || (!writeContent(fd, old, ignored) && !holdsExactly(fd, old));
+    if (!result.damaged)
+        result.written = FileStamp::ofOpenFile(fd); // the old bytes again, at a new time
     ::close(fd);
     // A file left damaged keeps its journal: the next start offers what it holds.
     if (!result.damaged)
@@ -392,7 +422,7 @@ FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes)
             result.problem = problemOf(error, true);
             return result;
         }
-        if (writeByReplace(name, bytes, nullptr, result.problem) == ReplaceOutcome::CannotKeepFile)
+        if (writeByReplace(name, bytes, nullptr, result) == ReplaceOutcome::CannotKeepFile)
             return writeInPlace(name, bytes, true);
         return result;
     }
@@ -411,10 +441,12 @@ FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes)
                                   && ::faccessat(AT_FDCWD, folderOf(target).constData(), W_OK | X_OK, AT_EACCESS) == 0
                                   && st.st_nlink == 1 && st.st_uid == ::geteuid()
                                   && ::listxattr(target.constData(), nullptr, 0) <= 0;
-    if (replaceKeepsFile && writeByReplace(target, bytes, &st, result.problem) != ReplaceOutcome::CannotKeepFile)
+    if (replaceKeepsFile && writeByReplace(target, bytes, &st, result) != ReplaceOutcome::CannotKeepFile)
         return result;
     return writeInPlace(target, bytes, false);
 }
+
+void SetSaveStepHook(std::function<void(SaveStep, const QByteArray &file)> hook) { saveStepHook() = std::move(hook); }
 
 QString DescribeFileProblem(FileProblem problem, bool writing)
 {
@@ -452,8 +484,8 @@ QString DescribeWriteResult(const FileWriteResult &result)
 {
     QString text = DescribeFileProblem(result.problem, true);
     if (result.journalFailed)
-        text = QStringLiteral("无法写入保存日志 (%1), 为免中断时损坏文件, 没有改动文件: %2")
-                   .arg(StateFolder().isEmpty() ? QStringLiteral("~/.local/state/ZorEditor") : StateFolder(), text);
+        text = QStringLiteral("无法写入保存日志: %1\r\n保存日志的文件夹: %2\r\n为免中断时损坏文件, 没有改动文件.")
+                   .arg(result.journalProblem, FileNameForDisplay(result.journalFolder));
     if (result.damaged)
         text += QStringLiteral("\r\n原文件的内容未能恢复, 请另存为其他文件.");
     return text;

@@ -5,8 +5,12 @@
  *  comes back with its real cause. */
 #pragma once
 
+#include "FileStamp.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class QFile;
 
@@ -46,6 +50,13 @@ struct FileWriteResult
     bool damaged = false;
     /// The save journal could not be written, so the file was left alone.
     bool journalFailed = false;
+    /// Why, and the journal's folder, as they were at that moment.
+    QString journalProblem;
+    QString journalFolder;
+    /// The file as this write left it, taken from the file written before it took the name (a
+    /// write by another program right after ours is not taken for ours); not existing when the
+    /// file was not written, or a failed write could not put its old bytes back.
+    FileStamp written;
     bool ok() const { return problem == FileProblem::None; }
 };
 
@@ -57,6 +68,14 @@ struct FileWriteResult
 /// SaveJournal.h), so a kill at any moment leaves the whole old or the whole new file
 /// recoverable. A file that is not regular is never written.
 FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes);
+
+/// Where a save stands, for a test that acts as another program between two steps.
+enum class SaveStep {
+    Replaced, ///< a replacing save renamed its new file into place, synced the folder, removed its journal
+    Rewritten, ///< an in-place save wrote the new content and removed its journal
+};
+/// Called at each step of every save from now on; an empty hook ends it. For tests only.
+void SetSaveStepHook(std::function<void(SaveStep, const QByteArray &file)> hook);
 
 /// The cause in the user's language, for a read (writing false) or a write.
 QString DescribeFileProblem(FileProblem problem, bool writing);

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +173,9 @@ QList<SaveJournal> UnfinishedSaveJournals(QStringList *setAside)
         QFile file(full);
         if (!file.open(QIODevice::ReadOnly))
             continue;
+        struct stat st;
+        if (::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
         SaveJournal j;
         // The start is read first: a damaged file would cost its whole size in memory.
         if (file.read(Magic.size()) != Magic || !file.seek(0) || !parse(file.readAll(), j)) {
@@ -185,9 +190,21 @@ QList<SaveJournal> UnfinishedSaveJournals(QStringList *setAside)
         if (ProcessIsRunning(j.process))
             continue;
         j.path = full;
+        j.journalChangedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
         journals << j;
     }
     return journals;
+}
+
+bool IsTemporaryNameOf(const QByteArray &temp, const QByteArray &file)
+{
+    // The random part is a 64-bit number in base 36: at most 13 digits and small letters.
+    constexpr qsizetype Suffix = 4; // ".tmp"
+    if (!file.startsWith('/') || !temp.startsWith(file + '.') || !temp.endsWith(".tmp"))
+        return false;
+    const QByteArray random = temp.mid(file.size() + 1, temp.size() - file.size() - 1 - Suffix);
+    return !random.isEmpty() && random.size() <= 13
+           && std::all_of(random.cbegin(), random.cend(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 InterruptedWrite ClassifyInterruptedWrite(const QByteArray &now, const QByteArray &oldBytes, const QByteArray &newBytes)

@@ -26,6 +26,10 @@ struct SaveJournal
     QByteArray oldBytes;
     QByteArray newBytes;
     QString path;          ///< where the journal itself is, once written or read
+    /// When the journal itself last changed (read back): it was made before the write began, so
+    /// a file our interrupted write touched changed after it. The time of a file's last change
+    /// cannot be set, not even by a journal's forger.
+    qint64 journalChangedNs = 0;
 
     /// Writes the journal completely and durably (written under a passing name, synced, renamed,
     /// folder synced). False with errno set when it could not be written; nothing then remains.
@@ -39,6 +43,9 @@ struct SaveJournal
 /// process is gone is renamed to "<name>.unreadable" beside the others, and that name is added to
 /// setAside.
 QList<SaveJournal> UnfinishedSaveJournals(QStringList *setAside = nullptr);
+
+/// Whether temp is a name a replacing save of file makes: "<file>.<random>.tmp" beside it.
+bool IsTemporaryNameOf(const QByteArray &temp, const QByteArray &file);
 
 /// What an interrupted in-place write left, judged from the file's bytes now.
 enum class InterruptedWrite {

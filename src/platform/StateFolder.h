@@ -11,3 +11,9 @@
 QString StateFolder();
 /// A folder inside it (same rules), "" when it cannot be had.
 QString StateSubfolder(const QString &name);
+/// Where the folder (or the folder name inside it) is, whether or not it can be used; "" when
+/// neither XDG_STATE_HOME nor HOME names a place.
+QString StateFolderPath(const QString &name = QString());
+/// Why the folder (or the folder name inside it) cannot be used, in the user's language; "" when
+/// it can.
+QString StateFolderProblem(const QString &name = QString());

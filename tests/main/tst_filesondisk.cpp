@@ -9,6 +9,8 @@
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
+#include "RegularFile.h"
+#include "DiskWatch.h"
 #include "ScriptNavigation.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QMdiArea>
 #include <QMenu>
 #include <QStandardPaths>
@@ -313,6 +316,147 @@ private slots:
         QVERIFY(readAll(path).contains("mine"));
         QTest::qWait(DiskWatchSettle * 2);
         QCOMPARE(prompt.shown.size(), 5);
+    }
+
+    // A folder (or a FIFO) put where the file was is no file to load: said as a deletion, and the
+    // document stays modified, so that closing it asks and a save goes elsewhere.
+    void aFolderInPlaceOfTheFileIsADeletion_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("folder") << "mkdir";
+        QTest::newRow("fifo") << "mkfifo";
+    }
+    void aFolderInPlaceOfTheFileIsADeletion()
+    {
+        QFETCH(QString, replacement);
+        const QString path = file("npc.txt");
+        writeAll(path, "the only copy\r\n");
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow(path);
+        frmDoc *doc = w->ActiveForm();
+        QVERIFY(!doc->sciMain->Modified());
+        otherProgram(QStringLiteral("rm '%1' && %2 '%1'").arg(path, replacement));
+        QTRY_COMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.at(0).buttons, QMessageBox::Ok);
+        QVERIFY2(prompt.shown.at(0).text.contains(QStringLiteral("不是普通文件")), qPrintable(prompt.shown.at(0).text));
+        QVERIFY(doc->sciMain->Modified());
+        QCOMPARE(doc->sciMain->Text(), QStringLiteral("the only copy\r\n"));
+        comeBack();
+        QCOMPARE(prompt.shown.size(), 1); // said once
+
+        // Ctrl+S cannot write it there and says why; "另存为" writes it elsewhere.
+        prompt.answers << QMessageBox::Ok;
+        QTest::keyClick(doc->sciMain->SCI, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompt.shown.size(), 2);
+        QVERIFY(prompt.shown.at(1).text.contains(QStringLiteral("不是普通文件")));
+        QVERIFY(doc->sciMain->Modified());
+        prompt.paths << file("elsewhere.txt");
+        QVERIFY(w->DoSaveAs(1));
+        QCOMPARE(readAll(file("elsewhere.txt")), QByteArray("the only copy\r\n"));
+    }
+
+    // Another program writes the file right after our save put it in place: that write is not taken
+    // for ours, so the next save asks before overwriting it.
+    void aWriteRightAfterOurSaveIsNotOurs_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("replacing save") << false;
+        QTest::newRow("in-place save") << true; // a second name keeps the file
+    }
+    void aWriteRightAfterOurSaveIsNotOurs()
+    {
+        QFETCH(bool, inPlace);
+        const QString path = file("raced.txt");
+        writeAll(path, "old\r\n");
+        if (inPlace)
+            QCOMPARE(::link(FileNameBytes(path).constData(), FileNameBytes(file("second-name.txt")).constData()), 0);
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow(path);
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        SetSaveStepHook([&](SaveStep, const QByteArray &) {
+            SetSaveStepHook({});
+            otherProgram(QStringLiteral("printf 'theirs' > '%1'").arg(path));
+        });
+        QTest::keyClicks(sci.SCI, "mine ");
+        QTest::keyClick(sci.SCI, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readAll(path), QByteArray("theirs"));
+        QTest::keyClicks(sci.SCI, "more ");
+        prompt.answers << QMessageBox::No;
+        QTest::keyClick(sci.SCI, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.at(0).title, QStringLiteral("已修改"));
+        QCOMPARE(readAll(path), QByteArray("theirs"));
+        QVERIFY(sci.Modified());
+    }
+
+    // A file rewritten again and again by another program is asked about once until the person
+    // acts on its document again.
+    void aFileRewrittenInALoopIsAskedAboutOnce()
+    {
+        const QString path = file("log.txt");
+        writeAll(path, "0\r\n");
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow(path);
+        clsScintilla &sci = *w->ActiveForm()->sciMain;
+        QSignalSpy checked(w->diskWatch(), &DiskWatch::Checked);
+        QProcess loop;
+        loop.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                          QStringLiteral("for i in $(seq 1 12); do printf \"$i\\r\\n\" > '%1'; sleep 0.3; done").arg(path)});
+        QVERIFY(loop.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(loop.state() == QProcess::NotRunning, 20000);
+        checked.clear();
+        otherProgram(QStringLiteral("printf 'last\\r\\n' > '%1'").arg(path));
+        QVERIFY(checked.wait(5000));
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(sci.Text(), QStringLiteral("0\r\n")); // Esc on the one question: kept
+
+        // Typing in it is acting on it: the next change is asked about again.
+        QTest::keyClicks(sci.SCI, "x");
+        prompt.answers << QMessageBox::No;
+        otherProgram(QStringLiteral("printf 'again\\r\\n' > '%1'").arg(path));
+        QTRY_COMPARE(prompt.shown.size(), 2);
+        QCOMPARE(prompt.shown.at(1).title, QStringLiteral("已修改"));
+    }
+
+    // While another application is in front nothing is asked (no window is raised over it): the
+    // program asks when it is activated again.
+    void noQuestionWhileAnotherApplicationIsInFront()
+    {
+        const QString path = file("behind.txt");
+        writeAll(path, "old\r\n");
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow(path);
+        QSignalSpy checked(w->diskWatch(), &DiskWatch::Checked);
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        otherProgram(QStringLiteral("printf 'new\\r\\n' > '%1'").arg(path));
+        QVERIFY(checked.wait(5000));
+        QVERIFY(prompt.shown.isEmpty());
+        prompt.answers << QMessageBox::Yes;
+        comeBack();
+        QTRY_COMPARE(prompt.shown.size(), 1);
+        QCOMPARE(w->ActiveForm()->sciMain->Text(), QStringLiteral("new\r\n"));
+    }
+
+    // "另存为" onto a file that another window has open is refused: each file has one window.
+    void saveAsOntoAnotherWindowsFileIsRefused()
+    {
+        const QString path = file("taken.txt");
+        writeAll(path, "taken\r\n");
+        QVERIFY(QFile::link(path, file("taken-link.txt")));
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow(path);
+        frmDoc *owner = w->ActiveForm();
+        trigger(*w, "新建文档(&N)");
+        frmDoc *doc = w->ActiveForm();
+        QTest::keyClicks(doc->sciMain->SCI, "other text");
+        prompt.paths << file("taken-link.txt");
+        prompt.answers << QMessageBox::Ok;
+        QVERIFY(!w->DoSaveAs(1));
+        QCOMPARE(prompt.shown.size(), 1);
+        QVERIFY(prompt.shown.at(0).text.contains(QStringLiteral("另一个窗口")));
+        QCOMPARE(readAll(path), QByteArray("taken\r\n"));
+        QVERIFY(doc->strFile.isEmpty());
+        QCOMPARE(w->DocumentOf(path), owner);
     }
 
     // Several unmodified documents changed: one question answers for all of them; a modified one

@@ -139,6 +139,27 @@ private slots:
         QVERIFY(w->close());
     }
 
+    // A last session that lists a link and the file it leads to brings back one window for both.
+    void aLinkAndItsTargetAreOneWindow()
+    {
+        QVERIFY(TestFiles::writeAll(file("e.txt"), "#SAY\r\n"));
+        QVERIFY(QFile::link(file("e.txt"), file("e-link.txt")));
+        LastSession session;
+        session.documents = {{file("e-link.txt"), 0, 0}, {file("e.txt"), 0, 0}};
+        session.active = 1;
+        session.save();
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::shownMainWindow();
+        QCOMPARE(w->Documents().size(), 1);
+        QCOMPARE(w->DocumentOf(file("e.txt")), w->ActiveForm());
+        // A save from it is its own, not another program's.
+        QTest::keyClicks(w->ActiveForm()->sciMain->SCI, "x");
+        QVERIFY(w->SaveDoc(w->ActiveForm()));
+        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(w->close());
+        QFile::remove(file("e-link.txt"));
+    }
+
     /// It turns off the files only: the window keeps its place and size.
     void theCheckItemTurnsItOff()
     {

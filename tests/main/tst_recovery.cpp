@@ -30,6 +30,11 @@
 
 #include <iostream>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Sc = QsciScintillaBase;
 
 namespace {
@@ -98,8 +103,122 @@ class TestRecovery : public QObject
         return said.contains("copied");
     }
 
+    /// Writes a recovery copy as a killed earlier run would have left it.
+    static bool leaveCopy(const QString &key, const QString &file, const QString &text, const QDateTime &time)
+    {
+        RecoveryRecord record;
+        record.key = key;
+        record.process = "1 0 an-earlier-boot";
+        record.file = file;
+        record.disk = FileStamp::of(file);
+        record.time = time;
+        return RecoveryStore::write(record, text.toUtf8());
+    }
+
 private slots:
     void initTestCase() { m_folders.setUp(); }
+
+    // Two killed runs left a copy of one file each, one under a link's name: the newer takes the
+    // file's one window, the older comes back untitled, and a save writes the file without
+    // blaming another program.
+    void twoCopiesOfOneFileKeepOneWindowForIt()
+    {
+        const QString file = m_folders.file(QStringLiteral("twice.txt"));
+        const QString link = m_folders.file(QStringLiteral("twice-link.txt"));
+        QVERIFY(TestFiles::writeAll(file, "on disk"));
+        QVERIFY(QFile::link(file, link));
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(leaveCopy(QStringLiteral("1-older-A1"), link, QStringLiteral("older copy"), now.addSecs(-60)));
+        QVERIFY(leaveCopy(QStringLiteral("1-newer-A1"), file, QStringLiteral("newer copy"), now));
+
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::Yes};
+        auto w = MainWindowTest::shownMainWindow();
+        QCOMPARE(w->Documents().size(), 2);
+        frmDoc *owner = w->DocumentOf(file);
+        QVERIFY(owner);
+        QCOMPARE(owner->sciMain->GetText(), QStringLiteral("newer copy"));
+        QCOMPARE(w->DocumentOf(link), owner);
+        frmDoc *other = w->Documents().at(0) == owner ? w->Documents().at(1) : w->Documents().at(0);
+        QVERIFY(other->strFile.isEmpty());
+        QCOMPARE(other->sciMain->GetText(), QStringLiteral("older copy"));
+        QVERIFY(other->sciMain->Modified());
+
+        QVERIFY(w->SaveDoc(owner));
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(TestFiles::readAll(file), QByteArray("newer copy"));
+        w.reset();
+        QCOMPARE(recoveryCopies(), 0);
+        QFile::remove(link);
+    }
+
+    // Where no copy can be made, the first modification says so once, with the folder's real name
+    // and the cause; the document is still edited and saved as usual.
+    void copiesThatCannotBeMadeAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("arrangement");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a link") << "link" << QStringLiteral("符号链接");
+        QTest::newRow("another user's") << "foreign" << QStringLiteral("其他用户");
+        QTest::newRow("a file") << "file" << QStringLiteral("不是文件夹");
+        QTest::newRow("a full disk") << "full" << QStringLiteral("磁盘空间不足");
+    }
+    void copiesThatCannotBeMadeAreToldOnce()
+    {
+        QFETCH(QString, arrangement);
+        QFETCH(QString, cause);
+        QTemporaryDir state;
+        const QString folder = state.filePath(QStringLiteral("ZorEditor"));
+        const QByteArray folderBytes = QFile::encodeName(folder);
+        if (arrangement == "link") {
+            QVERIFY(QDir().mkpath(state.filePath(QStringLiteral("elsewhere"))));
+            QVERIFY(QFile::link(state.filePath(QStringLiteral("elsewhere")), folder));
+        } else if (arrangement == "foreign") {
+            if (::geteuid() != 0)
+                QSKIP("a folder of another user needs root to arrange");
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chown(folderBytes.constData(), 65534, 65534), 0);
+        } else if (arrangement == "file") {
+            QVERIFY(TestFiles::writeAll(folder, "not a folder"));
+        } else {
+            // A small file system of the test's own (this process has its own mount table), filled.
+            if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(state.path()).constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("a full file system needs root and a mount table of the test's own");
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/recovery")));
+            QFile filler(state.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        const QString script = m_folders.file(QStringLiteral("unsafe.txt"));
+        QVERIFY(TestFiles::writeAll(script, "abc"));
+        {
+            ScriptedPrompt prompt;
+            auto w = std::make_unique<frmMain>();
+            w->Recovery()->setPauseMs(20);
+            w->show();
+            w->Load(script);
+            QSignalSpy told(w->Recovery(), &DocumentRecovery::toldCopiesFail);
+            QTest::keyClicks(w->ActiveForm()->sciMain->SCI, "x");
+            QVERIFY(told.wait(5000));
+            QCOMPARE(prompt.shown.size(), 1);
+            QVERIFY2(prompt.shown.first().text.contains(folder + QStringLiteral("/recovery")), qPrintable(prompt.shown.first().text));
+            QVERIFY2(prompt.shown.first().text.contains(cause), qPrintable(prompt.shown.first().text));
+            QVERIFY(!prompt.shown.first().text.contains(QStringLiteral("~/.local")));
+            // Typed on, saved and typed again: said once.
+            QTest::keyClicks(w->ActiveForm()->sciMain->SCI, "y");
+            QVERIFY(w->SaveDoc(w->ActiveForm()));
+            QSignalSpy failed(w->Recovery(), &DocumentRecovery::notCopied);
+            QTest::keyClicks(w->ActiveForm()->sciMain->SCI, "z");
+            QVERIFY(failed.wait(5000));
+            QCOMPARE(prompt.shown.size(), 1);
+        }
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_folders.file(QStringLiteral("state"))));
+        if (arrangement == "full")
+            QCOMPARE(::umount(QFile::encodeName(state.path()).constData()), 0);
+    }
 
     void aKilledProgramsDocumentIsRestoredByteForByte()
     {
@@ -285,6 +404,11 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    // A mount table of this test's own, so that the small full file system it mounts is seen by
+    // no other process and goes with it whatever happens (only root may; the test then skips).
+    // Made before any thread starts: a process of several threads cannot have one.
+    if (::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0)
+        (void)::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--edit-and-wait")
         return runEditingChild(QFile::decodeName(argv[2]), false);

@@ -13,11 +13,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,22 @@ QStringList journalFiles()
 {
     return QDir(StateFolder() + QStringLiteral("/journal")).entryList(QDir::Files);
 }
+
+/// Runs program arguments as the unprivileged user 65534 with its own state folder state.
+QByteArray runAsNobody(const QString &state, const QStringList &arguments, int *exitCode = nullptr)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments);
+    child.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    return child.readAllStandardOutput() + child.readAllStandardError();
+}
+
+bool chownToNobody(const QString &path) { return ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0; }
 
 } // namespace
 
@@ -198,8 +216,135 @@ private slots:
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
         QVERIFY(!result.ok());
         QVERIFY(result.journalFailed);
-        QVERIFY(DescribeWriteResult(result).contains(QStringLiteral("保存日志")));
+        // The journal's folder by its real name and its own cause, not the file's permission.
+        const QString said = DescribeWriteResult(result);
+        QVERIFY(said.contains(QStringLiteral("保存日志")));
+        QVERIFY2(said.contains(dir.filePath("blocker") + QStringLiteral("/ZorEditor/journal")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("不是文件夹")), qPrintable(said));
+        QVERIFY(!said.contains(QStringLiteral("~/.local")) && !said.contains(QStringLiteral("此文件的权限")));
         QCOMPARE(readAll(file), QByteArray("old"));
+    }
+
+    // A file this user may write but not read (mode 0200, with a second name, so rewritten in
+    // place), its save killed: the next start completes it where its size and times are what the
+    // interrupted write left, and asks where another program changed it since. Run as the
+    // unprivileged user 65534, since root may read any file.
+    void aKilledSaveOfAWriteOnlyFileIsCompleted_data()
+    {
+        QTest::addColumn<QString>("inject");
+        QTest::addColumn<QByteArray>("newContent");
+        QTest::addColumn<bool>("changedSince");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QByteArray>("said");
+        const QByteArray oldContent = "[@main]\r\n#SAY\r\nthe old text of the file, longer than the new\r\n";
+        const QByteArray shorter = "[@main]\r\n#SAY\r\nnew\r\n";
+        const QByteArray longer = shorter + QByteArray(200, 'x');
+        QTest::newRow("room reserved, at the first write") << "pwrite64:signal=KILL" << longer << false << longer << QByteArray("shown=1 journals=0");
+        QTest::newRow("written, before the cut") << "ftruncate:signal=KILL" << shorter << false << shorter << QByteArray("shown=1 journals=0");
+        // Untold from a write begun: what was being saved is written.
+        QTest::newRow("nothing written yet") << "pwrite64:signal=KILL" << shorter << false << shorter << QByteArray("shown=1 journals=0");
+        QTest::newRow("changed by another program since") << "ftruncate:signal=KILL" << shorter << true
+                                                          << QByteArray("another program's text") << QByteArray("shown=1 journals=1");
+    }
+
+    void aKilledSaveOfAWriteOnlyFileIsCompleted()
+    {
+        QFETCH(QString, inject);
+        QFETCH(QByteArray, newContent);
+        QFETCH(bool, changedSince);
+        QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, said);
+        if (::geteuid() != 0)
+            QSKIP("acting as another user needs root");
+        const QByteArray oldContent = "[@main]\r\n#SAY\r\nthe old text of the file, longer than the new\r\n";
+        QTemporaryDir dir, state;
+        QVERIFY(chownToNobody(dir.path()) && chownToNobody(state.path()));
+        const QString file = dir.filePath(QStringLiteral("npc.txt"));
+        QVERIFY(TestFiles::writeAll(file, oldContent));
+        QVERIFY(TestFiles::writeAll(file + QStringLiteral(".content"), newContent));
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath("other")).constData()), 0);
+        QVERIFY(chownToNobody(file));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0200), 0);
+
+        int exitCode = 0;
+        const QByteArray out = runAsNobody(state.path(), {"strace", "-o", "/dev/null", "-e", "inject=" + inject,
+                                                          QCoreApplication::applicationFilePath(), "--save", file,
+                                                          file + QStringLiteral(".content")}, &exitCode);
+        QVERIFY2(exitCode == 128 + 9 || exitCode == -1, out.constData());
+        if (changedSince)
+            QVERIFY(TestFiles::writeAll(file, "another program's text"));
+        const QByteArray recovered = runAsNobody(state.path(), {QCoreApplication::applicationFilePath(), "--recover"});
+        QVERIFY2(recovered.contains(said), recovered.constData());
+        QCOMPARE(readAll(file), expected);
+    }
+
+    // A journal that names a temporary file we would not have made removes nothing.
+    void aForgedJournalRemovesNoOtherFile_data()
+    {
+        QTest::addColumn<QString>("temp");
+        QTest::addColumn<bool>("secondName");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("another file of the folder") << "victim.txt" << false << false;
+        QTest::newRow("beside, not our name") << "npc.txt.bak" << false << false;
+        QTest::newRow("beside, not our random part") << "npc.txt.ABC.tmp" << false << false;
+        QTest::newRow("our name, with a second name") << "npc.txt.k3j2.tmp" << true << false;
+        QTest::newRow("our own leftover") << "npc.txt.k3j2.tmp" << false << true;
+    }
+
+    void aForgedJournalRemovesNoOtherFile()
+    {
+        QFETCH(QString, temp);
+        QFETCH(bool, secondName);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("npc.txt"));
+        QVERIFY(TestFiles::writeAll(file, "the file"));
+        QVERIFY(TestFiles::writeAll(dir.filePath(temp), "precious"));
+        if (secondName)
+            QCOMPARE(::link(QFile::encodeName(dir.filePath(temp)).constData(), QFile::encodeName(dir.filePath("kept")).constData()), 0);
+        SaveJournal j;
+        j.kind = SaveJournal::Kind::Replace;
+        j.process = "1 0 an-earlier-boot";
+        j.file = QFile::encodeName(file);
+        j.temp = QFile::encodeName(dir.filePath(temp));
+        QVERIFY(j.write());
+        ScriptedPrompt prompt;
+        QVERIFY(RecoverInterruptedSaves().isEmpty());
+        QVERIFY(journalFiles().isEmpty());
+        QCOMPARE(QFileInfo::exists(dir.filePath(temp)), !removed);
+        QCOMPARE(readAll(file), QByteArray("the file"));
+    }
+
+    // An in-place journal made after the file last changed cannot be of a write that changed it:
+    // the bytes that look cut off are not written over, the person is asked.
+    void aForgedInPlaceJournalOverwritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("npc.txt"));
+        QVERIFY(TestFiles::writeAll(file, "abcdefghij"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        // The journal is made later than the file's last change, as any forger's is: later than the
+        // two seconds that coarse file systems are allowed.
+        QTest::qWait(2100);
+        SaveJournal j;
+        j.process = "1 0 an-earlier-boot";
+        j.file = QFile::encodeName(file);
+        j.device = st.st_dev;
+        j.inode = st.st_ino;
+        j.size = st.st_size;
+        j.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        j.oldKnown = true;
+        j.oldBytes = "XYZdefghij"; // "abc" looks like the start of the new content written over it
+        j.newBytes = "abc and whatever the forger wants";
+        QVERIFY(j.write());
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::No};
+        QVERIFY(RecoverInterruptedSaves().isEmpty());
+        QCOMPARE(prompt.shown.size(), 1);
+        QVERIFY(prompt.shown.first().text.contains(QStringLiteral("改动")));
+        QCOMPARE(readAll(file), QByteArray("abcdefghij"));
+        j.remove();
     }
 
     void aNameTooLongForATemporaryFileStillSaves_data()
@@ -226,6 +371,16 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && QByteArray(argv[1]) == "--recover") {
+        // The next start's recovery, as the user it runs as: what it said, what it left.
+        ScriptedPrompt prompt;
+        prompt.answers = {QMessageBox::No, QMessageBox::No};
+        RecoverInterruptedSaves();
+        std::printf("shown=%d journals=%d\n", int(prompt.shown.size()), int(journalFiles().size()));
+        for (const ScriptedPrompt::Shown &s : prompt.shown)
+            std::printf("%s\n", s.text.toUtf8().constData());
+        return 0;
+    }
     if (argc == 4 && QByteArray(argv[1]) == "--save") {
         QFile content(QFile::decodeName(argv[3]));
         if (!content.open(QIODevice::ReadOnly))
