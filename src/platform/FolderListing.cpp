@@ -101,35 +101,18 @@ FileProblem folderProblemOf(int error)
     }
 }
 
-} // namespace
-
-QVector<FolderEntry> ListFolder(const QString &folder)
-{
-    FileProblem problem;
-    return ListFolder(folder, problem);
-}
-
-QVector<FolderEntry> ListFolder(const QString &folder, FileProblem &problem)
+/// The entries in name order whatever the letter case; read false (and error set) when the folder
+/// could not be read.
+QVector<FolderEntry> sortedEntries(const QString &folder, bool &read, int &error)
 {
     QVector<FolderEntry> entries;
-    problem = FileProblem::None;
     errno = 0;
-    const bool read = ForEachFolderEntry(folder, false, [&entries](const FolderEntry &entry) {
+    read = ForEachFolderEntry(folder, false, [&entries](const FolderEntry &entry) {
         entries.append(entry);
         return true;
     });
-    if (!read) {
-        problem = folderProblemOf(errno);
-        return entries;
-    }
-#ifndef _WIN32
-    // Names listed without the right to look at the entries tell neither folders nor files.
-    if (::access(FileNameBytes(folder).constData(), X_OK) != 0) {
-        problem = folderProblemOf(errno);
-        return {};
-    }
-#endif
-    // In name order whatever the letter case, each name lowered once.
+    error = errno;
+    // Each name lowered once.
     QVector<QPair<QString, int>> order;
     order.reserve(entries.size());
     for (int i = 0; i < entries.size(); ++i)
@@ -141,4 +124,31 @@ QVector<FolderEntry> ListFolder(const QString &folder, FileProblem &problem)
     for (const auto &key : order)
         sorted.append(entries[key.second]);
     return sorted;
+}
+
+} // namespace
+
+QVector<FolderEntry> ListFolder(const QString &folder)
+{
+    bool read = false;
+    int error = 0;
+    return sortedEntries(folder, read, error);
+}
+
+QVector<FolderEntry> ListFolder(const QString &folder, FileProblem &problem)
+{
+    problem = FileProblem::None;
+    bool read = false;
+    int error = 0;
+    QVector<FolderEntry> entries = sortedEntries(folder, read, error);
+    if (!read) {
+        problem = folderProblemOf(error);
+        return entries;
+    }
+#ifndef _WIN32
+    // Names listed without the right to look at the entries tell neither folders nor files.
+    if (::access(FileNameBytes(folder).constData(), X_OK) != 0)
+        problem = folderProblemOf(errno);
+#endif
+    return entries;
 }
