@@ -30,11 +30,16 @@ void ScriptCallIndex::read(const QStringList &paths, const Options &options)
         if (m_byIdentity.contains(identity))
             continue;
         const QString dir = QFileInfo(path).absolutePath();
-        auto folder = m_scriptFolderOfDir.constFind(dir);
-        if (folder == m_scriptFolderOfDir.cend())
-            folder = m_scriptFolderOfDir.insert(dir, ScriptFolder::of(path));
+        QString folder;
+        {
+            QMutexLocker locked(&m_cacheLock);
+            auto known = m_scriptFolderOfDir.constFind(dir);
+            if (known == m_scriptFolderOfDir.cend())
+                known = m_scriptFolderOfDir.insert(dir, ScriptFolder::of(path));
+            folder = known.value();
+        }
         m_byIdentity.insert(identity, int(m_entries.size()));
-        m_entries.append({path, identity, folder.value(), nullptr, {}, {}});
+        m_entries.append({path, identity, folder, nullptr, {}, {}});
     }
 
     const int total = int(m_entries.size()) - from;
@@ -134,24 +139,71 @@ void ScriptCallIndex::link(int from)
             entry.usedLabels.insert(LabelIndex::fold(ScriptLabelTable::calledLabel(call)));
         }
     }
-    // A called file's references that its own labels do not answer go back to its callers.
+    // What a file's references find in other files (a caller's label, a label of a called block)
+    // is used there.
     for (int i = 0; i < m_entries.size(); ++i) {
-        const Entry &called = m_entries.at(i);
-        if (!called.check)
+        const Entry &entry = m_entries.at(i);
+        if (!entry.check || entry.check->unresolved().isEmpty())
             continue;
-        for (const ScriptReference &reference : called.check->unresolved()) {
-            for (int c : called.callers) {
-                Entry &caller = m_entries[c];
-                const ScriptLabelTable::Target target = caller.check->labels().resolve(reference);
-                if (target.kind != ScriptLabelTable::Target::Section)
+        const LabelResolver resolver(entry.file(), this);
+        for (const ScriptReference &reference : entry.check->unresolved()) {
+            for (const LabelSite &site : resolver.resolveAll(reference)) {
+                if (site.kind != LabelSite::Section || site.file.identity == entry.identity)
                     continue;
-                const QString name = LabelIndex::fold(QStringView(reference.tail).left(target.nameLength));
-                caller.usedLabels.insert(name);
-                if (reference.input)
-                    caller.usedLabels.insert(QLatin1Char('@') + name);
+                const int there = m_byIdentity.value(site.file.identity, -1);
+                if (there >= 0)
+                    m_entries[there].usedLabels.insert(LabelIndex::fold(QStringView(site.sectionName()).mid(1)));
             }
         }
     }
+}
+
+QString ScriptCallIndex::scriptFolderOf(const QString &path) const
+{
+    const int i = entryOf(path);
+    if (i >= 0)
+        return m_entries.at(i).scriptFolder;
+    const QString dir = QFileInfo(path).absolutePath();
+    QMutexLocker locked(&m_cacheLock);
+    auto folder = m_scriptFolderOfDir.constFind(dir);
+    if (folder == m_scriptFolderOfDir.cend())
+        folder = m_scriptFolderOfDir.insert(dir, ScriptFolder::of(path));
+    return folder.value();
+}
+
+LabelFile ScriptCallIndex::calledFile(const LabelFile &from, const ScriptCall &call) const
+{
+    const QString root = from.path.isEmpty() ? QString() : scriptFolderOf(from.path);
+    const QString path = root.isEmpty() ? QString() : folderFiles(root)->resolve(call.path);
+    if (path.isEmpty())
+        return {};
+    const int i = entryOf(path);
+    if (i < 0)
+        return {path, ScriptTexts::identity(path), nullptr, nullptr};
+    return m_entries.at(i).file();
+}
+
+QVector<LabelFile> ScriptCallIndex::callersOf(const LabelFile &file) const
+{
+    QVector<LabelFile> out;
+    const int i = file.identity.isEmpty() ? entryOf(file.path) : m_byIdentity.value(file.identity, -1);
+    if (i < 0)
+        return out;
+    for (int caller : m_entries.at(i).callers)
+        if (caller != i && m_entries.at(caller).check)
+            out.append(m_entries.at(caller).file());
+    return out;
+}
+
+QStringList ScriptCallIndex::callerPaths(const QString &path) const
+{
+    QStringList out;
+    const int i = entryOf(path);
+    if (i >= 0)
+        for (int caller : m_entries.at(i).callers)
+            if (caller != i)
+                out << m_entries.at(caller).path;
+    return out;
 }
 
 const ScriptFileCheck *ScriptCallIndex::check(const QString &path) const
@@ -165,17 +217,9 @@ ScriptCheckContext ScriptCallIndex::context(const QString &path, QSet<QString> *
     ScriptCheckContext context;
     context.callersKnown = true;
     const int self = entryOf(path);
-    const QString root = self >= 0 ? m_entries.at(self).scriptFolder : ScriptFolder::of(path);
+    const QString root = scriptFolderOf(path);
     context.hasScriptFolder = !root.isEmpty();
-    if (context.hasScriptFolder) {
-        const ScriptFolderFiles *files = folderFiles(root);
-        context.resolveCall = [this, files](const QString &callPath, const ScriptLabelTable **labels) {
-            const QString file = files->resolve(callPath);
-            const int i = file.isEmpty() ? -1 : entryOf(file);
-            *labels = i >= 0 && m_entries.at(i).check ? &m_entries.at(i).check->labels() : nullptr;
-            return file;
-        };
-    }
+    context.neighbours = this;
     const auto words = m_commandWords.constFind(root);
     if (words != m_commandWords.cend()) {
         const QHash<QByteArray, int> *counts = &words.value();
@@ -185,9 +229,7 @@ ScriptCheckContext ScriptCallIndex::context(const QString &path, QSet<QString> *
         };
     }
     if (self >= 0) {
-        for (int caller : m_entries.at(self).callers)
-            if (caller != self)
-                context.callers.append(&m_entries.at(caller).check->labels());
+        context.identity = m_entries.at(self).identity;
         if (usedLabels)
             *usedLabels = m_entries.at(self).usedLabels;
     } else if (usedLabels) {

@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-class ScriptCallIndex
+class ScriptCallIndex : public LabelNeighbourhood
 {
 public:
     struct Options {
@@ -37,6 +37,11 @@ public:
     /// What a file's check learns from the files read here. The file need not be read here (an
     /// open document is read from its editor). usedLabels is filled for hints when wanted.
     ScriptCheckContext context(const QString &path, QSet<QString> *usedLabels = nullptr) const;
+
+    /// The paths of the files read here that call the file at path.
+    QStringList callerPaths(const QString &path) const;
+    LabelFile calledFile(const LabelFile &from, const ScriptCall &call) const override;
+    QVector<LabelFile> callersOf(const LabelFile &file) const override;
 
     /// Lets go of every file's check, on this many threads: a large folder's take a while to free.
     void release(int threads);
@@ -57,15 +62,17 @@ private:
         std::shared_ptr<ScriptFileCheck> check;
         QVector<int> callers;
         QSet<QString> usedLabels; ///< folded: called in by other files, or referred back to by called files
+        LabelFile file() const { return check ? check->labelFile(identity) : LabelFile{path, identity, nullptr, nullptr}; }
     };
     const ScriptFolderFiles *folderFiles(const QString &root) const;
+    QString scriptFolderOf(const QString &path) const;
     int entryOf(const QString &path) const;
     void link(int from);
     void countCommandWords();
 
     QVector<Entry> m_entries;
     QHash<QString, int> m_byIdentity;
-    QHash<QString, QString> m_scriptFolderOfDir;
+    mutable QHash<QString, QString> m_scriptFolderOfDir; ///< under m_cacheLock once read
     // Caches filled while asking; documents' checks ask from several threads.
     mutable QRecursiveMutex m_cacheLock;
     mutable QHash<QString, std::shared_ptr<ScriptFolderFiles>> m_folders;

@@ -3,6 +3,7 @@
 #include "ScriptCheck.h"
 
 #include "CommandTable.h"
+#include "ScriptFileCache.h"
 #include "ScriptReader.h"
 #include "ServerLabels.h"
 
@@ -38,30 +39,31 @@ bool serverEnters(QStringView label)
 
 } // namespace
 
+QVector<int> ScriptFileCheck::firstOfNames(const ScriptReading &reading)
+{
+    // Labels of one block, or outside blocks, share a name; two blocks do not.
+    QVector<int> first(reading.sections.size(), -1);
+    QHash<QPair<int, QString>, int> seen;
+    for (int i = 0; i < reading.sections.size(); ++i) {
+        const ScriptSection &section = reading.sections.at(i);
+        if (!section.isLabel())
+            continue;
+        const QPair<int, QString> key(section.block, LabelIndex::fold(section.label()));
+        const auto known = seen.constFind(key);
+        first[i] = known == seen.cend() ? i : known.value();
+        if (known == seen.cend())
+            seen.insert(key, i);
+    }
+    return first;
+}
+
 ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &reading)
     : m_path(path)
     , m_labels(reading)
     , m_calls(reading.calls)
     , m_wrapped(!reading.braceLines.isEmpty())
 {
-    // Each label section's first section of its name (letter case aside): the table keeps the
-    // first. "[@]" names no label the table holds.
-    QVector<int> first(reading.sections.size(), -1);
-    int firstEmpty = -1;
-    for (int i = 0; i < reading.sections.size(); ++i) {
-        const ScriptSection &section = reading.sections.at(i);
-        if (!section.isLabel())
-            continue;
-        const QStringView label = QStringView(section.name).mid(1);
-        if (label.isEmpty()) {
-            if (firstEmpty < 0)
-                firstEmpty = i;
-            first[i] = firstEmpty;
-            continue;
-        }
-        const ScriptLabelTable::Target target = m_labels.find(label);
-        first[i] = target.kind == ScriptLabelTable::Target::Section ? target.index : i;
-    }
+    const QVector<int> first = firstOfNames(reading);
     checkDoubledLabels(reading, first);
     checkBlocks(reading);
     m_commands = CommandCheck(path, reading.commands, CommandTable::carried());
@@ -77,9 +79,8 @@ ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &readi
             referenced[target.index] = true;
             continue;
         }
-        // An "@" in a say block's plain text may be just text ("写信给 @GM"); choices and
-        // commands' arguments are references.
-        if (target.isValid() || reference.place == ScriptReference::SayText || reference.plainNameLength() == 0
+        // A merchant's header names the server's own dialogues: never a fault.
+        if (target.isValid() || reference.place == ScriptReference::Header || reference.plainNameLength() == 0
             || serverAnsweredLabels().resolve(reference).isValid())
             continue;
         m_unresolved.append(reference);
@@ -160,15 +161,17 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
     out += m_local;
     qsizetype from = out.size();
     static const QString undefined = QStringLiteral("未定义的标签 ");
-    // A file written to be called refers to its callers' labels; where none is found, its caller
-    // may be anywhere.
-    if (context.callersKnown && !(m_wrapped && context.callers.isEmpty())) {
+    // Only a file that needs its neighbours is looked up on the disk.
+    const bool asks = context.neighbours && (!m_unresolved.isEmpty() || !m_calls.isEmpty());
+    const QString identity = !asks || !context.identity.isEmpty() ? context.identity : ScriptTexts::identity(m_path);
+    const LabelResolver resolver(labelFile(identity), asks ? context.neighbours : nullptr);
+    if (context.callersKnown) {
         for (const ScriptReference &reference : m_unresolved) {
-            bool answered = false;
-            for (const ScriptLabelTable *caller : context.callers)
-                if ((answered = caller->resolve(reference).isValid()))
-                    break;
-            if (answered)
+            if (resolver.resolve(reference).isFound())
+                continue;
+            // A file written to be called refers to its callers' labels; where none is found, its
+            // caller may be anywhere.
+            if (m_wrapped && resolver.callerCount(reference) == 0)
                 continue;
             const QStringView name = QStringView(reference.tail).left(reference.plainNameLength());
             QString message;
@@ -180,21 +183,21 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
     }
     mergeByPlace(out, from);
     from = out.size();
-    if (context.hasScriptFolder && context.resolveCall) {
-        for (const ScriptCall &call : m_calls) {
+    if (context.hasScriptFolder && context.neighbours) {
+        for (int c = 0; c < m_calls.size(); ++c) {
+            const ScriptCall &call = m_calls.at(c);
             if (call.path.isEmpty())
                 continue;
-            const ScriptLabelTable *labels = nullptr;
-            const QString file = context.resolveCall(call.path, &labels);
-            if (file.isEmpty()) {
+            const LabelSite site = resolver.callSite(c);
+            if (!site.file.exists()) {
                 out.append(found(ScriptFinding::Error, m_path, call.line, call.pathColumn, utf8Length(call.path),
                             QStringLiteral("未找到文件 %1").arg(call.path)));
                 continue;
             }
             const QString label = ScriptLabelTable::calledLabel(call);
-            if (labels && !label.isEmpty() && !labels->resolve(call.labelTail, false).isValid())
+            if (site.file.isRead() && !label.isEmpty() && site.kind != LabelSite::Section)
                 out.append(found(ScriptFinding::Error, m_path, call.line, call.labelColumn, 1 + utf8Length(label),
-                            QStringLiteral("%1 中没有标签 @%2").arg(call.path, label), file, -1));
+                            QStringLiteral("%1 中没有标签 @%2").arg(call.path, label), site.file.path, -1));
         }
     }
     mergeByPlace(out, from);

@@ -7,7 +7,11 @@
 #include <QPalette>
 
 namespace {
-QString shownName(const QString &name) { return QStringLiteral("[%1]").arg(name); }
+/// A section as written; a merchant's header line "(@buy @sell)" as it is.
+QString shownName(const QString &name)
+{
+    return name.startsWith(QLatin1Char('(')) ? name : QStringLiteral("[%1]").arg(name);
+}
 } // namespace
 
 void LabelListModel::setSections(const QVector<ScriptSection> &labels)

@@ -96,7 +96,12 @@ void LabelOutlinePane::hideEvent(QHideEvent *event)
 
 void LabelOutlinePane::refill()
 {
-    keepingSelection([this] { m_model->setSections(m_outline ? m_outline->sections() : QVector<ScriptSection>()); });
+    // A merchant's header lines come first, shown as the sections that are no labels are.
+    QVector<ScriptSection> rows;
+    if (m_outline)
+        rows = m_outline->reading().headers.isEmpty() ? m_outline->sections()
+                                                      : m_outline->reading().headers + m_outline->sections();
+    keepingSelection([this, &rows] { m_model->setSections(rows); });
 }
 
 void LabelOutlinePane::keepingSelection(const std::function<void()> &change)

@@ -48,7 +48,7 @@ LineScan scanLine(const char *p, const char *end)
 
 enum class LineNeed { Nothing, Comment, Reading };
 
-LineNeed needOf(const char *p, qsizetype length, bool hasAt, bool say)
+LineNeed needOf(const char *p, qsizetype length, bool hasAt, const ScriptReading::ReadState &state)
 {
     qsizetype at = 0;
     while (at < length && (p[at] == ' ' || p[at] == '\t'))
@@ -63,10 +63,15 @@ LineNeed needOf(const char *p, qsizetype length, bool hasAt, bool say)
     default:
         break;
     }
-    // An "@" that is a character's second byte only costs this line's decoding.
-    if (hasAt)
+    // An "@" that is a character's second byte only costs this line's decoding; the first line of
+    // a label's dialogue opens its block.
+    if (hasAt || state.afterLabel)
         return LineNeed::Reading;
-    if (say) {
+    if (state.sayOpen) {
+        if (state.markupOpen)
+            return std::memchr(p + at, '<', size_t(length - at)) || std::memchr(p + at, '>', size_t(length - at))
+                       ? LineNeed::Reading
+                       : LineNeed::Nothing;
         const auto *open = static_cast<const char *>(memrchr(p + at, '<', size_t(length - at)));
         if (open && !std::memchr(open + 1, '>', size_t(p + length - open - 1)))
             return LineNeed::Reading;
@@ -92,7 +97,7 @@ ScriptReading readCp936Script(QByteArrayView bytes)
         // out longer than the reader looks at is cut as its text would be.
         const LineNeed need = line == 0 || length * 3 > ScriptReader::LineLimit
                                   ? LineNeed::Reading
-                                  : needOf(p, length, scan.at, reading.sayBlockOpen());
+                                  : needOf(p, length, scan.at, reading.state);
         if (need == LineNeed::Comment) {
             reading.commentLines.append(line);
         } else if (need == LineNeed::Nothing) {
@@ -115,5 +120,6 @@ ScriptReading readCp936Script(QByteArrayView bytes)
         if (*e == '\r' && p < end && *p == '\n')
             ++p;
     }
+    ScriptReader::finishReading(reading);
     return reading;
 }

@@ -1,49 +1,25 @@
 /** @file LabelReferences.cpp
- *  Reading the label's file, the files it calls, and every file of its script folder that names
- *  the label (found first by its bytes, so most files are never decoded). */
+ *  Reading the label's file, and every file of its script folder that names the label (found first
+ *  by its bytes, so most files are never decoded), and asking the resolution of each reference
+ *  there whether it leads to the label. */
 #include "LabelReferences.h"
 
 #include "Cp936Codec.h"
 #include "FileName.h"
+#include "LabelIndex.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
-#include "ScriptLabelTable.h"
-#include "ScriptReader.h"
 
+#include <QDir>
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
-#include <climits>
-#include <memory>
 #include <cstring>
-#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
 namespace {
-
-struct ReadScript {
-    QByteArray utf8;
-    ScriptReading reading;
-    ScriptLabelTable table;
-    QVector<ScriptLineSpan> lines; ///< made when a place needs its line's text
-
-    void read()
-    {
-        reading = readScript(utf8);
-        table.build(reading);
-    }
-    QString lineText(int line)
-    {
-        if (lines.isEmpty())
-            lines = scriptLinesOf(utf8);
-        if (line < 0 || line >= lines.size())
-            return {};
-        const qsizetype start = lines.at(line).start;
-        const qsizetype end = start + lines.at(line).length;
-        return QString::fromUtf8(utf8.constData() + start, qMin<qsizetype>(end - start, ScriptReader::LineLimit));
-    }
-};
 
 /// Files larger than this are passed over (and counted as not read).
 constexpr qint64 LargestScript = qint64(512) << 20;
@@ -87,190 +63,188 @@ private:
     QByteArray m_anchor;
 };
 
-LabelPlace placeOf(LabelPlace::Kind kind, const QString &path, int line, int column, const QString &name,
-                   ReadScript &script)
+using Script = ScriptFileCache::Script;
+
+LabelPlace placeOf(LabelPlace::Kind kind, const Script &script, int line, int column, int bytes)
 {
-    return {kind, path, line, column, int(name.toUtf8().size()), script.lineText(line)};
+    return {kind, script.path, line, column, bytes, script.lineText(line), QString()};
 }
 
-/// The places a reference of script names where it resolves to target.
-void referencesTo(ReadScript &script, const QString &path, const std::function<bool(const ScriptLabelTable::Target &)> &isTarget,
-                  int fromLine, int toLine, QVector<LabelPlace> &out)
+/// The places of one file whose references (and #CALL lines) lead to the label at site.
+QVector<LabelPlace> placesIn(const Script &script, const LabelSite &site, const QString &bareFolded,
+                             const ScriptFileCache &files)
 {
-    for (const ScriptReference &reference : std::as_const(script.reading.references)) {
-        if (reference.line < fromLine || reference.line >= toLine)
+    QVector<LabelPlace> out;
+    const LabelResolver resolver(script.file(), &files);
+    for (const ScriptReference &reference : script.reading.references) {
+        // Most references name something else: their text tells before the resolution is asked.
+        if (!LabelIndex::fold(QStringView(reference.tail).left(bareFolded.size())).startsWith(bareFolded))
             continue;
-        const ScriptLabelTable::Target target = script.table.resolve(reference);
-        if (isTarget(target))
-            out.append(placeOf(LabelPlace::Reference, path, reference.line, reference.column + reference.atCount(),
-                               reference.tail.left(target.nameLength), script));
+        const QVector<LabelSite> sites = resolver.resolveAll(reference);
+        const auto here = std::find_if(sites.cbegin(), sites.cend(), [&site](const LabelSite &s) { return s.sameSection(site); });
+        if (here == sites.cend())
+            continue;
+        LabelPlace place = placeOf(LabelPlace::Reference, script, reference.line, reference.column + reference.atCount(),
+                                   int(reference.tail.left(here->nameLength).toUtf8().size()));
+        for (const LabelSite &other : sites)
+            if (!other.sameSection(site) && other.kind == LabelSite::Section)
+                place.alsoNames = QStringLiteral("%1（%2）").arg(other.sectionName(), QDir::toNativeSeparators(other.file.path));
+        out.append(place);
     }
+    for (int c = 0; c < script.reading.calls.size(); ++c) {
+        const ScriptCall &call = script.reading.calls.at(c);
+        if (call.labelColumn < 0 || !resolver.callSite(c).sameSection(site))
+            continue;
+        out.append(placeOf(LabelPlace::Call, script, call.line, call.labelColumn + 1,
+                           int(ScriptLabelTable::calledLabel(call).toUtf8().size())));
+    }
+    std::sort(out.begin(), out.end(), [](const LabelPlace &a, const LabelPlace &b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    return out;
+}
+
+/// Runs work(i) for i in [0, count) on threads.
+template <typename Work>
+void onThreads(int threads, int count, const Work &work)
+{
+    std::atomic<int> next{0};
+    const auto run = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < qMax(1, threads); ++t)
+        workers.emplace_back(run);
+    run();
+    for (std::thread &worker : workers)
+        worker.join();
 }
 
 } // namespace
-
-void ScriptTexts::addOpen(const QString &path, const QByteArray &utf8) { m_open.insert(identity(path), utf8); }
-
-bool ScriptTexts::isOpen(const QString &path) const { return m_open.contains(identity(path)); }
-
-FileProblem ScriptTexts::text(const QString &path, QByteArray &utf8) const
-{
-    const auto it = m_open.constFind(identity(path));
-    if (it != m_open.cend()) {
-        utf8 = it.value();
-        return FileProblem::None;
-    }
-    return readScriptFile(path, utf8);
-}
-
-QString ScriptTexts::identity(const QString &path)
-{
-    struct stat st;
-    if (::stat(FileNameBytes(path).constData(), &st) == 0)
-        return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
-    return path;
-}
 
 LabelReferenceResult findLabelReferences(const LabelReferenceQuery &query, const ScriptTexts &texts,
                                          const std::atomic<bool> *stop)
 {
     LabelReferenceResult result;
-    ReadScript home;
-    if (texts.text(query.path, home.utf8) != FileProblem::None) {
+    ScriptFileCache files(texts, query.callers);
+    const std::shared_ptr<const Script> home = files.script(query.path);
+    if (!home) {
         result.unreadable << query.path;
         return result;
     }
-    home.read();
-    const ScriptLabelTable::Target defined = home.table.find(query.label);
-    if (defined.kind != ScriptLabelTable::Target::Section)
+    // The label: the section of the name at the line given, else the first a reference outside
+    // blocks would find.
+    int section = -1;
+    const QString folded = LabelIndex::fold(query.label);
+    for (int i = 0; i < home->table.sections().size() && query.line >= 0; ++i) {
+        const ScriptSection &s = home->table.sections().at(i);
+        if (s.line == query.line && s.isLabel() && LabelIndex::fold(s.label()) == folded)
+            section = i;
+    }
+    if (section < 0) {
+        const ScriptLabelTable::Target target = home->table.find(query.label);
+        if (target.kind == ScriptLabelTable::Target::Section)
+            section = target.index;
+    }
+    if (section < 0)
         return result;
     result.found = true;
     result.filesSearched = 1;
-    const int section = defined.index;
-    const ScriptSection &label = home.reading.sections.at(section);
-    const auto isHome = [section](const ScriptLabelTable::Target &t) {
-        return t.kind == ScriptLabelTable::Target::Section && t.index == section;
-    };
-    result.places.append(placeOf(LabelPlace::Definition, query.path, label.line, label.column + 2, label.label(), home));
-    referencesTo(home, query.path, isHome, 0, INT_MAX, result.places);
-    if (query.scriptFolder.isEmpty())
-        return result;
-
-    const ScriptFolderFiles folder(query.scriptFolder);
-    const QString homeIdentity = ScriptTexts::identity(query.path);
-
-    // The sections this file calls refer back to its labels where their own file has none.
-    QVector<LabelPlace> others;
-    QHash<QString, std::shared_ptr<ReadScript>> called;
-    for (const ScriptCall &call : std::as_const(home.reading.calls)) {
-        const QString file = folder.resolve(call.path);
-        if (file.isEmpty())
-            continue;
-        std::shared_ptr<ReadScript> &script = called[file];
-        if (!script) {
-            script = std::make_shared<ReadScript>();
-            if (texts.text(file, script->utf8) != FileProblem::None) {
-                result.unreadable << file;
-                continue;
-            }
-            script->read();
-        }
-        const ScriptLabelTable::Target entry = script->table.resolve(call.labelTail, false);
-        if (entry.kind != ScriptLabelTable::Target::Section)
-            continue;
-        const auto backHome = [&script, &home, &isHome](const ScriptReference &r) {
-            return !script->table.resolve(r).isValid() && isHome(home.table.resolve(r));
-        };
-        for (const ScriptReference &reference : std::as_const(script->reading.references)) {
-            if (reference.line < script->reading.sections.at(entry.index).line
-                || reference.line >= script->reading.sectionEnd(entry.index) || !backHome(reference))
-                continue;
-            const ScriptLabelTable::Target target = home.table.resolve(reference);
-            others.append(placeOf(LabelPlace::Reference, file, reference.line, reference.column + reference.atCount(),
-                                  reference.tail.left(target.nameLength), *script));
-        }
-    }
-
-    // Files that call this label in: found by the label's name in their bytes first.
-    QString bare = query.label;
+    LabelSite site;
+    site.kind = LabelSite::Section;
+    site.file = home->file();
+    site.section = section;
+    const ScriptSection &label = home->table.sections().at(section);
+    result.places.append(placeOf(LabelPlace::Definition, *home, label.line, label.column + 2,
+                                 int(label.label().toUtf8().size())));
+    QString bare = label.label();
     while (bare.startsWith(QLatin1Char('@')))
         bare.remove(0, 1);
+    const QString bareFolded = LabelIndex::fold(bare);
+    if (query.scriptFolder.isEmpty()) {
+        result.places += placesIn(*home, site, bareFolded, files);
+        return result;
+    }
+
+    // Every place names the label in its text: the files of the folder that hold its name in
+    // their bytes are read, the others never decoded.
     const NameProbe gbkProbe(Cp936::encode(bare));
     const NameProbe utf8Probe(bare.toUtf8());
-    const QVector<ScriptFolder::File> files = ScriptFolder(query.scriptFolder).callerFiles();
-    std::atomic<int> next{0};
+    const QVector<ScriptFolder::File> all = ScriptFolder(query.scriptFolder).callerFiles();
+    QVector<std::shared_ptr<const Script>> named(all.size());
     QMutex lock;
-    const auto work = [&] {
-        QVector<LabelPlace> found;
-        QStringList failed;
-        int searched = 0;
-        QHash<QString, QString> identities;
-        for (int i = next++; i < files.size(); i = next++) {
-            if (stop && stop->load())
-                break;
-            const QString &path = files.at(i).path;
-            ++searched;
-            ReadScript script;
-            if (texts.isOpen(path)) {
-                texts.text(path, script.utf8);
-                if (!utf8Probe.in(script.utf8.constData(), script.utf8.size()))
-                    continue;
-            } else {
-                struct stat st;
-                if (::stat(FileNameBytes(path).constData(), &st) == 0 && st.st_size > LargestScript) {
-                    failed << path; // no script is that large: a log or an archive
-                    continue;
-                }
-                QByteArray bytes;
-                if (ReadRegularFile(path, bytes) != FileProblem::None) {
-                    failed << path;
-                    continue;
-                }
-                if (!gbkProbe.in(bytes.constData(), bytes.size()) && !utf8Probe.in(bytes.constData(), bytes.size()))
-                    continue;
-                script.utf8 = scriptTextOf(bytes);
+    std::atomic<int> searched{0};
+    onThreads(query.threads, int(all.size()), [&](int i) {
+        if (stop && stop->load())
+            return;
+        const QString &path = all.at(i).path;
+        ++searched;
+        QByteArray utf8;
+        if (texts.isOpen(path)) {
+            texts.text(path, utf8);
+            if (!utf8Probe.in(utf8.constData(), utf8.size()))
+                return;
+        } else {
+            struct stat st;
+            QByteArray bytes;
+            if ((::stat(FileNameBytes(path).constData(), &st) == 0 && st.st_size > LargestScript)
+                || ReadRegularFile(path, bytes) != FileProblem::None) {
+                QMutexLocker locked(&lock);
+                result.unreadable << path; // no script is that large: a log or an archive
+                return;
             }
-            if (ScriptTexts::identity(path) == homeIdentity)
-                continue; // the label's own file, read above
-            script.read();
-            QVector<int> ourCalls;
-            for (int c = 0; c < script.reading.calls.size(); ++c) {
-                const ScriptCall &call = script.reading.calls.at(c);
-                const ScriptLabelTable::Target target = home.table.resolve(call.labelTail, false);
-                if (!isHome(target))
-                    continue;
-                const QString file = folder.resolve(call.path);
-                if (file.isEmpty())
-                    continue;
-                auto known = identities.constFind(file);
-                if (known == identities.cend())
-                    known = identities.insert(file, ScriptTexts::identity(file));
-                if (known.value() != homeIdentity)
-                    continue;
-                ourCalls << c;
-                found.append(placeOf(LabelPlace::Call, path, call.line, call.labelColumn + 1,
-                                     call.labelTail.left(target.nameLength), script));
-            }
-            if (!ourCalls.isEmpty())
-                referencesTo(script, path, [&ourCalls](const ScriptLabelTable::Target &t) {
-                    return t.kind == ScriptLabelTable::Target::Call && ourCalls.contains(t.index);
-                }, 0, INT_MAX, found);
+            if (!gbkProbe.in(bytes.constData(), bytes.size()) && !utf8Probe.in(bytes.constData(), bytes.size()))
+                return;
+            utf8 = scriptTextOf(bytes);
         }
-        QMutexLocker locked(&lock);
-        others += found;
-        result.unreadable += failed;
-        result.filesSearched += searched;
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < qMax(1, query.threads); ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
+        named[i] = files.add(path, utf8);
+    });
+    result.filesSearched = qMax(1, searched.load());
+    QVector<std::shared_ptr<const Script>> found;
+    QSet<QString> seen{home->identity};
+    for (const auto &script : std::as_const(named))
+        if (script && !seen.contains(script->identity)) {
+            seen.insert(script->identity);
+            found.append(script);
+        }
+    if (!query.callers) {
+        // Who calls a file: those of the files found that do. A caller that does not name the
+        // label cannot answer it.
+        files.setCallers([&found, &files, &home](const QString &path) {
+            QStringList callers;
+            const QString identity = ScriptTexts::identity(path);
+            for (const auto &script : std::as_const(found))
+                for (const ScriptCall &call : script->reading.calls)
+                    if (files.calledFile(script->file(), call).identity == identity) {
+                        callers << script->path;
+                        break;
+                    }
+            if (identity != home->identity)
+                for (const ScriptCall &call : home->reading.calls)
+                    if (files.calledFile(home->file(), call).identity == identity) {
+                        callers << home->path;
+                        break;
+                    }
+            return callers;
+        });
+    }
 
-    std::stable_sort(others.begin(), others.end(), [](const LabelPlace &a, const LabelPlace &b) {
+    result.places += placesIn(*home, site, bareFolded, files);
+    QVector<QVector<LabelPlace>> others(found.size());
+    onThreads(query.threads, int(found.size()), [&](int i) {
+        if (!(stop && stop->load()))
+            others[i] = placesIn(*found.at(i), site, bareFolded, files);
+    });
+    QVector<LabelPlace> elsewhere;
+    for (const QVector<LabelPlace> &places : std::as_const(others))
+        elsewhere += places;
+    std::stable_sort(elsewhere.begin(), elsewhere.end(), [](const LabelPlace &a, const LabelPlace &b) {
         return a.path != b.path ? a.path < b.path : a.line != b.line ? a.line < b.line : a.column < b.column;
     });
-    result.places += others;
+    result.places += elsewhere;
+    for (const QString &path : files.unreadable())
+        if (!result.unreadable.contains(path))
+            result.unreadable << path;
     return result;
 }

@@ -1,14 +1,13 @@
 /** @file LabelReferences.h
- *  Who comes to a label, across its script folder: the references to it in its own file, the
- *  "#CALL" lines of other files that bring it in (any file of the folder that holds the script
- *  folder, where the server's callers sit) (and their references to it once brought in), and
- *  the references back to it from the sections its file calls (a called section runs in its
- *  caller). Widget-free and thread-safe: it reads the texts it is given and the files of the disk. */
+ *  Who comes to a label, across its script folder: every place whose reference the label
+ *  resolution (LabelResolver) leads to the label: in its own block and file, in the files that call
+ *  its block (their "#CALL" lines and their references), and in the blocks its file calls, which
+ *  run in its file and refer back to it. Widget-free and thread-safe: it reads the texts it is
+ *  given and the files of the disk. */
 #pragma once
 
-#include "RegularFile.h"
+#include "ScriptFileCache.h"
 
-#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -23,30 +22,21 @@ struct LabelPlace {
     int column = 0; ///< UTF-8 bytes from the line's start to the name
     int length = 0; ///< the name's UTF-8 bytes there: what a rename replaces
     QString lineText;
-};
-
-/// Where the texts of script files come from: open documents' text as the editor holds it (they
-/// may differ from the disk), other files from the disk by the encoding rule of opening.
-class ScriptTexts
-{
-public:
-    void addOpen(const QString &path, const QByteArray &utf8);
-    bool isOpen(const QString &path) const;
-    /// The UTF-8 text of a file.
-    FileProblem text(const QString &path, QByteArray &utf8) const;
-    /// The file's identity (device and inode) where it exists, else its path: two names of one
-    /// file meet.
-    static QString identity(const QString &path);
-
-private:
-    QHash<QString, QByteArray> m_open; ///< by identity
+    /// The place names another label as well: a called block's reference that another caller of
+    /// the block answers with a label of its own ("@main of Market_def/商人.txt"). Renaming the
+    /// label here would take the reference from that one. Empty when it names this label only.
+    QString alsoNames;
 };
 
 struct LabelReferenceQuery {
     QString path;         ///< the file whose section is the label
     QString label;        ///< its name after the "@" ("main", "@input")
+    int line = -1;        ///< the label's line (one file may define a label in several blocks); -1: by name
     QString scriptFolder; ///< its script folder; empty: the file alone is looked at
     int threads = 2;
+    /// Who calls a file, where known (the script folder's index); else the files found naming the
+    /// label are asked.
+    ScriptFileCache::CallerPaths callers;
 };
 
 struct LabelReferenceResult {

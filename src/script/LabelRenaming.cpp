@@ -3,7 +3,11 @@
 #include "LabelRenaming.h"
 
 #include "LabelIndex.h"
+#include "ScriptFileText.h"
 #include "ScriptReader.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -67,4 +71,64 @@ void applyTextEdits(QByteArray &utf8, const QVector<TextEdit> &edits)
 {
     for (auto it = edits.crbegin(); it != edits.crend(); ++it)
         utf8.replace(it->position, it->length, it->text);
+}
+
+LabelRenamePlan planLabelRename(const LabelReferenceResult &found, const QString &oldName, const QString &newName,
+                                const ScriptTexts &texts)
+{
+    LabelRenamePlan plan;
+    // Nothing is planned where anything cannot be.
+    const auto refuse = [](const QString &problem) {
+        LabelRenamePlan none;
+        none.problem = problem;
+        return none;
+    };
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    if (!found.unreadable.isEmpty())
+        return refuse(QStringLiteral("无法读取 %1，不能确定其中有没有引用这个标签。").arg(shown(found.unreadable.first())));
+    for (const LabelPlace &place : found.places) {
+        if (!place.alsoNames.isEmpty())
+            return refuse(QStringLiteral("%1 第 %2 行的引用同时指向 %3：它所在的块被多个脚本调用，"
+                                         "只改这一处会让另一个脚本的选项失效。")
+                              .arg(shown(place.path))
+                              .arg(place.line + 1)
+                              .arg(place.alsoNames));
+    }
+    // Each file once, in the order found.
+    QStringList paths;
+    for (const LabelPlace &place : found.places)
+        if (!paths.contains(place.path))
+            paths << place.path;
+    for (const QString &path : paths) {
+        LabelRenameFile file;
+        file.path = path;
+        file.open = texts.isOpen(path);
+        if (file.open) {
+            texts.text(path, file.utf8);
+        } else {
+            const FileProblem read = ReadRegularFile(path, file.bytes);
+            if (read != FileProblem::None)
+                return refuse(QStringLiteral("无法读取 %1（%2）。").arg(shown(path), DescribeFileProblem(read, false)));
+            if (!QFileInfo(path).isWritable())
+                return refuse(QStringLiteral("%1 是只读文件，无法更改。").arg(shown(path)));
+            file.utf8 = scriptTextOf(file.bytes, &file.encoding);
+        }
+        for (const LabelPlace &place : found.places) {
+            if (place.path != path)
+                continue;
+            int skipped = 0;
+            const QVector<TextEdit> one = labelRenameEdits(file.utf8, {place}, oldName, newName, &skipped);
+            if (skipped > 0)
+                return refuse(QStringLiteral("%1 第 %2 行在查找之后已被改动，请重新查找。").arg(shown(path)).arg(place.line + 1));
+            file.edits += one;
+        }
+        std::sort(file.edits.begin(), file.edits.end(),
+                  [](const TextEdit &a, const TextEdit &b) { return a.position < b.position; });
+        file.edits.erase(std::unique(file.edits.begin(), file.edits.end(),
+                                     [](const TextEdit &a, const TextEdit &b) { return a.position == b.position; }),
+                         file.edits.end());
+        plan.changes += int(file.edits.size());
+        plan.files.append(std::move(file));
+    }
+    return plan;
 }

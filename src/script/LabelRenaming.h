@@ -1,8 +1,10 @@
 /** @file LabelRenaming.h
  *  The edits that rename a label at the places that name it (see LabelReferences.h), for a text
- *  held in memory or in an editor alike. */
+ *  held in memory or in an editor alike, and the plan of a rename across files: every place found
+ *  changes, or none does and the plan says which place cannot and why. */
 #pragma once
 
+#include "EncodingDetector.h"
 #include "LabelReferences.h"
 
 #include <QByteArray>
@@ -27,3 +29,25 @@ QVector<TextEdit> labelRenameEdits(const QByteArray &utf8, const QVector<LabelPl
 
 /// Applies edits given in text order (the last first, so the earlier positions hold).
 void applyTextEdits(QByteArray &utf8, const QVector<TextEdit> &edits);
+
+/// One file's part of a rename.
+struct LabelRenameFile {
+    QString path;
+    bool open = false;   ///< an open document: changed in its editor
+    QByteArray utf8;     ///< the text the edits apply to
+    FileEncoding encoding = FileEncoding::Cp936; ///< a closed file's, to write it back in
+    QByteArray bytes;    ///< a closed file's bytes as read, to put back should a later write fail
+    QVector<TextEdit> edits;
+};
+
+struct LabelRenamePlan {
+    QVector<LabelRenameFile> files;
+    int changes = 0;
+    /// Why nothing may change: the place that cannot, and why. Empty when every place can.
+    QString problem;
+};
+
+/// Plans renaming oldName to newName at every place found. texts gives open documents' texts as
+/// their editors hold them; other files are read from the disk.
+LabelRenamePlan planLabelRename(const LabelReferenceResult &found, const QString &oldName, const QString &newName,
+                                const ScriptTexts &texts);

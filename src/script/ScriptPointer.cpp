@@ -18,10 +18,25 @@ QString ScriptPointer::name() const
     }
 }
 
-ScriptPointer scriptPointerAt(const QByteArray &utf8Line, int line, int column, const ScriptLabelTable &table)
+ScriptPointer scriptPointerAt(const QByteArray &utf8Line, int line, int column, const ScriptLabelTable &table,
+                              const ScriptReading *whole)
 {
     ScriptReading reading;
+    qsizetype before = 0;
+    if (whole) {
+        reading.state.sayOpen = whole->isDialogueLine(line);
+        if (whole->sectionAt(line) >= 0 && whole->sections.at(whole->sectionAt(line)).line < line) {
+            reading.sections.append(ScriptSection()); // no header line after the first section
+            before = 1;
+        }
+    }
     ScriptReader::readLine(utf8Line.constData(), utf8Line.size(), line, reading);
+    reading.sections.remove(0, before);
+    const int block = table.blockAt(line);
+    for (ScriptReference &reference : reading.references)
+        reference.block = block;
+    for (ScriptCall &call : reading.calls)
+        call.block = block;
     ScriptPointer pointer;
     if (!reading.calls.isEmpty()) {
         pointer.kind = ScriptPointer::Call;

@@ -27,5 +27,8 @@ struct ScriptPointer {
 
 /// What column (UTF-8 bytes) of a UTF-8 line points at. A reference counts from its first "@" to
 /// just after its name (the caret right after a name still points at it); a #CALL or a section
-/// line counts as a whole.
-ScriptPointer scriptPointerAt(const QByteArray &utf8Line, int line, int column, const ScriptLabelTable &table);
+/// line counts as a whole. The line is read as it is now; the reading of the whole text, where
+/// given, tells what kind of line it is (a line of dialogue holds choices only, a line before the
+/// first section may be a header), even when the text changed a little since it was read.
+ScriptPointer scriptPointerAt(const QByteArray &utf8Line, int line, int column, const ScriptLabelTable &table,
+                              const ScriptReading *whole = nullptr);

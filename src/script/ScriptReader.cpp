@@ -4,6 +4,7 @@
 
 #include "LineEnds.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -61,6 +62,7 @@ void readCall(const char *p, qsizetype at, qsizetype length, int line, ScriptRea
 {
     ScriptCall call;
     call.line = line;
+    call.block = reading.state.braceDepth > 0 ? int(reading.labelBlocks.size()) - 1 : -1;
     at = skipBlanks(p, at, length);
     if (at < length && p[at] == '[') {
         const char *close = static_cast<const char *>(std::memchr(p + at + 1, ']', size_t(length - at - 1)));
@@ -77,8 +79,16 @@ void readCall(const char *p, qsizetype at, qsizetype length, int line, ScriptRea
     reading.calls.append(std::move(call));
 }
 
-void readReferences(const char *p, qsizetype from, qsizetype length, int line, bool sayText, ScriptReading &reading)
+int currentBlock(const ScriptReading &reading)
 {
+    return reading.state.braceDepth > 0 ? int(reading.labelBlocks.size()) - 1 : -1;
+}
+
+/// The "@" references of a line from from on: in dialogue only choices ("/@"), elsewhere every
+/// "@" that follows a blank, a bracket or a separator.
+void readReferences(const char *p, qsizetype from, qsizetype length, int line, bool dialogue, ScriptReading &reading)
+{
+    const int block = currentBlock(reading);
     while (from < length) {
         const char *found = static_cast<const char *>(std::memchr(p + from, '@', size_t(length - from)));
         if (!found)
@@ -92,16 +102,67 @@ void readReferences(const char *p, qsizetype from, qsizetype length, int line, b
         if ((at > 0 && !startsReferenceAfter(p[at - 1])) || ats > 2 || after >= length || isBlank(p[after])
             || p[after] == '(' || endsTail(p[after]))
             continue;
+        const bool choice = at > 0 && p[at - 1] == '/';
+        if (dialogue && !choice)
+            continue; // "写信给 @GM", a help text's "@拒绝私聊": words of the dialogue
         ScriptReference reference;
         reference.line = line;
         reference.column = int(at);
         reference.input = ats == 2;
         reference.tail = tailFrom(p, after, length);
-        reference.place = at > 0 && p[at - 1] == '/' ? ScriptReference::Choice
-                          : sayText                  ? ScriptReference::SayText
-                                                     : ScriptReference::Command;
+        reference.place = choice ? ScriptReference::Choice : ScriptReference::Command;
+        reference.block = block;
         reading.references.append(std::move(reference));
     }
+}
+
+/// A merchant's header line before the first section: one or more "(…)" holding only "@" names,
+/// "(@buy @sell @repair @s_repair @storage @getback)". Reads its names; false for any other line.
+bool readHeader(const char *p, qsizetype at, qsizetype length, int line, ScriptReading &reading)
+{
+    const qsizetype start = at;
+    QVector<ScriptReference> names;
+    while (at < length && p[at] != ';') {
+        if (p[at] != '(')
+            return false;
+        ++at;
+        int inGroup = 0;
+        while (true) {
+            at = skipBlanks(p, at, length);
+            if (at >= length)
+                return false;
+            if (p[at] == ')') {
+                ++at;
+                break;
+            }
+            qsizetype after = at;
+            while (after < length && p[after] == '@')
+                ++after;
+            qsizetype end = after;
+            while (end < length && !isBlank(p[end]) && p[end] != ')' && p[end] != '(')
+                ++end;
+            if (after == at || after - at > 2 || end == after)
+                return false;
+            ScriptReference name;
+            name.line = line;
+            name.column = int(at);
+            name.input = after - at == 2;
+            name.tail = QString::fromUtf8(p + after, qMin<qsizetype>(end - after, ScriptReference::TailLimit * 4))
+                            .left(ScriptReference::TailLimit);
+            name.place = ScriptReference::Header;
+            names.append(std::move(name));
+            ++inGroup;
+            at = end;
+        }
+        if (inGroup == 0)
+            return false;
+        at = skipBlanks(p, at, length);
+    }
+    if (names.isEmpty())
+        return false;
+    reading.headers.append({QString::fromUtf8(p + start, at - start).trimmed(), line, int(start)});
+    reading.references += names;
+    return true;
 }
 
 /// The block a directive word (in capitals) opens, or -1 for one that opens none.
@@ -117,31 +178,87 @@ int blockKind(const char *word, qsizetype length)
     return -1;
 }
 
-/// A "<" with no ">" after it on the line: the last "<" tells.
+/// Commands whose arguments after the first are a message's text, shown to players as written:
+/// "SENDMSG 7 请输入[@后台管理]!" names no label.
+bool isMessageCommand(const char *p, qsizetype at, qsizetype length)
+{
+    qsizetype end = at;
+    while (end < length && !isBlank(p[end]))
+        ++end;
+    static const char *const words[] = {"SENDMSG", "SYSMSG", "LINEMSG", "MESSAGEBOX", "SENDCENTERMSG",
+                                        "SENDTOPCHATBOARDMSG"};
+    for (const char *word : words)
+        if (qsizetype(std::strlen(word)) == end - at && qstrnicmp(p + at, word, size_t(end - at)) == 0)
+            return true;
+    return false;
+}
+
+/// The dialogue ended: a "<" still waiting for its ">" is open.
+void endDialogue(ScriptReading &reading)
+{
+    ScriptReading::ReadState &state = reading.state;
+    if (state.markupOpen)
+        reading.openMarkup.append(state.markup);
+    state.markupOpen = false;
+    state.sayOpen = false;
+}
+
+/// A line of dialogue: a "<" with no ">" after it on its line (the last "<" tells) waits for a
+/// later line whose first "<" or ">" is a ">".
 void readMarkup(const char *p, qsizetype from, qsizetype length, int line, ScriptReading &reading)
 {
+    ScriptReading::ReadState &state = reading.state;
+    if (state.markupOpen) {
+        qsizetype at = from;
+        while (at < length && p[at] != '<' && p[at] != '>')
+            ++at;
+        if (at >= length)
+            return; // the element goes on
+        if (p[at] == '<')
+            reading.openMarkup.append(state.markup);
+        else
+            from = at + 1;
+        state.markupOpen = false;
+    }
+    if (from >= length)
+        return;
     const auto *open = static_cast<const char *>(memrchr(p + from, '<', size_t(length - from)));
-    if (open && !std::memchr(open + 1, '>', size_t(p + length - open - 1)))
-        reading.openMarkup.append({line, int(open - p)});
+    if (open && !std::memchr(open + 1, '>', size_t(p + length - open - 1))) {
+        state.markup = {line, int(open - p)};
+        state.markupOpen = true;
+    }
+}
+
+/// A "{" or "}" alone on its line: a label block opens after its label, and ends at the matching "}".
+void readBrace(bool open, int line, ScriptReading &reading)
+{
+    ScriptReading::ReadState &state = reading.state;
+    if (open) {
+        if (state.braceDepth > 0) {
+            ++state.braceDepth;
+        } else if (state.blockCandidate >= 0) {
+            // "[@label]" then "{": the label's block.
+            reading.sections[state.blockCandidate].block = int(reading.labelBlocks.size());
+            reading.labelBlocks.append({state.blockCandidate, line, -1, -1});
+            state.braceDepth = 1;
+        }
+    } else if (state.braceDepth > 0 && --state.braceDepth == 0) {
+        endDialogue(reading);
+        state.afterLabel = false;
+        ScriptLabelBlock &block = reading.labelBlocks.last();
+        block.closeLine = line;
+        block.sectionEnd = int(reading.sections.size());
+    }
+    state.blockCandidate = -1;
 }
 
 } // namespace
 
-bool ScriptReading::inSayBlock(int line) const
-{
-    auto it = std::lower_bound(blocks.cbegin(), blocks.cend(), line,
-                               [](const ScriptBlock &b, int l) { return b.line < l; });
-    if (it == blocks.cbegin())
-        return false;
-    const ScriptBlock &block = *(it - 1);
-    const int section = sectionAt(line);
-    return block.isSay() && (section < 0 || sections.at(section).line < block.line);
-}
-
 qsizetype ScriptReference::plainNameLength() const
 {
     qsizetype end = 0;
-    while (end < tail.size() && tail[end] != u' ' && tail[end] != u'\t' && tail[end] != u'(' && tail[end] != u'&')
+    while (end < tail.size() && tail[end] != u' ' && tail[end] != u'\t' && tail[end] != u'(' && tail[end] != u')'
+           && tail[end] != u'&')
         ++end;
     return end;
 }
@@ -152,13 +269,6 @@ int ScriptReading::sectionAt(int line) const
     auto it = std::upper_bound(sections.cbegin(), sections.cend(), line,
                                [](int l, const ScriptSection &s) { return l < s.line; });
     return int(it - sections.cbegin()) - 1;
-}
-
-bool ScriptReading::sayBlockOpen() const
-{
-    // The last block opened, unless a section started after it.
-    return !blocks.isEmpty() && blocks.constLast().isSay()
-           && (sections.isEmpty() || sections.constLast().line < blocks.constLast().line);
 }
 
 ScriptReading::CommandBlock ScriptReading::commandBlockOpen() const
@@ -179,7 +289,42 @@ ScriptReading::CommandBlock ScriptReading::commandBlockOpen() const
 
 int ScriptReading::sectionEnd(int i) const
 {
+    const int block = sections.at(i).block;
+    if (block >= 0) {
+        // The last section of a block ends at its "}".
+        const ScriptLabelBlock &b = labelBlocks.at(block);
+        if (b.closeLine >= 0 && (i + 1 >= sections.size() || sections.at(i + 1).block != block))
+            return b.closeLine;
+    }
     return i + 1 < sections.size() ? sections.at(i + 1).line : lineCount;
+}
+
+bool ScriptReading::isDialogueLine(int line) const
+{
+    // The last block opened at or before the line, unless a section or a brace line ended it.
+    auto it = std::upper_bound(blocks.cbegin(), blocks.cend(), line, [](int l, const ScriptBlock &b) { return l < b.line; });
+    if (it == blocks.cbegin())
+        return false;
+    const ScriptBlock &block = *(it - 1);
+    if (!block.isSay() || (block.line == line && block.kind != ScriptBlock::Dialogue))
+        return false;
+    const int section = sectionAt(line);
+    if (section >= 0 && sections.at(section).line > block.line)
+        return false;
+    const auto brace = std::upper_bound(braceLines.cbegin(), braceLines.cend(), block.line);
+    return brace == braceLines.cend() || *brace > line;
+}
+
+int ScriptReading::labelBlockAt(int line) const
+{
+    // Blocks come in line order and do not overlap.
+    auto it = std::upper_bound(labelBlocks.cbegin(), labelBlocks.cend(), line, [this](int l, const ScriptLabelBlock &b) {
+        return l < sections.at(b.section).line;
+    });
+    if (it == labelBlocks.cbegin())
+        return -1;
+    --it;
+    return it->closeLine < 0 || line <= it->closeLine ? int(it - labelBlocks.cbegin()) : -1;
 }
 
 ScriptLineKind classifyScriptLine(const char *utf8, qsizetype length, QByteArray *directive)
@@ -211,6 +356,7 @@ ScriptLineKind classifyScriptLine(const char *utf8, qsizetype length, QByteArray
 
 void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptReading &reading)
 {
+    ScriptReading::ReadState &state = reading.state;
     qsizetype at = 0;
     if (line == 0 && length >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
         at = 3; // a byte-order mark is no part of the first line's text
@@ -224,17 +370,26 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
     case '{': case '}':
         if (onlyBraceOnLine(p, at, length)) {
             reading.braceLines.append(line);
+            readBrace(p[at] == '{', line, reading);
             return;
         }
         break; // "{FCOLOR=251}…" starts a line of dialogue, not a block
     case '[': {
         // The name runs to the first "]"; what follows it (a comment, say) is not read.
         const char *close = static_cast<const char *>(std::memchr(p + at + 1, ']', size_t(length - at - 1)));
-        if (close && close > p + at + 1)
-            reading.sections.append({QString::fromUtf8(p + at + 1, close - p - at - 1), line, int(at)});
+        if (close && close > p + at + 1) {
+            endDialogue(reading);
+            ScriptSection section{QString::fromUtf8(p + at + 1, close - p - at - 1), line, int(at), currentBlock(reading)};
+            state.afterLabel = section.isLabel();
+            state.blockCandidate = section.isLabel() && state.braceDepth == 0 ? int(reading.sections.size()) : -1;
+            reading.sections.append(std::move(section));
+        }
         return;
     }
     case '#': {
+        endDialogue(reading);
+        state.afterLabel = false;
+        state.blockCandidate = -1;
         qsizetype end = at + 1;
         while (end < length && !isBlank(p[end]) && p[end] != '[')
             ++end;
@@ -243,25 +398,50 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
             return;
         }
         const int kind = blockKind(p + at + 1, end - at - 1);
-        if (kind >= 0)
+        if (kind >= 0) {
             reading.blocks.append({ScriptBlock::Kind(kind), line, int(at)});
-        else if (const auto block = reading.commandBlockOpen(); block != ScriptReading::CommandBlock::None)
+            state.sayOpen = reading.blocks.constLast().isSay();
+        } else if (const auto block = reading.commandBlockOpen(); block != ScriptReading::CommandBlock::None) {
             reading.commands.readDirective(p + at + 1, end - at - 1, line, int(at),
                                            block == ScriptReading::CommandBlock::Action);
-        readReferences(p, end, length, line, false, reading);
+        }
+        // "#ACT sendmsg 7 …" carries a command after the directive, "#SAY 你好 <去/@x>" dialogue.
+        if (!isMessageCommand(p, skipBlanks(p, end, length), length))
+            readReferences(p, end, length, line, state.sayOpen, reading);
         return;
     }
     default:
         break;
     }
     // A line of text.
-    const bool say = reading.sayBlockOpen();
-    if (const auto block = say ? ScriptReading::CommandBlock::None : reading.commandBlockOpen();
-        block != ScriptReading::CommandBlock::None)
-        reading.commands.readLine(p, length, line, block == ScriptReading::CommandBlock::Action);
-    if (say)
+    state.blockCandidate = -1;
+    if (reading.sections.isEmpty() && p[at] == '(' && readHeader(p, at, length, line, reading))
+        return;
+    if (state.afterLabel) {
+        // Dialogue written directly after its label: the server shows it as a "#SAY" block's.
+        state.afterLabel = false;
+        reading.blocks.append({ScriptBlock::Dialogue, line, int(at)});
+        state.sayOpen = true;
+    }
+    if (state.sayOpen) {
         readMarkup(p, at, length, line, reading);
-    readReferences(p, at, length, line, say, reading);
+        readReferences(p, at, length, line, true, reading);
+        return;
+    }
+    if (const auto block = reading.commandBlockOpen(); block != ScriptReading::CommandBlock::None)
+        reading.commands.readLine(p, length, line, block == ScriptReading::CommandBlock::Action);
+    if (!isMessageCommand(p, at, length))
+        readReferences(p, at, length, line, false, reading);
+}
+
+void ScriptReader::finishReading(ScriptReading &reading)
+{
+    endDialogue(reading);
+    reading.state.blockCandidate = -1;
+    if (reading.state.braceDepth > 0) {
+        reading.labelBlocks.last().sectionEnd = int(reading.sections.size());
+        reading.state.braceDepth = 0;
+    }
 }
 
 void ScriptReader::feed(const char *utf8, qsizetype length)
@@ -308,6 +488,7 @@ void ScriptReader::finish()
         return;
     m_finished = true;
     endLine(nullptr, 0);
+    finishReading(m_reading);
 }
 
 ScriptReading readScript(const QByteArray &utf8)

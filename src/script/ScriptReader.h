@@ -23,8 +23,10 @@ public:
     const ScriptReading &reading() const { return m_reading; }
     ScriptReading takeReading() { return std::move(m_reading); }
 
-    /// Reads one whole line (line number for the positions) into reading.
+    /// Reads one whole line (line number for the positions) into reading, after the lines before it.
     static void readLine(const char *utf8, qsizetype length, int line, ScriptReading &reading);
+    /// Ends a reading made line by line: what the last line left open is closed.
+    static void finishReading(ScriptReading &reading);
 
 private:
     void endLine(const char *tail, qsizetype length);

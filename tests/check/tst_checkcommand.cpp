@@ -57,6 +57,8 @@ private slots:
     void hostileTrees_data();
     void hostileTrees();
     void commandsGolden();
+    void goldenOutput_data();
+    void goldenOutput();
 
 private:
     bool makeHostileTrees(const QByteArray &trees);
@@ -249,6 +251,33 @@ void tst_CheckCommand::commandsGolden()
     QVERIFY(expected.open(QIODevice::ReadOnly));
     const QByteArray out = process.readAllStandardOutput();
     QCOMPARE(QString::fromUtf8(out).split(QLatin1Char('\n')), QString::fromUtf8(expected.readAll()).split(QLatin1Char('\n')));
+}
+
+void tst_CheckCommand::goldenOutput_data()
+{
+    // The fixture tree of called blocks, a merchant's header, dialogue without "#SAY", help and
+    // message texts with "@": what the check prints, whole, beside the tree.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("golden");
+    QTest::newRow("errors and warnings") << QStringList{"Envir"} << "Envir.check.golden";
+    QTest::newRow("with hints") << QStringList{"--hints", "Envir"} << "Envir.hints.golden";
+}
+
+void tst_CheckCommand::goldenOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, golden);
+    const QString tree = QStringLiteral(TEST_DATA_DIR "/blocks");
+    QProcess process;
+    process.setProcessEnvironment(m_env);
+    process.setWorkingDirectory(tree);
+    process.start(m_program, QStringList{QStringLiteral("--check")} + arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QFile expected(tree + QLatin1Char('/') + golden);
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(expected.readAll()));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CheckCommand)

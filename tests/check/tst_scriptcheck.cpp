@@ -1,6 +1,7 @@
 /** @file tst_scriptcheck.cpp
  *  The script check: each finding, and each form real scripts write that must not be reported,
  *  as a table of texts; the folder check over a fixture tree with its callers and called files. */
+#include "BlockFixture.h"
 #include "Cp936Codec.h"
 #include "FileName.h"
 #include "ScriptCheck.h"
@@ -33,6 +34,16 @@ QStringList describe(const ScriptFindings &findings, const QString &stripPath = 
 
 QByteArray text(const QStringList &lines) { return lines.join(QLatin1String("\r\n")).toUtf8(); }
 
+/// One called file and its callers, as a script folder's index would tell them.
+class Neighbours : public LabelNeighbourhood
+{
+public:
+    LabelFile called;
+    QVector<LabelFile> callers;
+    LabelFile calledFile(const LabelFile &, const ScriptCall &) const override { return called; }
+    QVector<LabelFile> callersOf(const LabelFile &) const override { return callers; }
+};
+
 } // namespace
 
 class tst_ScriptCheck : public QObject
@@ -47,6 +58,7 @@ private slots:
     void callersAnswerReferences();
     void folderCheck_data();
     void folderCheck();
+    void blockFixtureFaults();
     void unreadableInputs();
     void longLabelCalledFromAnotherFile();
     void aStopWhileReadingEndsAtOnce();
@@ -104,6 +116,24 @@ void tst_ScriptCheck::findings_data()
          "#ACT", "goto @" + longName.toLower()});
     row("a missing label longer than 256 characters", {"[@main]", "#ACT", "goto @" + longName + "X"},
         {"3: 错误: 未定义的标签 @" + longName.left(256)});
+    // Called blocks: each block's labels are its own.
+    row("the same label in two blocks", {"[@一]", "{", "[@下一步]", "}", "[@二]", "{", "[@下一步]", "[@下一步]", "}", "[@下一步]"},
+        {"7: 警告: 标签 @下一步 重复定义（另见第 8 行）", "8: 警告: 标签 @下一步 重复定义（另见第 7 行）"});
+    row("twice outside blocks, once in a block", {"[@a]", "[@b]", "{", "[@a]", "}", "[@A]"},
+        {"1: 警告: 标签 @a 重复定义（另见第 6 行）", "6: 警告: 标签 @A 重复定义（另见第 1 行）"});
+    // Another block's label is not the block's own: the callers it is unknown to may define it.
+    row("another block's label", {"[@一]", "{", "<去/@下一步>", "[@下一步]", "}", "[@二]", "{", "#ACT", "goto @下一步", "}"});
+    row("a label of a block from outside blocks", {"[@main]", "#ACT", "goto @QUEST1", "[@quest1]", "{", "#ACT", "goto @main", "}"});
+    // What real scripts write that names no label.
+    row("a merchant's header", {"(@buy @sell @repair @s_repair @storage @getback)", "(@@sendmsg @@offlinemsg)", "[@main]",
+        "#SAY", "<买/@buy>"});
+    row("dialogue without #SAY", {"[@main]", "欢迎 <买/@buy> <去/@nowhere>", "@拒绝私聊   拒绝所有信息", "#ACT", "goto @main"},
+        {"2: 错误: 未定义的标签 @nowhere"});
+    row("a help text of chat commands", {"[@帮助]", "#SAY", "@拒绝私聊   拒绝所有信息", "@@sendmsg 留言", "<回/@帮助>"});
+    row("a message with a bracketed name", {"[@main]", "#ACT", "SENDMSG 7 请输入[@后台管理]!", "sysmsg 找 @GM"});
+    row("an element over lines", {"[@main]", "#SAY", "<MText:第一行", "第二行/@main>", "<去/@main>"});
+    row("an element left open over lines", {"[@main]", "#SAY", "<MText:第一行", "<去/@main>"},
+        {"3: 警告: 标记 < 没有闭合（本行缺少 >）"});
 }
 
 void tst_ScriptCheck::findings()
@@ -134,13 +164,15 @@ void tst_ScriptCheck::callersAnswerReferences_data()
     QTest::addColumn<bool>("wrapped");
     QTest::addColumn<QStringList>("callerLines");
     QTest::addColumn<QStringList>("expected");
-    const QStringList caller = {"[@商人主页]", "#CALL [\\被调用.txt] @入口"};
-    QTest::newRow("caller defines it") << true << false << caller << QStringList();
-    QTest::newRow("no caller defines it") << true << false << QStringList({"[@别的]"})
+    const QString call = QStringLiteral("#CALL [\\被调用.txt] @入口");
+    QTest::newRow("caller defines it") << true << false << QStringList({"[@商人主页]", call}) << QStringList();
+    QTest::newRow("no caller defines it") << true << false << QStringList({"[@别的]", call})
                                           << QStringList({"3: 错误: 未定义的标签 @商人主页"});
-    QTest::newRow("wrapped, a caller found without it") << true << true << QStringList({"[@别的]"})
+    QTest::newRow("wrapped, a caller found without it") << true << true << QStringList({"[@别的]", call})
                                                         << QStringList({"4: 错误: 未定义的标签 @商人主页"});
     QTest::newRow("wrapped, no caller found") << true << true << QStringList() << QStringList();
+    QTest::newRow("wrapped, a caller of another label") << true << true << QStringList({"[@别的]", "#CALL [\\被调用.txt] @别处"})
+                                                        << QStringList();
     QTest::newRow("not wrapped, no caller found") << true << false << QStringList()
                                                   << QStringList({"3: 错误: 未定义的标签 @商人主页"});
     QTest::newRow("callers not known yet") << false << false << QStringList() << QStringList();
@@ -152,17 +184,19 @@ void tst_ScriptCheck::callersAnswerReferences()
     QFETCH(bool, wrapped);
     QFETCH(QStringList, callerLines);
     QFETCH(QStringList, expected);
-    QStringList lines = {"[@入口]", "#SAY", "<回/@商人主页>"};
-    if (wrapped) {
-        lines.prepend(QStringLiteral("{"));
-        lines.append(QStringLiteral("}"));
-    }
+    // Written to be called: the label, "{" and its lines, "}".
+    const QStringList lines = wrapped ? QStringList{"[@入口]", "{", "#SAY", "<回/@商人主页>", "}", "[@别处]", "{", "}"}
+                                      : QStringList{"[@入口]", "#SAY", "<回/@商人主页>"};
     const ScriptFileCheck called(QStringLiteral("被调用.txt"), readScript(text(lines)));
     const ScriptFileCheck caller(QStringLiteral("商人.txt"), readScript(text(callerLines)));
+    Neighbours around;
+    around.called = called.labelFile(QStringLiteral("被调用"));
+    if (!callerLines.isEmpty())
+        around.callers << caller.labelFile(QStringLiteral("商人"));
     ScriptCheckContext context;
     context.callersKnown = callersKnown;
-    if (!callerLines.isEmpty())
-        context.callers << &caller.labels();
+    context.neighbours = &around;
+    context.identity = QStringLiteral("被调用");
     QCOMPARE(describe(called.findings(context)), expected);
 }
 
@@ -261,6 +295,28 @@ void tst_ScriptCheck::aStopWhileReadingEndsAtOnce()
     QCOMPARE(result.filesChecked, 0);
     QVERIFY(result.findings.isEmpty());
     QVERIFY(result.gaps.isEmpty());
+}
+
+void tst_ScriptCheck::blockFixtureFaults()
+{
+    // The folder check reports an undefined label exactly where the table of the fixture's
+    // references says one is.
+    const QString envir = BlockFixture::envir();
+    const ScriptFolderCheckResult result = checkScripts({envir}, ScriptFolderCheckOptions());
+    QVERIFY(result.gaps.isEmpty());
+    QStringList undefined;
+    for (const ScriptFinding &finding : result.findings)
+        if (finding.message.startsWith(QStringLiteral("未定义的标签")))
+            undefined << QStringLiteral("%1:%2:%3").arg(QDir(envir).relativeFilePath(finding.path)).arg(finding.line + 1)
+                             .arg(finding.column);
+    QStringList faults;
+    for (const BlockFixture::Reference &reference : BlockFixture::references())
+        if (reference.fault) {
+            const QString file = QString::fromUtf8(reference.file);
+            faults << QStringLiteral("%1:%2:%3").arg(file).arg(reference.line)
+                          .arg(BlockFixture::columnOf(BlockFixture::utf8Of(envir + QLatin1Char('/') + file), reference));
+        }
+    QCOMPARE(undefined, faults);
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptCheck)

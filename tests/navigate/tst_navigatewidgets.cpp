@@ -208,19 +208,21 @@ void tst_NavigateWidgets::outlineSectionsAndKeys()
 {
     Sc sci;
     sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
-    setText(&sci, "[@main]\r\n#SAY\r\n<买/@buy>\r\n[goods]\r\n木剑 100 1\r\n[~Initialize]\r\n[@buy]\r\n[QUESTS]\r\n");
+    setText(&sci, "(@sell @repair)\r\n[@main]\r\n#SAY\r\n<买/@buy>\r\n[goods]\r\n木剑 100 1\r\n[~Initialize]\r\n[@buy]\r\n"
+                  "[QUESTS]\r\n");
     sci.resize(400, 300);
     sci.show();
     LabelOutlinePane pane;
     pane.show();
     pane.setEditor(&sci);
     QAbstractItemModel *model = pane.list()->model();
-    QTRY_COMPARE(model->rowCount(), 5);
+    QTRY_COMPARE(model->rowCount(), 6);
     QStringList rows;
     for (int r = 0; r < model->rowCount(); ++r)
         rows << model->index(r, 0).data().toString() + (model->index(r, 0).data(Qt::FontRole).value<QFont>().italic() ? "/i" : "");
-    // Sections that are not labels are listed in their place, in a style of their own.
-    QCOMPARE(rows, (QStringList{"[@main]", "[goods]/i", "[~Initialize]/i", "[@buy]", "[QUESTS]/i"}));
+    // Sections that are not labels, and a merchant's header, are listed in their place, in a
+    // style of their own.
+    QCOMPARE(rows, (QStringList{"(@sell @repair)/i", "[@main]", "[goods]/i", "[~Initialize]/i", "[@buy]", "[QUESTS]/i"}));
 
     // Down in the filter box goes into the list; Enter there jumps to the entry.
     QSignalSpy chosen(&pane, &LabelOutlinePane::labelChosen);
@@ -234,13 +236,13 @@ void tst_NavigateWidgets::outlineSectionsAndKeys()
     QCOMPARE(pane.list()->currentIndex().data().toString(), QStringLiteral("[@buy]"));
     QTest::keyClick(pane.list(), Qt::Key_Return);
     QCOMPARE(chosen.size(), 1);
-    QCOMPARE(caretLine(&sci), 6L);
+    QCOMPARE(caretLine(&sci), 7L);
     // Enter in the filter box jumps to the first entry it left.
     pane.filterBox()->clear();
     QTest::keyClicks(pane.filterBox(), "good");
     QTest::keyClick(pane.filterBox(), Qt::Key_Return);
     QCOMPARE(chosen.size(), 2);
-    QCOMPARE(caretLine(&sci), 3L);
+    QCOMPARE(caretLine(&sci), 4L);
 }
 
 void tst_NavigateWidgets::jumpsAndBack()

@@ -2,11 +2,13 @@
  *  The reading of scripts: what each kind of line holds, which label a reference names, the labels
  *  a #CALL brings in, the script folder and the files #CALL paths name. Each case carries the form
  *  real server scripts write. */
+#include "BlockFixture.h"
 #include "Cp936Codec.h"
 #include "FileName.h"
 #include "LabelIndex.h"
 #include "LabelReferences.h"
 #include "LabelRenaming.h"
+#include "LabelResolver.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
 #include "ScriptLabelTable.h"
@@ -49,12 +51,17 @@ QStringList everything(const ScriptReading &reading)
 {
     QStringList out{QStringLiteral("lines %1").arg(reading.lineCount)};
     for (const ScriptSection &s : reading.sections)
-        out << QStringLiteral("section %1 %2:%3").arg(s.name).arg(s.line).arg(s.column);
+        out << QStringLiteral("section %1 %2:%3 block %4").arg(s.name).arg(s.line).arg(s.column).arg(s.block);
     for (const ScriptReference &r : reading.references)
-        out << QStringLiteral("ref %1%2 %3:%4 place %5").arg(r.input ? QStringLiteral("@@") : QStringLiteral("@"), r.tail)
-                   .arg(r.line).arg(r.column).arg(int(r.place));
+        out << QStringLiteral("ref %1%2 %3:%4 place %5 block %6").arg(r.input ? QStringLiteral("@@") : QStringLiteral("@"), r.tail)
+                   .arg(r.line).arg(r.column).arg(int(r.place)).arg(r.block);
     for (const ScriptCall &c : reading.calls)
-        out << QStringLiteral("call %1 %2:%3 %4@%5").arg(c.path).arg(c.line).arg(c.pathColumn).arg(c.labelTail).arg(c.labelColumn);
+        out << QStringLiteral("call %1 %2:%3 %4@%5 block %6").arg(c.path).arg(c.line).arg(c.pathColumn).arg(c.labelTail)
+                   .arg(c.labelColumn).arg(c.block);
+    for (const ScriptLabelBlock &b : reading.labelBlocks)
+        out << QStringLiteral("label block %1 %2-%3 to section %4").arg(b.section).arg(b.openLine).arg(b.closeLine).arg(b.sectionEnd);
+    for (const ScriptSection &h : reading.headers)
+        out << QStringLiteral("header %1 %2:%3").arg(h.name).arg(h.line).arg(h.column);
     for (int line : reading.commentLines)
         out << QStringLiteral("comment %1").arg(line);
     for (const ScriptBlock &b : reading.blocks)
@@ -109,6 +116,14 @@ private slots:
     void labelNames();
     void blocksAndPlaces_data();
     void blocksAndPlaces();
+    void labelBlocks_data();
+    void labelBlocks();
+    void fixtureReferencesLeadWhereTheServerGoes_data();
+    void fixtureReferencesLeadWhereTheServerGoes();
+    void pointerReadsItsLineInPlace_data();
+    void pointerReadsItsLineInPlace();
+    void renamePlans_data();
+    void renamePlans();
 };
 
 void tst_ScriptReading::lines_data()
@@ -277,7 +292,7 @@ void tst_ScriptReading::resolution()
     QStringList lines;
     for (const QString &label : labels)
         lines << QStringLiteral("[@%1]").arg(label);
-    lines << line;
+    lines << QStringLiteral("#ACT") << line; // a line right after a label would be its dialogue
     const ScriptReading reading = readLines(lines);
     QCOMPARE(reading.references.size(), 1);
     const ScriptReference &reference = reading.references.first();
@@ -499,6 +514,9 @@ void tst_ScriptReading::fileBytesReadAsTheirText_data()
     QTest::newRow("lower-case directives, braces, open markup")
         << gbk("{\r\n[@main]\r\n#if\r\ncheckitem 金币 1\r\n#say\r\n<$USERNAME 你好\r\na < b <去/@main>\r\n"
                "#elsesay\r\n你好 <回/@main\r\n#elseact\r\nbreak\r\n}\r\n#or\r\n#include [a.txt]\r\n");
+    QTest::newRow("blocks, a header, dialogue without #SAY, markup over lines")
+        << gbk("(@buy @sell)\r\n[@a]\r\n{\r\n欢迎光临\r\n<MText:第一行\r\n第二行\r\n第三行>\r\n[@b]\r\n#SAY\r\n<x\r\n"
+               "没有\r\n<y\r\n}\r\n[@c]\r\n文字\r\n{\r\n[@d]\r\n;\r\n{\r\n}\r\n");
     QTest::newRow("comments and blank lines") << gbk("  ; goto @x\r\n\t\r\n;\r\n\r\n  \r\n[@a] ;@b\r\n");
     QTest::newRow("every line end, none at the end") << gbk("[@a]\n#SAY\r<b/@a>\r\n\r\r\n\n<c/@b");
     QTest::newRow("a line end after the last line") << gbk("[@a]\r\n#SAY\r\n<b/@a>\r\n");
@@ -685,8 +703,8 @@ void tst_ScriptReading::renaming_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("renamed");
-    QTest::newRow("references in other letter cases") << "[@main]\ngoto @Main\n<x/@MAIN>" << "main" << "start"
-                                                      << "[@start]\ngoto @start\n<x/@start>";
+    QTest::newRow("references in other letter cases") << "[@main]\n#ACT\ngoto @Main\n<x/@MAIN>" << "main" << "start"
+                                                      << "[@start]\n#ACT\ngoto @start\n<x/@start>";
     QTest::newRow("arguments kept") << "[@存仓]\r\n<存/@存仓(基本剑术,0)> <看/@存仓&2>" << "存仓" << "仓库"
                                     << "[@仓库]\r\n<存/@仓库(基本剑术,0)> <看/@仓库&2>";
     QTest::newRow("longer namesake left alone") << "[@钢盔甲]\n[@钢盔甲(男)]\n<a/@钢盔甲(男)> <b/@钢盔甲>" << "钢盔甲" << "铁盔甲"
@@ -694,8 +712,8 @@ void tst_ScriptReading::renaming_data()
     QTest::newRow("input label") << "[@@名字]\n<输/@@名字>" << "@名字" << "@姓名" << "[@@姓名]\n<输/@@姓名>";
     QTest::newRow("blank in the name") << "[@进入 地藏王殿]\r<a/@进入 地藏王殿>" << "进入 地藏王殿" << "进殿"
                                        << "[@进殿]\r<a/@进殿>";
-    QTest::newRow("comment lines untouched") << ";goto @main\n[@main]\n  ; @main\ngoto @main ;回去" << "main" << "m2"
-                                             << ";goto @main\n[@m2]\n  ; @main\ngoto @m2 ;回去";
+    QTest::newRow("comment lines untouched") << ";goto @main\n[@main]\n  ; @main\n#ACT\ngoto @main ;回去" << "main" << "m2"
+                                             << ";goto @main\n[@m2]\n  ; @main\n#ACT\ngoto @m2 ;回去";
 }
 
 void tst_ScriptReading::renaming()
@@ -759,14 +777,40 @@ void tst_ScriptReading::blocksAndPlaces_data()
     row("blocks in any letter case", {"[@main]", "#if", "checklevel 10", "#Act", "goto @a", "#elseact", "#ELSESAY", "#or", "#SAY"},
         "if 1 | act 3 | elseact 5 | elsesay 6 | or 7 | say 8 | ref @a command");
     row("other directives open none", {"#CALL [a.txt] @x", "#INCLUDE [b.txt]", "#BREAK"}, "");
+    // In dialogue only a choice names a label: "@gm" and a help text's "@拒绝私聊" are words.
     row("a choice, a command and plain text", {"[@main]", "#SAY", "<去/@go> 写信给 @gm 或 a@b.com", "#ACT", "goto @back"},
-        "say 1 | act 3 | ref @go choice | ref @gm saytext | ref @back command");
-    row("a section ends the say block", {"#SAY", "[@next]", "@x"}, "say 0 | ref @x command");
+        "say 1 | act 3 | ref @go choice | ref @back command");
+    row("a section ends the say block", {"#SAY", "[goods]", "@x"}, "say 0 | ref @x command");
+    row("dialogue written directly after its label", {"[@main]", "  欢迎 <买/@buy> @拒绝私聊", "#ACT", "goto @x"},
+        "dialogue 1 | act 2 | ref @buy choice | ref @x command");
+    row("a help text of chat commands", {"[@帮助]", "#SAY", "@拒绝私聊   拒绝所有信息", "@@sendmsg  留言", "<返回/@main>"},
+        "say 1 | ref @main choice");
+    row("a label's dialogue after its block's brace", {"[@a]", "{", "你好 <去/@b>", "}"},
+        "dialogue 2 | ref @b choice | brace 1 | brace 3");
+    row("no dialogue after a goods list or a closed block", {"[goods]", "木剑 @x", "[@a]", "{", "#ACT", "}", "文字 @y"},
+        "act 4 | ref @x command | ref @y command | brace 3 | brace 5");
+    row("newer text elements", {"[@main]", "#SAY", "<Text:领取/@领奖> <Img:1/@看图> <$STR(N1)>"},
+        "say 1 | ref @领奖 choice | ref @看图 choice");
+    row("a message's text names no label", {"[@main]", "#ACT", "SENDMSG 7 请输入[@后台管理]!", "sysmsg 去找 @GM",
+        "#IF", "messagebox 你好 @x", "#ACT sendmsg 1 @y", "goto @z"},
+        "act 1 | if 4 | act 6 | ref @z command");
+    row("a merchant's header", {"(@buy @sell @repair @s_repair @storage @getback)", "(@@sendmsg @@offlinemsg) ;服务器的对话",
+        "[@main]", "(@not a header)"},
+        "dialogue 3 | ref @buy header | ref @sell header | ref @repair header | ref @s_repair header | ref @storage header"
+        " | ref @getback header | ref @sendmsg header | ref @offlinemsg header"
+        " | header (@buy @sell @repair @s_repair @storage @getback) | header (@@sendmsg @@offlinemsg)");
+    row("not a header", {"(@buy 买)", "(@buy", "(@buy) x", "() ", "(@@@x)"}, "ref @buy command | ref @buy command | ref @buy command");
     row("braces", {"{", "[@a]", "#SAY", "<x/@y>", "}"}, "say 2 | ref @y choice | brace 0 | brace 4");
     row("a colour at a line's start is no brace", {" { ;called", "[@a]", "#SAY", "{FCOLOR=251}勇士<x/@y>", "}"},
         "say 2 | ref @y choice | brace 0 | brace 4");
+    // A "<" whose ">" starts a later line of the same dialogue is closed there; another "<" first
+    // tells it was not.
     row("markup open at the line's end", {"[@main]", "#SAY", "<去/@go", "<$USERNAME>，你好 <a", "a > b <c/@d>", "#ACT", "if x < 3"},
-        "say 1 | act 5 | ref @go choice | ref @d choice | open 2:0 | open 3:21");
+        "say 1 | act 5 | ref @go choice | ref @d choice | open 2:0");
+    row("an element over lines", {"[@main]", "<MText:第一行", "第二行", "第三行/@main>", "<去/@x>"},
+        "dialogue 1 | ref @main choice | ref @x choice");
+    row("an element that the dialogue's end leaves open", {"[@main]", "#SAY", "<MText:第一行", "第二行", "#ACT", "[@b]", "<c"},
+        "say 1 | act 4 | dialogue 6 | open 2:0 | open 6:0");
     row("markup outside say blocks is not looked at", {"[@main]", "#ACT", "<去/@go", "#ELSESAY", ";<注释"},
         "act 1 | elsesay 3 | ref @go choice");
 }
@@ -776,8 +820,8 @@ void tst_ScriptReading::blocksAndPlaces()
     QFETCH(QStringList, lines);
     QFETCH(QString, expected);
     const ScriptReading reading = readLines(lines);
-    static const char *const kinds[] = {"if", "or", "act", "say", "elseact", "elsesay"};
-    static const char *const places[] = {"command", "choice", "saytext"};
+    static const char *const kinds[] = {"if", "or", "act", "say", "elseact", "elsesay", "dialogue"};
+    static const char *const places[] = {"command", "choice", "header"};
     QStringList parts;
     for (const ScriptBlock &b : reading.blocks)
         parts << QStringLiteral("%1 %2").arg(QLatin1String(kinds[b.kind])).arg(b.line);
@@ -787,7 +831,221 @@ void tst_ScriptReading::blocksAndPlaces()
         parts << QStringLiteral("brace %1").arg(line);
     for (const ScriptOpenMarkup &m : reading.openMarkup)
         parts << QStringLiteral("open %1:%2").arg(m.line).arg(m.column);
+    for (const ScriptSection &h : reading.headers)
+        parts << QStringLiteral("header %1").arg(h.name);
     QCOMPARE(parts.join(QLatin1String(" | ")), expected);
+}
+
+void tst_ScriptReading::labelBlocks_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("expected"); // each reference's line and the line of its label, then the blocks
+    const auto row = [](const char *name, const QStringList &lines, const char *expected) {
+        QTest::newRow(name) << lines << QString::fromUtf8(expected);
+    };
+    // A called file repeats a label in each block; a reference outside blocks finds the first.
+    row("blocks repeating one label", {"[@一]", "{", "<x/@下一步>", "[@下一步]", "}", "[@二]", "{", "<x/@下一步>", "[@下一步]",
+        "}", "[@main]", "<x/@下一步>", "<y/@二>"},
+        "2>3 7>8 11>3 12>5 | block 0:1-4 | block 5:6-9");
+    row("the own block before the rest of the file", {"[@x]", "[@a]", "{", "<x/@x>", "[@x]", "}", "<y/@X>"},
+        "3>4 6>0 | block 1:2-5");
+    row("the rest of the file before nothing", {"[@x]", "[@a]", "{", "<x/@x>", "}"}, "3>0 | block 1:2-4");
+    row("a comment and a blank line before the brace", {"[@a]", "; 块", "", "{", "<x/@a>", "}"}, "4>0 | block 0:3-5");
+    row("a brace not after a label", {"{", "[@a]", "<x/@a>", "}"}, "2>1");
+    row("a brace after dialogue", {"[@a]", "文字", "{", "}"}, "");
+    row("braces inside a block", {"[@a]", "{", "{", "[@b]", "}", "[@c]", "}", "[@d]", "<x/@b>", "<y/@c>"},
+        "8>3 9>5 | block 0:1-6");
+    row("a block left open runs to the end", {"[@a]", "{", "[@b]", "<x/@b>"}, "3>2 | block 0:1--1");
+}
+
+void tst_ScriptReading::labelBlocks()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, expected);
+    const ScriptReading reading = readLines(lines);
+    const ScriptLabelTable table(reading);
+    QStringList parts;
+    for (const ScriptReference &reference : reading.references) {
+        const ScriptLabelTable::Target target = table.resolve(reference);
+        parts << QStringLiteral("%1>%2").arg(reference.line).arg(
+            target.kind == ScriptLabelTable::Target::Section ? QString::number(reading.sections.at(target.index).line)
+                                                              : QStringLiteral("none"));
+    }
+    QString got = parts.join(QLatin1Char(' '));
+    for (const ScriptLabelBlock &block : reading.labelBlocks)
+        got += QStringLiteral(" | block %1:%2-%3").arg(reading.sections.at(block.section).line).arg(block.openLine).arg(block.closeLine);
+    QCOMPARE(got.trimmed(), expected);
+    // Every line of a block, from its label to its "}", is the block's, as the table and the
+    // reading both tell; a section ends at its block's "}".
+    for (int line = 0; line < reading.lineCount; ++line)
+        QCOMPARE(table.blockAt(line), reading.labelBlockAt(line));
+    for (int b = 0; b < reading.labelBlocks.size(); ++b) {
+        const ScriptLabelBlock &block = reading.labelBlocks.at(b);
+        for (int i = block.section; i < block.sectionEnd; ++i)
+            QCOMPARE(reading.sections.at(i).block, b);
+        if (block.closeLine >= 0)
+            QCOMPARE(reading.sectionEnd(block.sectionEnd - 1), block.closeLine);
+    }
+}
+
+void tst_ScriptReading::fixtureReferencesLeadWhereTheServerGoes_data()
+{
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < BlockFixture::references().size(); ++i)
+        QTest::newRow(BlockFixture::references().at(i).row) << i;
+}
+
+void tst_ScriptReading::fixtureReferencesLeadWhereTheServerGoes()
+{
+    QFETCH(int, row);
+    const BlockFixture::Reference &expected = BlockFixture::references().at(row);
+    const QString envir = BlockFixture::envir();
+    // Who calls a file: every script of the tree whose #CALL names it.
+    ScriptFileCache files(ScriptTexts(), [&files, &envir](const QString &path) {
+        QStringList callers;
+        const QString identity = ScriptTexts::identity(path);
+        for (const ScriptFolder::File &file : ScriptFolder(envir + QStringLiteral("/QuestDiary")).callerFiles())
+            if (const auto script = files.script(file.path))
+                for (const ScriptCall &call : script->reading.calls)
+                    if (files.calledFile(script->file(), call).identity == identity && !callers.contains(file.path))
+                        callers << file.path;
+        return callers;
+    });
+    const auto home = files.script(envir + QLatin1Char('/') + QString::fromUtf8(expected.file));
+    QVERIFY(home);
+    const int line = expected.line - 1;
+    const int column = BlockFixture::columnOf(home->utf8, expected);
+    QVERIFY2(column >= 0, expected.at);
+    const LabelResolver resolver(home->file(), &files);
+    LabelSite site;
+    bool isReference = false;
+    for (const ScriptReference &reference : home->reading.references)
+        if (reference.line == line && reference.column == column) {
+            isReference = true;
+            site = resolver.resolve(reference);
+        }
+    for (int c = 0; c < home->reading.calls.size(); ++c)
+        if (home->reading.calls.at(c).line == line && home->reading.calls.at(c).labelColumn == column) {
+            isReference = true;
+            site = resolver.callSite(c);
+        }
+    const auto shown = [&envir](const LabelSite &s) {
+        switch (s.kind) {
+        case LabelSite::Section:
+            return QStringLiteral("%1:%2").arg(QDir(envir).relativeFilePath(s.file.path)).arg(s.line() + 1);
+        case LabelSite::Server:
+            return QStringLiteral("server");
+        default:
+            return QString();
+        }
+    };
+    QCOMPARE(isReference ? shown(site) : QStringLiteral("text"), QString::fromUtf8(expected.leadsTo));
+    if (site.kind != LabelSite::Section)
+        return;
+    // The references of the label it leads to list it.
+    LabelReferenceQuery query;
+    query.path = site.file.path;
+    query.label = site.sectionName().mid(1);
+    query.line = site.line();
+    query.scriptFolder = ScriptFolder::of(query.path);
+    const LabelReferenceResult result = findLabelReferences(query, ScriptTexts());
+    const QString file = envir + QLatin1Char('/') + QString::fromUtf8(expected.file);
+    const int at = column + int(QByteArray(expected.at).lastIndexOf('@')) + 1;
+    QVERIFY2(std::any_of(result.places.cbegin(), result.places.cend(), [&](const LabelPlace &place) {
+                 return place.path == file && place.line == line && place.column == at;
+             }), qPrintable(query.label));
+}
+
+void tst_ScriptReading::pointerReadsItsLineInPlace_data()
+{
+    QTest::addColumn<QString>("before"); // the text before the caret, on the last line given
+    QTest::addColumn<QString>("found");
+    const QStringList script{"(@buy @sell)", "[@main]", "欢迎 <买/@buy> @拒绝私聊", "#SAY", "@拒绝私聊 拒绝", "#ACT",
+                             "SENDMSG 7 请输入[@后台管理]!", "goto @main"};
+    QTest::newRow("a header's name") << "(@b" << "ref buy";
+    QTest::newRow("a choice of dialogue without #SAY") << "欢迎 <买/@b" << "ref buy";
+    QTest::newRow("a word of that dialogue") << "欢迎 <买/@buy> @拒" << "none";
+    QTest::newRow("a help text's word") << "@拒" << "none";
+    QTest::newRow("a message's text") << "SENDMSG 7 请输入[@后" << "none";
+    QTest::newRow("a command") << "goto @m" << "ref main";
+}
+
+void tst_ScriptReading::pointerReadsItsLineInPlace()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, found);
+    const QStringList script{"(@buy @sell)", "[@main]", "欢迎 <买/@buy> @拒绝私聊", "#SAY", "@拒绝私聊 拒绝", "#ACT",
+                             "SENDMSG 7 请输入[@后台管理]!", "goto @main"};
+    const ScriptReading whole = readLines(script);
+    const ScriptLabelTable table(whole);
+    int line = 0;
+    while (!script.at(line).startsWith(before))
+        ++line;
+    const ScriptPointer pointer =
+        scriptPointerAt(script.at(line).toUtf8(), line, int(before.toUtf8().size()), table, &whole);
+    QCOMPARE(pointer.kind == ScriptPointer::Reference ? QStringLiteral("ref ") + pointer.name() : QStringLiteral("none"), found);
+}
+
+void tst_ScriptReading::renamePlans_data()
+{
+    QTest::addColumn<QString>("change"); // what happens between the search and the rename
+    QTest::addColumn<QString>("problem"); // a part of the reason nothing may change; empty: all change
+    QTest::newRow("every place") << "" << "";
+    QTest::newRow("a place another caller answers too") << "second caller" << "同时指向 @main";
+    QTest::newRow("a place changed since the search") << "edited" << "第 5 行在查找之后已被改动";
+    QTest::newRow("a file the search could not read") << "unreadable" << "无法读取";
+}
+
+void tst_ScriptReading::renamePlans()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, problem);
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    const QString envir = BlockFixture::envir();
+    for (const ScriptFolder::File &file : ScriptFolder(envir + QStringLiteral("/QuestDiary")).callerFiles()) {
+        const QString to = tree.filePath(QDir(envir).relativeFilePath(file.path));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QVERIFY(QFile::copy(file.path, to));
+    }
+    const QString quests = tree.filePath(QString::fromUtf8(BlockFixture::Quests));
+    if (change == QLatin1String("second caller")) {
+        // Another merchant calls the same block: its "<返回/@main>" is that merchant's "@main" too.
+        QFile other(tree.filePath(QStringLiteral("Market_Def/另一个商人.txt")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(Cp936::encode(QStringLiteral("[@main]\r\n<接任务/@任务一>\r\n#CALL [\\任务\\任务.txt] @任务一\r\n")));
+    }
+    LabelReferenceQuery query;
+    query.path = tree.filePath(QString::fromUtf8(BlockFixture::Merchant));
+    query.label = QStringLiteral("main");
+    query.line = 3;
+    query.scriptFolder = ScriptFolder::of(query.path);
+    LabelReferenceResult found = findLabelReferences(query, ScriptTexts());
+    QVERIFY(found.found);
+    QByteArray before;
+    QFile file(quests);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    before = file.readAll();
+    file.close();
+    if (change == QLatin1String("edited")) {
+        QByteArray bytes = before;
+        bytes.replace(Cp936::encode(QStringLiteral("<返回/@main>")), Cp936::encode(QStringLiteral("<返回/@别处>")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        before = bytes;
+    } else if (change == QLatin1String("unreadable")) {
+        found.unreadable << tree.filePath(QStringLiteral("Market_Def/锁住的.txt"));
+    }
+    const LabelRenamePlan plan = planLabelRename(found, QStringLiteral("main"), QStringLiteral("首页"), ScriptTexts());
+    if (problem.isEmpty()) {
+        QVERIFY2(plan.problem.isEmpty(), qPrintable(plan.problem));
+        QCOMPARE(plan.changes, 7);
+        QCOMPARE(plan.files.size(), 3);
+    } else {
+        QVERIFY2(plan.problem.contains(problem), qPrintable(plan.problem));
+        QVERIFY(plan.files.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptReading)
