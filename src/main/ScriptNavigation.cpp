@@ -6,6 +6,7 @@
 #include "CommandHelp.h"
 #include "CommandTable.h"
 #include "Cp936Codec.h"
+#include "DocumentNeighbourhood.h"
 #include "FindInFilesDialog.h"
 #include "FileName.h"
 #include "FileStamp.h"
@@ -21,9 +22,11 @@
 #include "RecentFiles.h"
 #include "RegularFile.h"
 #include "RenameLabelDialog.h"
+#include "ScriptCheck.h"
 #include "ScriptCompletion.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
+#include "ScriptFolderIndexes.h"
 #include "ScriptReader.h"
 #include "SidePanel.h"
 #include "SnippetPane.h"
@@ -176,6 +179,7 @@ void ScriptNavigation::documentActivated(QMdiSubWindow *sub)
         ScriptCompletion *completion = ScriptCompletion::of(sci);
         const QPointer<frmDoc> owner(doc);
         completion->setPathSource([owner] { return owner ? owner->strFile : QString(); });
+        completion->setTextsSource([this] { return openTexts(); });
         completion->setCommandHelp(m_help);
     }
     // The last document closing leaves the page empty; another one becoming active fills it.
@@ -267,6 +271,7 @@ void ScriptNavigation::wireJumper(frmDoc *doc, QsciScintillaBase *sci)
     jumper->setProperty("zorNavigationWired", true);
     const QPointer<frmDoc> owner(doc);
     jumper->setPathSource([owner] { return owner ? owner->strFile : QString(); });
+    jumper->setTextsSource([this] { return openTexts(); });
     connect(jumper, &LabelJumper::notice, this,
             [this, sci](const QString &text, long position) { showTipAt(sci, position, text); });
     connect(jumper, &LabelJumper::fileJumpRequested, this, &ScriptNavigation::openLabelInFile);
@@ -285,7 +290,15 @@ frmDoc *ScriptNavigation::documentOf(QsciScintillaBase *sci) const
     return nullptr;
 }
 
-void ScriptNavigation::openLabelInFile(const QString &path, const QString &labelText)
+ScriptTexts ScriptNavigation::openTexts() const
+{
+    ScriptTexts texts;
+    for (frmDoc *open : m_main->Documents())
+        texts.addOpen(open->strFile, open->sciMain->GetText().toUtf8());
+    return texts;
+}
+
+void ScriptNavigation::openLabelInFile(const QString &path, int line, const QString &labelText)
 {
     // Opening goes by every rule of opening: a document already open becomes active.
     m_main->OpenDoc(path);
@@ -295,7 +308,7 @@ void ScriptNavigation::openLabelInFile(const QString &path, const QString &label
         return;
     QsciScintillaBase *sci = editorOf(doc);
     wireJumper(doc, sci);
-    LabelJumper::of(sci)->showLabel(labelText);
+    LabelJumper::of(sci)->showLabel(line, labelText);
     doc->sciMain->SetFocus();
 }
 
@@ -461,63 +474,35 @@ void ScriptNavigation::startLabelSearch(bool forRename)
     jumper->whenReadable([this, owner, sci, jumper, position, forRename] {
         if (!owner)
             return;
-        const ScriptPointer pointer = jumper->pointerAt(position);
-        const ScriptReading &reading = LabelOutline::of(sci)->reading();
-        // The file whose section is the label, and its name there.
-        QString path = owner->strFile;
-        QString label;
-        const ScriptCall *call = nullptr;
-        if (pointer.kind == ScriptPointer::Section && pointer.section.isLabel()) {
-            label = pointer.section.label();
-        } else if (pointer.kind == ScriptPointer::Reference && pointer.target.kind == ScriptLabelTable::Target::Section) {
-            label = reading.sections.at(pointer.target.index).label();
-        } else if (pointer.kind == ScriptPointer::Reference && pointer.target.kind == ScriptLabelTable::Target::Call) {
-            call = &reading.calls.at(pointer.target.index);
-        } else if (pointer.kind == ScriptPointer::Call) {
-            call = &pointer.call;
-        } else {
-            if (pointer.kind == ScriptPointer::Reference)
-                showTipAt(sci, position, LabelJumper::unresolvedNotice(pointer.reference));
-            else
-                showTipAt(sci, position, QStringLiteral("光标处没有标签"));
+        // The label the place leads to, as a jump would find it.
+        const LabelTarget target = jumper->targetAt(position);
+        switch (target.kind) {
+        case LabelSite::Section:
+            break;
+        case LabelSite::Called:
+            showTipAt(sci, position, target.path.isEmpty() ? QStringLiteral("未找到文件 %1").arg(target.callPath)
+                                                           : QStringLiteral("未找到标签 @%1").arg(target.label));
+            return;
+        default:
+            showTipAt(sci, position, target.pointsAtLabel ? LabelJumper::unresolvedNotice(target)
+                                                          : QStringLiteral("光标处没有标签"));
             return;
         }
-        if (call) {
-            // A label of the called file: its places are looked for from there.
-            const QString folder = ScriptFolder::of(path);
-            path = folder.isEmpty() ? QString() : ScriptFolder(folder).resolve(call->path);
-            if (path.isEmpty()) {
-                showTipAt(sci, position, QStringLiteral("未找到文件 %1").arg(call->path));
-                return;
-            }
-            QByteArray utf8;
-            if (frmDoc *open = openDocumentAt(path))
-                utf8 = open->sciMain->GetText().toUtf8();
-            else
-                readScriptFile(path, utf8);
-            const ScriptReading called = readScript(utf8);
-            const ScriptLabelTable::Target target = ScriptLabelTable(called).resolve(call->labelTail, false);
-            if (target.kind != ScriptLabelTable::Target::Section) {
-                showTipAt(sci, position, QStringLiteral("未找到标签 @%1").arg(ScriptLabelTable::calledLabel(*call)));
-                return;
-            }
-            label = called.sections.at(target.index).label();
-        }
         LabelReferenceQuery query;
-        query.path = path;
-        query.label = label;
-        query.scriptFolder = ScriptFolder::of(path);
-        ScriptTexts texts;
-        for (frmDoc *open : m_main->Documents())
-            texts.addOpen(open->strFile, open->sciMain->GetText().toUtf8());
+        query.path = target.here ? owner->strFile : target.path;
+        query.label = target.label;
+        query.line = target.line;
+        query.scriptFolder = ScriptFolder::of(query.path);
+        query.callers = DocumentNeighbourhood::indexCallers();
         m_searchForRename = forRename;
-        m_searchLabel = label;
-        m_searchPath = path;
+        m_searchLabel = target.label;
+        m_searchPath = query.path;
+        m_searchLine = target.line;
         if (!forRename) {
-            m_results->showList(QStringLiteral("正在查找标签 @%1 的引用...").arg(label), {});
+            m_results->showList(QStringLiteral("正在查找标签 @%1 的引用...").arg(target.label), {});
             showBottomPane(m_results);
         }
-        m_referenceJob->start(query, texts);
+        m_referenceJob->start(query, openTexts());
     });
 }
 
@@ -572,6 +557,26 @@ void ScriptNavigation::showReferences(const LabelReferenceResult &result)
     showBottomPane(m_results);
 }
 
+QStringList ScriptNavigation::errorsIn(const QStringList &paths, const ScriptTexts &texts) const
+{
+    QStringList errors;
+    ScriptFileCache files(texts, DocumentNeighbourhood::indexCallers());
+    for (const QString &path : paths) {
+        const std::shared_ptr<const ScriptFileCache::Script> script = files.script(path);
+        if (!script)
+            continue;
+        ScriptCheckContext context;
+        context.hasScriptFolder = !ScriptFolder::of(path).isEmpty();
+        context.neighbours = &files;
+        context.callersKnown = DocumentNeighbourhood::callersKnown(path);
+        context.identity = script->identity;
+        for (const ScriptFinding &finding : ScriptFileCheck(path, script->reading).findings(context))
+            if (finding.severity == ScriptFinding::Error)
+                errors << QStringLiteral("%1:%2: %3").arg(QDir::toNativeSeparators(FileNameForDisplay(path))).arg(finding.line + 1).arg(finding.message);
+    }
+    return errors;
+}
+
 void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
 {
     UserPrompt &prompt = UserPrompt::current();
@@ -592,14 +597,19 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
         if (problem.isEmpty() && newName == m_searchLabel)
             return;
         if (problem.isEmpty()) {
-            // The label's own file must not have the new name already (letter case aside).
+            // No label the renamed one's references could then find instead may have the new
+            // name already (letter case aside): in its block or outside blocks.
             QByteArray utf8;
             if (frmDoc *open = openDocumentAt(m_searchPath))
                 utf8 = open->sciMain->GetText().toUtf8();
             else
                 readScriptFile(m_searchPath, utf8);
             const ScriptLabelTable table(readScript(utf8));
-            const ScriptLabelTable::Target existing = table.find(newName);
+            int block = -1;
+            for (const ScriptSection &section : table.sections())
+                if (section.line == m_searchLine)
+                    block = section.block;
+            const ScriptLabelTable::Target existing = table.find(newName, block);
             if (existing.isValid() && LabelIndex::fold(newName) != LabelIndex::fold(m_searchLabel))
                 problem = QStringLiteral("标签 @%1 已存在，不能重命名为它。").arg(newName);
         }
@@ -608,67 +618,78 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
         prompt.message(problem, title, QMessageBox::Ok, QMessageBox::Warning);
     }
 
-    // Each file once: open documents in their editor (one undo step each), others on disk.
-    QStringList paths;
-    for (const LabelPlace &place : result.places)
-        if (!paths.contains(place.path))
-            paths << place.path;
-    QStringList changedOpen, written, failed;
-    int changed = 0, skippedTotal = 0;
-    for (const QString &path : paths) {
-        QVector<LabelPlace> places;
-        for (const LabelPlace &place : result.places)
-            if (place.path == path)
-                places.append(place);
-        int skipped = 0;
-        if (frmDoc *doc = openDocumentAt(path)) {
-            QsciScintillaBase *sci = editorOf(doc);
-            const QByteArray utf8 = doc->sciMain->GetText().toUtf8();
-            const QVector<TextEdit> edits = labelRenameEdits(utf8, places, m_searchLabel, newName, &skipped);
-            if (!edits.isEmpty()) {
-                using Sc = QsciScintillaBase;
-                sci->SendScintilla(Sc::SCI_BEGINUNDOACTION);
-                for (auto it = edits.crbegin(); it != edits.crend(); ++it) {
-                    sci->SendScintilla(Sc::SCI_SETTARGETRANGE, static_cast<unsigned long>(it->position),
-                                       long(it->position + it->length));
-                    sci->SendScintilla(Sc::SCI_REPLACETARGET, uintptr_t(it->text.size()), it->text.constData());
-                }
-                sci->SendScintilla(Sc::SCI_ENDUNDOACTION);
-                changedOpen << FileNameForDisplay(QFileInfo(path).fileName());
-            }
-            changed += int(edits.size());
-        } else {
-            QByteArray bytes;
-            const FileProblem read = ReadRegularFile(path, bytes);
-            if (read != FileProblem::None) {
-                failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(FileNameForDisplay(path)), DescribeFileProblem(read, false));
-                continue;
-            }
-            FileEncoding encoding = FileEncoding::Cp936;
-            QByteArray utf8 = scriptTextOf(bytes, &encoding);
-            const QVector<TextEdit> edits = labelRenameEdits(utf8, places, m_searchLabel, newName, &skipped);
-            if (!edits.isEmpty()) {
-                applyTextEdits(utf8, edits);
-                // Written whole and in its own encoding, the way a save writes a document.
-                const FileWriteResult saved = WriteRegularFile(path, scriptFileBytes(utf8, encoding));
-                if (!saved.ok()) {
-                    failed << QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(FileNameForDisplay(path)), DescribeFileProblem(saved.problem, true));
-                    continue;
-                }
-                written << QDir::toNativeSeparators(FileNameForDisplay(path));
-            }
-            changed += int(edits.size());
-        }
-        skippedTotal += skipped;
+    // Every place or none: a place that cannot change keeps every other as it is.
+    const ScriptTexts before = openTexts();
+    const LabelRenamePlan plan = planLabelRename(result, m_searchLabel, newName, before);
+    if (!plan.problem.isEmpty()) {
+        prompt.message(QStringLiteral("标签 @%1 没有重命名，没有更改任何文件：\n\n%2").arg(m_searchLabel, plan.problem), title,
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return;
     }
-    QString report = QStringLiteral("标签 @%1 已重命名为 @%2，共更改 %3 处。").arg(m_searchLabel, newName).arg(changed);
+    QStringList touched;
+    for (const LabelRenameFile &file : plan.files)
+        if (!file.edits.isEmpty())
+            touched << file.path;
+    const QStringList errorsBefore = errorsIn(touched, before);
+
+    // Closed files first, written whole and in their own encoding as a save writes a document; a
+    // failed write puts back the files written before it.
+    QVector<const LabelRenameFile *> written;
+    for (const LabelRenameFile &file : plan.files) {
+        if (file.open || file.edits.isEmpty())
+            continue;
+        QByteArray utf8 = file.utf8;
+        applyTextEdits(utf8, file.edits);
+        const FileWriteResult saved = WriteRegularFile(file.path, scriptFileBytes(utf8, file.encoding));
+        if (!saved.ok()) {
+            QStringList restored;
+            for (const LabelRenameFile *done : written)
+                if (!WriteRegularFile(done->path, done->bytes).ok())
+                    restored << QDir::toNativeSeparators(FileNameForDisplay(done->path));
+            QString report = QStringLiteral("标签 @%1 没有重命名：无法写入 %2（%3）。")
+                                 .arg(m_searchLabel, QDir::toNativeSeparators(FileNameForDisplay(file.path)), DescribeWriteResult(saved));
+            report += restored.isEmpty() ? QStringLiteral("\n\n已写入的文件都已恢复原样，没有更改任何文件。")
+                                         : QStringLiteral("\n\n下列文件无法恢复原样，请检查：\n") + restored.join(QLatin1Char('\n'));
+            prompt.message(report, title, QMessageBox::Ok, QMessageBox::Warning);
+            return;
+        }
+        written << &file;
+    }
+    // Open documents in their editor, one undo step each.
+    QStringList changedOpen;
+    for (const LabelRenameFile &file : plan.files) {
+        frmDoc *doc = file.open ? openDocumentAt(file.path) : nullptr;
+        if (!doc || file.edits.isEmpty())
+            continue;
+        using Sc = QsciScintillaBase;
+        QsciScintillaBase *sci = editorOf(doc);
+        sci->SendScintilla(Sc::SCI_BEGINUNDOACTION);
+        for (auto it = file.edits.crbegin(); it != file.edits.crend(); ++it) {
+            sci->SendScintilla(Sc::SCI_SETTARGETRANGE, static_cast<unsigned long>(it->position), long(it->position + it->length));
+            sci->SendScintilla(Sc::SCI_REPLACETARGET, uintptr_t(it->text.size()), it->text.constData());
+        }
+        sci->SendScintilla(Sc::SCI_ENDUNDOACTION);
+        changedOpen << (file.path.isEmpty() ? doc->Caption() : FileNameForDisplay(QFileInfo(file.path).fileName()));
+    }
+    // The files changed on the disk: what they tell other documents' checks is read again.
+    if (!written.isEmpty())
+        ScriptFolderIndexes::instance().refresh(ScriptFolder::of(m_searchPath));
+
+    QString report = QStringLiteral("标签 @%1 已重命名为 @%2，共更改 %3 处。").arg(m_searchLabel, newName).arg(plan.changes);
     if (!changedOpen.isEmpty())
         report += QStringLiteral("\n\n打开的文档（可以撤销，尚未保存）：\n") + changedOpen.join(QLatin1Char('\n'));
-    if (!written.isEmpty())
-        report += QStringLiteral("\n\n已保存的文件：\n") + written.join(QLatin1Char('\n'));
-    if (skippedTotal > 0)
-        report += QStringLiteral("\n\n有 %1 处在查找后已被改动，未更改。").arg(skippedTotal);
-    if (!failed.isEmpty())
-        report += QStringLiteral("\n\n无法更改的文件：\n") + failed.join(QLatin1Char('\n'));
-    prompt.message(report, title, QMessageBox::Ok, failed.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
+    if (!written.isEmpty()) {
+        QStringList names;
+        for (const LabelRenameFile *file : written)
+            names << QDir::toNativeSeparators(FileNameForDisplay(file->path));
+        report += QStringLiteral("\n\n已保存的文件：\n") + names.join(QLatin1Char('\n'));
+    }
+    // The check of every file changed, run again: what the rename broke is told here.
+    QStringList newErrors;
+    for (const QString &error : errorsIn(touched, openTexts()))
+        if (!errorsBefore.contains(error))
+            newErrors << error;
+    if (!newErrors.isEmpty())
+        report += QStringLiteral("\n\n改名后检查发现新的错误：\n") + newErrors.join(QLatin1Char('\n'));
+    prompt.message(report, title, QMessageBox::Ok, newErrors.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
 }

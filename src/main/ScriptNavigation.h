@@ -21,6 +21,7 @@ class QTreeWidget;
 class QWidget;
 class QMdiSubWindow;
 class QsciScintillaBase;
+class ScriptTexts;
 class frmDoc;
 class frmMain;
 
@@ -71,7 +72,12 @@ private:
     /// A short text as a tip at a place of a document, leaving the status bar's panels alone.
     void showTipAt(QsciScintillaBase *sci, long position, const QString &text);
     void wireJumper(frmDoc *doc, QsciScintillaBase *sci);
-    void openLabelInFile(const QString &path, const QString &labelText);
+    void openLabelInFile(const QString &path, int line, const QString &labelText);
+    /// The open documents' texts as their editors hold them.
+    ScriptTexts openTexts() const;
+    /// The errors the check finds in files (as texts and the disk hold them), for telling what a
+    /// rename broke.
+    QStringList errorsIn(const QStringList &paths, const ScriptTexts &texts) const;
     frmDoc *documentOf(QsciScintillaBase *sci) const;
     /// Works out the label under the active document's caret and starts looking for its places.
     void startLabelSearch(bool forRename);
@@ -93,6 +99,7 @@ private:
     bool m_searchForRename = false;
     QString m_searchLabel;  ///< the label the running search is about
     QString m_searchPath;   ///< its file
+    int m_searchLine = -1;  ///< its line
     QMenu *m_recent = nullptr;
     QString m_browsedAtLastSearch; ///< the file browser's folder when the last search started
     /// The components jumps started from, across documents, latest last (Alt+Left goes back).

@@ -2,13 +2,15 @@
  *  Reading the reference under a position and moving to its label. */
 #include "LabelJumper.h"
 
+#include "DocumentNeighbourhood.h"
 #include "LabelOutline.h"
 #include "LabelIndex.h"
 #include "ScriptFolder.h"
 #include "ScriptPointer.h"
-#include "ServerLabels.h"
 
 #include <QMouseEvent>
+
+#include <algorithm>
 #include <Qsci/qsciscintillabase.h>
 
 using Sc = QsciScintillaBase;
@@ -88,79 +90,133 @@ ScriptPointer LabelJumper::pointerAt(long position) const
     QByteArray utf8(int(lineEnd - lineStart), Qt::Uninitialized);
     if (!utf8.isEmpty())
         m_sci->SendScintilla(Sc::SCI_GETTEXTRANGE, lineStart, lineEnd, utf8.data());
-    return scriptPointerAt(utf8, int(line), int(position - lineStart), LabelOutline::of(m_sci)->table());
+    const LabelOutline *reading = LabelOutline::of(m_sci);
+    return scriptPointerAt(utf8, int(line), int(position - lineStart), reading->table(), &reading->reading());
+}
+
+LabelTarget LabelJumper::targetAt(long position) const
+{
+    LabelTarget target;
+    if (!m_sci)
+        return target;
+    const LabelOutline *reading = LabelOutline::of(m_sci);
+    const ScriptPointer pointer = pointerAt(position);
+    const QString home = path();
+    if (pointer.kind == ScriptPointer::Section) {
+        if (pointer.section.isLabel()) {
+            target.kind = LabelSite::Section;
+            target.here = target.pointsAtLabel = true;
+            target.path = home;
+            target.line = pointer.section.line;
+            target.label = pointer.section.label();
+            target.written = pointer.section.name;
+        }
+        return target;
+    }
+    if (pointer.kind != ScriptPointer::Reference && pointer.kind != ScriptPointer::Call)
+        return target;
+    target.pointsAtLabel = true;
+    const DocumentNeighbourhood around(m_textsSource);
+    const LabelFile file =
+        DocumentNeighbourhood::documentFile(home, reading->table(), reading->reading().calls);
+    const LabelResolver resolver(file, &around);
+    LabelSite site;
+    if (pointer.kind == ScriptPointer::Call) {
+        const QVector<ScriptCall> &calls = reading->reading().calls;
+        const auto call = std::find_if(calls.cbegin(), calls.cend(), [&](const ScriptCall &c) { return c.line == pointer.call.line; });
+        if (call != calls.cend())
+            site = resolver.callSite(int(call - calls.cbegin()));
+        target.label = ScriptLabelTable::calledLabel(pointer.call);
+        target.written = QLatin1Char('@') + target.label;
+    } else {
+        site = resolver.resolve(pointer.reference);
+        target.label = site.isFound() ? pointer.reference.tail.left(site.nameLength) : pointer.reference.plainName();
+        target.written = QString(pointer.reference.atCount(), QLatin1Char('@')) + target.label;
+    }
+    target.kind = site.kind;
+    if (site.kind == LabelSite::Section) {
+        target.path = site.file.path;
+        target.line = site.line();
+        target.label = site.sectionName().mid(1);
+        target.here = site.file.identity == file.identity;
+    } else if (site.kind == LabelSite::Called) {
+        target.path = site.file.path;
+        target.callPath = reading->reading().calls.value(site.call).path;
+    }
+    return target;
 }
 
 bool LabelJumper::jumpFromRead(long position)
 {
     if (!m_sci)
         return false;
-    const LabelOutline *reading = LabelOutline::of(m_sci);
-    const ScriptPointer pointer = pointerAt(position);
-    if (pointer.kind == ScriptPointer::Call)
-        return followCall(pointer.call.path, pointer.call.labelTail, position);
-    if (pointer.kind != ScriptPointer::Reference)
+    const LabelTarget target = targetAt(position);
+    if (!target.pointsAtLabel || (target.here && pointerAt(position).kind == ScriptPointer::Section))
         return false;
-    switch (pointer.target.kind) {
-    case ScriptLabelTable::Target::Section:
+    switch (target.kind) {
+    case LabelSite::Section:
         remember(position);
-        showLineInUpperThird(m_sci, reading->reading().sections.at(pointer.target.index).line);
+        if (target.here)
+            showLineInUpperThird(m_sci, target.line);
+        else
+            emit fileJumpRequested(target.path, target.line, target.label);
         return true;
-    case ScriptLabelTable::Target::Call: {
-        // A label the script calls in from another file: it is that file's.
-        const ScriptCall &call = reading->reading().calls.at(pointer.target.index);
-        return followCall(call.path, call.labelTail, position);
-    }
+    case LabelSite::Called:
+        if (target.path.isEmpty()) {
+            const bool folder = !ScriptFolder::of(path()).isEmpty();
+            emit notice(folder ? QStringLiteral("未找到文件 %1").arg(target.callPath)
+                               : QStringLiteral("未找到文件 %1（没有 QuestDiary 脚本目录）").arg(target.callPath),
+                        position);
+            return false;
+        }
+        // The called file is there but not its label: it opens and says so.
+        remember(position);
+        emit fileJumpRequested(target.path, -1, target.label);
+        return true;
     default:
-        emit notice(unresolvedNotice(pointer.reference), position);
-        return false;
-    }
-}
-
-QString LabelJumper::unresolvedNotice(const ScriptReference &reference)
-{
-    const QString name = QString(reference.atCount(), QLatin1Char('@')) + reference.plainName();
-    if (serverAnsweredLabels().resolve(reference).isValid())
-        return QStringLiteral("%1 由服务器处理（结束对话或商人功能），脚本中没有这个标签").arg(name);
-    return QStringLiteral("未找到标签 %1").arg(name);
-}
-
-bool LabelJumper::followCall(const QString &callPath, const QString &labelText, long position)
-{
-    const QString folder = ScriptFolder::of(m_pathSource ? m_pathSource() : QString());
-    const QString file = folder.isEmpty() ? QString() : ScriptFolder(folder).resolve(callPath);
-    if (file.isEmpty()) {
-        emit notice(folder.isEmpty() ? QStringLiteral("未找到文件 %1（没有 QuestDiary 脚本目录）").arg(callPath)
-                                     : QStringLiteral("未找到文件 %1").arg(callPath),
+        emit notice(DocumentNeighbourhood::callersKnown(path()) || target.kind == LabelSite::Server
+                        ? unresolvedNotice(target)
+                        : QStringLiteral("未找到标签 %1（脚本目录尚未读完，稍后再试）").arg(target.written),
                     position);
         return false;
     }
-    remember(position);
-    emit fileJumpRequested(file, labelText);
-    return true;
 }
 
-bool LabelJumper::showLabel(const QString &labelText)
+QString LabelJumper::unresolvedNotice(const LabelTarget &target)
+{
+    if (target.kind == LabelSite::Server)
+        return QStringLiteral("%1 由服务器处理（结束对话或商人功能），脚本中没有这个标签").arg(target.written);
+    return QStringLiteral("未找到标签 %1").arg(target.written);
+}
+
+bool LabelJumper::showLabel(int line, const QString &labelText)
 {
     if (!m_sci)
         return false;
     if (readingReady())
-        return showLabelRead(labelText);
-    afterReading([this, labelText] { showLabelRead(labelText); });
+        return showLabelRead(line, labelText);
+    afterReading([this, line, labelText] { showLabelRead(line, labelText); });
     return true;
 }
 
-bool LabelJumper::showLabelRead(const QString &labelText)
+bool LabelJumper::showLabelRead(int line, const QString &labelText)
 {
     const LabelOutline *reading = LabelOutline::of(m_sci);
-    const ScriptLabelTable::Target target = reading->table().resolve(labelText, false);
-    if (target.kind == ScriptLabelTable::Target::Section) {
-        showLineInUpperThird(m_sci, reading->reading().sections.at(target.index).line);
+    const QString name = labelText.left(labelText.indexOf(QLatin1Char(';')) < 0 ? labelText.size()
+                                                                                : labelText.indexOf(QLatin1Char(';')))
+                             .trimmed();
+    // The label at the line the resolution found, as long as the text still has it there.
+    for (const ScriptSection &section : reading->sections())
+        if (line >= 0 && section.line == line && section.isLabel() && LabelIndex::fold(section.label()) == LabelIndex::fold(name)) {
+            showLineInUpperThird(m_sci, line);
+            return true;
+        }
+    const int entry = reading->table().callEntry(name);
+    if (entry >= 0) {
+        showLineInUpperThird(m_sci, reading->sections().at(entry).line);
         return true;
     }
-    const qsizetype comment = labelText.indexOf(QLatin1Char(';'));
-    emit notice(QStringLiteral("未找到标签 @%1").arg(labelText.left(comment < 0 ? labelText.size() : comment).trimmed()),
-                m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS));
+    emit notice(QStringLiteral("未找到标签 @%1").arg(name), m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS));
     return false;
 }
 

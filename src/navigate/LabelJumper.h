@@ -1,10 +1,13 @@
 /** @file LabelJumper.h
  *  Jumping from a label reference to its label (F12 or Ctrl+click) and back (Alt+Left), with a
- *  short history of where each jump started. A reference names its label as the server finds it
- *  (see LabelIndex.h); a label that a "#CALL" brings in, and the "#CALL" line itself, lead into the
- *  called file of the script folder, which the owner opens. One per editing component. */
+ *  short history of where each jump started. A reference leads where the label resolution says
+ *  (LabelResolver): its own block, its file, the blocks its "#CALL"s bring in, the files that call
+ *  its block; a label in another file, and the "#CALL" line itself, lead into that file, which the
+ *  owner opens. One per editing component. */
 #pragma once
 
+#include "LabelResolver.h"
+#include "ScriptFileCache.h"
 #include "ScriptPointer.h"
 
 #include <QObject>
@@ -14,6 +17,19 @@
 #include <functional>
 
 class QsciScintillaBase;
+
+/// Where the label under a place of a document is: what a jump goes to and what the references
+/// and renaming look for.
+struct LabelTarget {
+    LabelSite::Kind kind = LabelSite::None;
+    bool here = false; ///< a label of the document itself
+    QString path;      ///< Section: the label's file; Called: the file the #CALL names (empty: none)
+    int line = -1;     ///< Section: the label's line
+    QString label;     ///< Section: its name after the "@" as its section writes it; else as written at the place
+    QString written;   ///< the name with its "@"s as the place writes it ("@main", "@@名字")
+    QString callPath;  ///< Called: the #CALL's path as written
+    bool pointsAtLabel = false; ///< the place is a label, a reference or a #CALL
+};
 
 class LabelJumper : public QObject
 {
@@ -27,14 +43,16 @@ public:
 
     /// Where the document's file is (empty for a new one): #CALL paths start from its script folder.
     void setPathSource(std::function<QString()> source) { m_pathSource = std::move(source); }
+    /// The open documents' texts, asked when a jump needs other files.
+    void setTextsSource(std::function<ScriptTexts()> source) { m_textsSource = std::move(source); }
 
     /// Jumps from the reference at the caret; false (and a notice) when there is none to follow.
     bool jumpFromCaret();
     /// Jumps from the reference or #CALL at a document position.
     bool jumpFrom(long position);
-    /// Moves to the label a #CALL names (the text after its "@"); false and a notice when the
-    /// document has none of that name.
-    bool showLabel(const QString &labelText);
+    /// Moves to the label at line (one file may define a label in several blocks), else to the label
+    /// a #CALL of labelText would enter; false and a notice when the document has none.
+    bool showLabel(int line, const QString &labelText);
     /// Moves to a line (a label chosen by its name), remembering the caret's place for goBack().
     void showLine(int line);
     /// Goes back to where the last jump started; false when there is none.
@@ -46,15 +64,17 @@ public:
     void whenReadable(const std::function<void()> &then);
     /// What the document position points at, by the current reading.
     ScriptPointer pointerAt(long position) const;
-    /// What to say about a reference that names no label of the script: the labels the server
-    /// answers itself ("@exit", "@buy") lead somewhere all the same.
-    static QString unresolvedNotice(const ScriptReference &reference);
+    /// Where the label, reference or #CALL at a position leads, by the current reading.
+    LabelTarget targetAt(long position) const;
+    /// What to say about a place whose label is not in the scripts: the labels the server answers
+    /// itself ("@exit", "@buy") lead somewhere all the same.
+    static QString unresolvedNotice(const LabelTarget &target);
 
 signals:
     /// A short text to show at position ("未找到标签 @name", "未找到文件 \a.txt").
     void notice(const QString &text, long position);
     /// A jump leads into another file: the owner opens it and calls showLabel on its component.
-    void fileJumpRequested(const QString &path, const QString &labelText);
+    void fileJumpRequested(const QString &path, int line, const QString &labelText);
     /// A jump started here (its place is in this component's history).
     void jumped();
 
@@ -68,12 +88,13 @@ private:
     /// Reads a large document in slices between events, then runs then.
     void afterReading(const std::function<void()> &then);
     bool jumpFromRead(long position);
-    bool showLabelRead(const QString &labelText);
-    bool followCall(const QString &callPath, const QString &labelText, long position);
+    bool showLabelRead(int line, const QString &labelText);
     void remember(long position);
+    QString path() const { return m_pathSource ? m_pathSource() : QString(); }
 
     QPointer<QsciScintillaBase> m_sci;
     QVector<long> m_origins;
     std::function<QString()> m_pathSource;
+    std::function<ScriptTexts()> m_textsSource;
     QMetaObject::Connection m_pending;
 };

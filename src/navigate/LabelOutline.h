@@ -71,6 +71,7 @@ private:
 
     QPointer<QsciScintillaBase> m_sci;
     QMetaObject::Connection m_updateConnection;
+    QMetaObject::Connection m_modifiedConnection;
     QTimer m_pause;
     QTimer m_slice;
     ScriptReader m_scanner;

@@ -4,6 +4,7 @@
 
 #include "CommandHelp.h"
 #include "CommandTable.h"
+#include "DocumentNeighbourhood.h"
 #include "LabelOutline.h"
 #include "ScriptFolder.h"
 #include "ServerLabels.h"
@@ -68,23 +69,31 @@ ScriptCompletion *ScriptCompletion::of(QsciScintillaBase *sci)
 
 QStringList ScriptCompletion::labels() const
 {
+    // Worked out when the list opens; each key typed after that narrows the same list.
+    const long at = m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS);
+    if (m_sci->SendScintilla(Sc::SCI_AUTOCACTIVE) && property("zorShown").toBool()
+        && m_sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)) == m_labelsLine)
+        return m_labels;
     LabelOutline *reading = LabelOutline::of(m_sci);
     // A short document is read at once; a large one offers what its last reading found.
     reading->readNowIfShort();
-    QStringList names;
-    for (const ScriptSection &section : reading->sections())
-        if (section.isLabel())
-            names << section.label();
-    for (const ScriptCall &call : reading->reading().calls)
-        names << ScriptLabelTable::calledLabel(call);
-    names.removeAll(QString());
+    // The labels a reference at the caret would find: its block's, its file's, those its calls
+    // bring in and those of the files that call its block.
+    const long caret = m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS);
+    const int line = int(m_sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+    const QString path = m_pathSource ? m_pathSource() : QString();
+    const DocumentNeighbourhood around(m_textsSource);
+    const LabelResolver resolver(DocumentNeighbourhood::documentFile(path, reading->table(), reading->reading().calls),
+                                 &around);
+    QStringList names = resolver.labelsSeenFrom(reading->table().blockAt(line), line);
     // The labels the server answers itself ("exit", "buy") are choices a script writes too;
     // one the script defines itself is offered once, as written there.
     for (const QString &server : serverAnsweredLabelNames())
         if (!names.contains(server, Qt::CaseInsensitive))
             names << server;
-    names.removeDuplicates();
     names.sort(Qt::CaseInsensitive);
+    m_labels = names;
+    m_labelsLine = line;
     return names;
 }
 

@@ -1,11 +1,14 @@
 /** @file ScriptCompletion.h
- *  A list to choose from while typing a script: the document's labels after "@" in a choice
- *  ("<离开/@") or after "GOTO ", the files of the script folder after "#CALL [", and the command
- *  names at the start of a line, each with its arguments, help and kind. The list narrows as one
- *  types; Esc closes it; only Enter, Tab or a double click take an entry, never the list on its
- *  own. After a command and a blank a call tip shows the command's arguments, the one being typed
- *  highlighted. One per editing component. */
+ *  A list to choose from while typing a script: the labels a reference there would find (its
+ *  block's, its file's, those of called blocks and callers) after "@" in a choice ("<离开/@") or
+ *  after "GOTO ", the files of the script folder after "#CALL [", and the command names at the
+ *  start of a line, each with its arguments, help and kind. The list narrows as one types; Esc
+ *  closes it; only Enter, Tab or a double click take an entry, never the list on its own. After a
+ *  command and a blank a call tip shows the command's arguments, the one being typed highlighted.
+ *  One per editing component. */
 #pragma once
+
+#include "ScriptFileCache.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +34,8 @@ public:
     static ScriptCompletion *of(QsciScintillaBase *sci);
     /// Where the document's file is: the script folder's files are offered after "#CALL [".
     void setPathSource(std::function<QString()> source) { m_pathSource = std::move(source); }
+    /// The open documents' texts, asked when the labels of other files are offered.
+    void setTextsSource(std::function<ScriptTexts()> source) { m_textsSource = std::move(source); }
     /// Where the command names and their help lines come from (null: none offered).
     void setCommandHelp(CommandHelp *help) { m_help = help; }
     /// The argument the call tip highlights (from 0), while it shows.
@@ -51,8 +56,11 @@ private:
     QPointer<QsciScintillaBase> m_sci;
     QPointer<CommandHelp> m_help;
     std::function<QString()> m_pathSource;
+    std::function<ScriptTexts()> m_textsSource;
     int m_typedBytes = 0;
     QStringList m_files;
+    mutable QStringList m_labels; ///< offered while the list is open
+    mutable long m_labelsLine = -1;
     bool m_commands = false; ///< the list shows commands with their help lines
     bool m_tipShown = false; ///< the call tip is this completion's
     int m_tipArgument = -1;

@@ -88,7 +88,7 @@ QVector<LabelPlace> placesIn(const Script &script, const LabelSite &site, const 
                                    int(reference.tail.left(here->nameLength).toUtf8().size()));
         for (const LabelSite &other : sites)
             if (!other.sameSection(site) && other.kind == LabelSite::Section)
-                place.alsoNames = QStringLiteral("%1（%2）").arg(other.sectionName(), QDir::toNativeSeparators(other.file.path));
+                place.alsoNames = QStringLiteral("%1（%2）").arg(other.sectionName(), QDir::toNativeSeparators(FileNameForDisplay(other.file.path)));
         out.append(place);
     }
     for (int c = 0; c < script.reading.calls.size(); ++c) {

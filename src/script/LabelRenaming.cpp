@@ -2,6 +2,7 @@
  *  Finding each place in the text and checking that it still names the label. */
 #include "LabelRenaming.h"
 
+#include "FileName.h"
 #include "LabelIndex.h"
 #include "ScriptFileText.h"
 #include "ScriptReader.h"
@@ -83,7 +84,7 @@ LabelRenamePlan planLabelRename(const LabelReferenceResult &found, const QString
         none.problem = problem;
         return none;
     };
-    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(FileNameForDisplay(path)); };
     if (!found.unreadable.isEmpty())
         return refuse(QStringLiteral("无法读取 %1，不能确定其中有没有引用这个标签。").arg(shown(found.unreadable.first())));
     for (const LabelPlace &place : found.places) {

@@ -1,6 +1,7 @@
 /** @file tst_navigation.cpp
  *  The navigation aids in the real main window: the label page follows the active document, F12
  *  and Alt+Left jump and come back, find in files opens a hit, the recent files menu. */
+#include "BlockFixture.h"
 #include "Cp936Codec.h"
 #include "FileName.h"
 #include "FindInFilesDialog.h"
@@ -16,6 +17,8 @@
 #include "RegularFile.h"
 #include "RenameLabelDialog.h"
 #include "ScriptChecking.h"
+#include "ScriptFolder.h"
+#include "ScriptFolderIndexes.h"
 #include "ScriptNavigation.h"
 #include "ScriptedPrompt.h"
 #include "SidePanel.h"
@@ -78,6 +81,56 @@ class tst_Navigation : public QObject
             act(dialog);
         });
         w.Navigation()->FindInFiles();
+    }
+
+    /// Answers the next rename dialog as a person does: whileOpen runs first, then the name is
+    /// typed key by key and Enter pressed; with thenEscape, the dialog asking again is left with
+    /// Esc. Each showing adds its count of places to seen. The poll ends with its last answer.
+    void answerRename(const QString &name, QStringList *seen, const std::function<void()> &whileOpen = {},
+                      bool thenEscape = false)
+    {
+        auto *poll = new QTimer(this);
+        poll->setInterval(20);
+        auto typed = std::make_shared<bool>(false);
+        connect(poll, &QTimer::timeout, this, [poll, name, seen, whileOpen, thenEscape, typed] {
+            auto *dialog = qobject_cast<RenameLabelDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            *seen << QString::number(dialog->placeList()->topLevelItemCount());
+            if (*typed || !thenEscape) {
+                poll->stop();
+                poll->deleteLater();
+            }
+            if (*typed) {
+                QTest::keyClick(dialog->nameBox(), Qt::Key_Escape);
+                return;
+            }
+            *typed = true;
+            if (whileOpen)
+                whileOpen();
+            for (const QChar c : name)
+                QTest::sendKeyEvent(QTest::Click, dialog->nameBox(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::keyClick(dialog->nameBox(), Qt::Key_Return);
+        });
+        poll->start();
+    }
+
+    /// Opens a file of a copy of the block fixture, with its script folder's index ready, and puts
+    /// the caret at a place of it.
+    clsScintilla *openAt(frmMain &w, const QString &path, int line, int column)
+    {
+        w.OpenDoc(path);
+        frmDoc *doc = w.ActiveForm();
+        if (!doc || doc->strFile != path)
+            return nullptr;
+        const QString root = ScriptFolder::of(path);
+        if (!QTest::qWaitFor([&root] { return ScriptFolderIndexes::instance().index(root) != nullptr; }, 10000))
+            return nullptr;
+        clsScintilla &sci = *doc->sciMain;
+        const long at = sci.PositionFromLine(line) + column;
+        sci.SetSel(at, at);
+        sci.SetFocus();
+        return &sci;
     }
 
     /// Finds text in folder as a person does: the text and the folder typed in, then Enter.
@@ -333,34 +386,7 @@ private slots:
 
         // A name that exists already is refused, and the dialog asks again; Esc leaves it.
         QStringList seen;
-        // The answering timers end with this test: one left running answered a later test's
-        // dialog into this test's gone list.
-        QObject polls;
-        const auto answerRename = [&](const QString &name, bool thenEscape) {
-            auto *poll = new QTimer(&polls);
-            poll->setInterval(20);
-            auto typed = std::make_shared<QString>(name);
-            connect(poll, &QTimer::timeout, this, [&, poll, typed, thenEscape] {
-                auto *dialog = qobject_cast<RenameLabelDialog *>(QApplication::activeModalWidget());
-                if (!dialog)
-                    return;
-                seen << QString::number(dialog->placeList()->topLevelItemCount());
-                if (!typed->isEmpty()) {
-                    // Typed key by key (Chinese text, so each key carries its character).
-                    for (const QChar c : *typed)
-                        QTest::sendKeyEvent(QTest::Click, dialog->nameBox(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-                    typed->clear();
-                    QTest::keyClick(dialog->nameBox(), Qt::Key_Return);
-                } else if (thenEscape) {
-                    poll->deleteLater();
-                    QTest::keyClick(dialog->nameBox(), Qt::Key_Escape);
-                } else {
-                    poll->deleteLater();
-                }
-            });
-            poll->start();
-        };
-        answerRename(QStringLiteral("领取封号"), true);
+        answerRename(QStringLiteral("领取封号"), &seen, {}, true);
         QTest::keyClick(sci.SCI, Qt::Key_F2);
         QTRY_COMPARE(seen.size(), 2);
         QCOMPARE(seen.first(), QStringLiteral("3"));
@@ -370,7 +396,7 @@ private slots:
         // The rename itself: the definition here, the #CALL and the goto in the closed caller.
         seen.clear();
         prompt.shown.clear();
-        answerRename(QStringLiteral("战士封号"), false);
+        answerRename(QStringLiteral("战士封号"), &seen);
         // The dialog took the activation with it: the window gets it back, as a click would.
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -445,6 +471,201 @@ private slots:
         QVERIFY(ReadRegularFile(merchant, saved) == FileProblem::None);
         QVERIFY(saved.contains(Cp936::encode(QStringLiteral("战士封号"))));
         prompt.answers = {QMessageBox::No};
+    }
+
+    /// F12 on each reference of the block fixture lands where the table of the fixture says: the
+    /// reference's own block, its caller's label, a label a called block brings in; a notice for
+    /// the server's own and for nothing; text that names no label does nothing.
+    void jumpsFollowTheBlockFixture_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < BlockFixture::references().size(); ++i)
+            QTest::newRow(BlockFixture::references().at(i).row) << i;
+    }
+
+    void jumpsFollowTheBlockFixture()
+    {
+        QFETCH(int, row);
+        const BlockFixture::Reference &reference = BlockFixture::references().at(row);
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        QTemporaryDir tree;
+        QVERIFY(TestFiles::copyTree(BlockFixture::envir(), tree.path()));
+        const QString file = tree.filePath(QString::fromUtf8(reference.file));
+        const int column = BlockFixture::columnOf(BlockFixture::utf8Of(file), reference);
+        clsScintilla *sci = openAt(*w, file, reference.line - 1, column + 1);
+        QVERIFY(sci);
+        frmDoc *doc = w->ActiveForm();
+        const long from = sci->GetCurPos();
+        QToolTip::hideText();
+        QTest::keyClick(sci->SCI, Qt::Key_F12);
+        const QString leadsTo = QString::fromUtf8(reference.leadsTo);
+        if (leadsTo.contains(QLatin1Char(':'))) {
+            const QString target = tree.filePath(leadsTo.section(QLatin1Char(':'), 0, 0));
+            QTRY_COMPARE(w->ActiveForm()->strFile, target);
+            QTRY_COMPARE(w->ActiveForm()->sciMain->GetCurLine(), leadsTo.section(QLatin1Char(':'), 1).toLong() - 1);
+        } else {
+            if (leadsTo == QLatin1String("server"))
+                QTRY_VERIFY2(QToolTip::text().contains(QStringLiteral("由服务器处理")), qPrintable(QToolTip::text()));
+            else if (leadsTo.isEmpty())
+                QTRY_VERIFY2(QToolTip::text().startsWith(QStringLiteral("未找到标签 @")), qPrintable(QToolTip::text()));
+            else
+                QVERIFY(QToolTip::text().isEmpty());
+            QCOMPARE(w->ActiveForm(), doc);
+            QCOMPARE(sci->GetCurPos(), from);
+        }
+        prompt.answers = {QMessageBox::No, QMessageBox::No, QMessageBox::No};
+    }
+
+    /// F2 on the caller's "[@main]": every reference the table leads there changes (in the caller,
+    /// in two called blocks of one file and in a block of another file, in any letter case), the
+    /// block nobody calls keeps its "@main", and the closed files are written byte for byte.
+    void renameAcrossCallerAndCalledBlocks()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        QTemporaryDir tree;
+        QVERIFY(TestFiles::copyTree(BlockFixture::envir(), tree.path()));
+        // What each file must become: the name replaced at the places the table leads to @main.
+        QHash<QString, QList<QByteArray>> expected;
+        for (const char *file : {BlockFixture::Merchant, BlockFixture::Quests, BlockFixture::Prize})
+            expected.insert(QString::fromUtf8(file), BlockFixture::utf8Of(tree.filePath(QString::fromUtf8(file))).split('\n'));
+        const QByteArray newName = QStringLiteral("首页").toUtf8();
+        const auto rename = [&](const QString &file, int line, int nameColumn) {
+            QByteArray &text = expected[file][line - 1];
+            text.replace(nameColumn, 4, newName);
+        };
+        rename(QString::fromUtf8(BlockFixture::Merchant), 4, 2); // the label itself
+        int places = 1;
+        for (const BlockFixture::Reference &reference : BlockFixture::references()) {
+            if (QByteArray(reference.leadsTo) != "Market_Def/商人.txt:4")
+                continue;
+            const QString file = QString::fromUtf8(reference.file);
+            rename(file, reference.line, BlockFixture::columnOf(expected.value(file).join('\n'), reference) + 1);
+            ++places;
+        }
+        const QString merchant = tree.filePath(QString::fromUtf8(BlockFixture::Merchant));
+        clsScintilla *sci = openAt(*w, merchant, 3, 3);
+        QVERIFY(sci);
+        const QString original = sci->GetText();
+        QStringList seen;
+        answerRename(QStringLiteral("首页"), &seen);
+        QTest::keyClick(sci->SCI, Qt::Key_F2);
+        QTRY_COMPARE(prompt.shown.size(), 1);
+        QCOMPARE(seen, QStringList{QString::number(places)});
+        QVERIFY2(prompt.shown.first().text.contains(QStringLiteral("共更改 %1 处").arg(places)), qPrintable(prompt.shown.first().text));
+        QVERIFY2(!prompt.shown.first().text.contains(QStringLiteral("新的错误")), qPrintable(prompt.shown.first().text));
+        QCOMPARE(sci->GetText().toUtf8(), expected.value(QString::fromUtf8(BlockFixture::Merchant)).join('\n'));
+        for (const char *file : {BlockFixture::Quests, BlockFixture::Prize})
+            QCOMPARE(TestFiles::readAll(tree.filePath(QString::fromUtf8(file))),
+                     Cp936::encode(QString::fromUtf8(expected.value(QString::fromUtf8(file)).join('\n'))));
+        // The open caller takes one undo step back.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        sci->SetFocus();
+        QTest::keyClick(sci->SCI, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(sci->GetText(), original);
+        prompt.answers = {QMessageBox::No, QMessageBox::No};
+    }
+
+    /// Shift+F12 and F2 on a label a called file repeats in three blocks: only its own block's
+    /// references are listed and renamed.
+    void referencesOfABlockLabelStayInItsBlock()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        QTemporaryDir tree;
+        QVERIFY(TestFiles::copyTree(BlockFixture::envir(), tree.path()));
+        const QString quests = tree.filePath(QString::fromUtf8(BlockFixture::Quests));
+        clsScintilla *sci = openAt(*w, quests, 16, 3); // "[@下一步]" of the second block
+        QVERIFY(sci);
+        QTest::keyClick(sci->SCI, Qt::Key_F12, Qt::ShiftModifier);
+        FindResultsPane *results = w->Navigation()->resultsPane();
+        QTRY_COMPARE(results->tree()->topLevelItemCount(), 1);
+        QTreeWidgetItem *file = results->tree()->topLevelItem(0);
+        QCOMPARE(file->data(0, FindResultsPane::PathRole).toString(), quests);
+        QCOMPARE(file->childCount(), 2);
+        QCOMPARE(file->child(0)->data(0, FindResultsPane::LineRole).toInt(), 12);
+        QCOMPARE(file->child(1)->data(0, FindResultsPane::LineRole).toInt(), 15);
+
+        QList<QByteArray> expected = sci->GetText().toUtf8().split('\n');
+        for (const int line : {12, 15, 16})
+            expected[line].replace(QStringLiteral("下一步").toUtf8(), QStringLiteral("第三步").toUtf8());
+        QStringList seen;
+        answerRename(QStringLiteral("第三步"), &seen);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        sci->SetFocus();
+        QTest::keyClick(sci->SCI, Qt::Key_F2);
+        QTRY_COMPARE(prompt.shown.size(), 1);
+        QCOMPARE(seen, QStringList{"3"});
+        QCOMPARE(sci->GetText().toUtf8(), expected.join('\n'));
+        prompt.answers = {QMessageBox::No, QMessageBox::No};
+    }
+
+    /// A reference that the search could not see (written into a closed file while the rename
+    /// dialog was open) is an error after the rename, and the rename's report says so.
+    void renameReportsWhatItBroke()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        QTemporaryDir tree;
+        QVERIFY(TestFiles::copyTree(BlockFixture::envir(), tree.path()));
+        const QString prize = tree.filePath(QString::fromUtf8(BlockFixture::Prize));
+        clsScintilla *sci = openAt(*w, tree.filePath(QString::fromUtf8(BlockFixture::Merchant)), 3, 3); // "[@main]"
+        QVERIFY(sci);
+        QStringList seen;
+        answerRename(QStringLiteral("首页"), &seen, [&prize] {
+            QByteArray bytes = TestFiles::readAll(prize);
+            bytes.replace("}\r\n", Cp936::encode(QStringLiteral("<再回/@main>\r\n}\r\n")));
+            TestFiles::writeAll(prize, bytes);
+        });
+        QTest::keyClick(sci->SCI, Qt::Key_F2);
+        QTRY_COMPARE(prompt.shown.size(), 1);
+        const QString report = prompt.shown.first().text;
+        QVERIFY2(report.contains(QStringLiteral("改名后检查发现新的错误")), qPrintable(report));
+        QVERIFY2(report.contains(QDir::toNativeSeparators(prize) + QStringLiteral(":8: 未定义的标签 @main")), qPrintable(report));
+        QCOMPARE(prompt.shown.first().icon, QMessageBox::Warning);
+        prompt.answers = {QMessageBox::No, QMessageBox::No};
+    }
+
+    /// After "@" in a called block, completion offers what a reference there would find: the
+    /// block's labels and its caller's, not another block's.
+    void completionOffersWhatTheBlockSees()
+    {
+        ScriptedPrompt prompt;
+        auto w = MainWindowTest::activeMainWindow();
+        QTemporaryDir tree;
+        QVERIFY(TestFiles::copyTree(BlockFixture::envir(), tree.path()));
+        clsScintilla *sci = openAt(*w, tree.filePath(QString::fromUtf8(BlockFixture::Quests)), 12, 0);
+        QVERIFY(sci);
+        Sc *view = sci->SCI;
+        const auto type = [view](const QString &text) {
+            for (const QChar c : text)
+                QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        };
+        const auto active = [view] { return view->SendScintilla(Sc::SCI_AUTOCACTIVE) != 0; };
+        const auto chosen = [view] {
+            QByteArray text(1024, '\0');
+            view->SendScintilla(Sc::SCI_AUTOCGETCURRENTTEXT, 0UL, text.data());
+            return QString::fromUtf8(text.constData());
+        };
+        // A new line of the second block's dialogue.
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClick(view, Qt::Key_Return);
+        type(QStringLiteral("<去/@mai"));
+        QVERIFY(active());
+        QCOMPARE(chosen(), QStringLiteral("main")); // the caller's
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key_Return);
+        type(QStringLiteral("<去/@第二"));
+        QVERIFY(active());
+        QCOMPARE(chosen(), QStringLiteral("任务二的第二段")); // the block's own
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key_Return);
+        type(QStringLiteral("<去/@任务三"));
+        QVERIFY(!active()); // the third block's label is not seen from the second
+        prompt.answers = {QMessageBox::No, QMessageBox::No};
     }
 
     /// The lists offered while typing, driven by keys in the real window.
