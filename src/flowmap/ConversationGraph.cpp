@@ -2,12 +2,15 @@
  *  Labels, choices, GOTOs and calls of a script as a graph. */
 #include "ConversationGraph.h"
 
+#include "LabelResolver.h"
+#include "ScriptFileCache.h"
 #include "ScriptLabelTable.h"
 #include "ScriptReader.h"
 #include "ScriptReading.h"
 #include "ServerLabels.h"
 #include "LabelIndex.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -107,11 +110,15 @@ QString MapNode::boxText() const
     return name;
 }
 
-ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QByteArray &utf8)
+ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QByteArray &utf8, const QString &path,
+                                         const LabelNeighbourhood *around)
 {
     ConversationGraph g;
     const QVector<ScriptLineSpan> lines = scriptLinesOf(utf8);
     const ScriptLabelTable table(reading);
+    const LabelResolver resolver({path, path.isEmpty() ? QString() : ScriptTexts::identity(path), &table, &reading.calls},
+                                 around);
+    QHash<QPair<QString, int>, int> nodeOfElsewhere; ///< labels of other files, by file and section
 
     QHash<int, int> nodeOfSection;
     for (int s = 0; s < reading.sections.size(); ++s) {
@@ -147,6 +154,19 @@ ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QBy
             to = nodeOfSection.value(target.index, -1);
         else if (target.kind == ScriptLabelTable::Target::Call)
             to = nodeOfCall.value(target.index, -1);
+        if (to < 0 && !target.isValid() && around) {
+            // Beyond the file: a label of a called block or of a caller, as a jump finds it.
+            const LabelSite site = resolver.resolve(reference);
+            if (site.kind == LabelSite::Section) {
+                const QPair<QString, int> key(site.file.identity, site.section);
+                to = nodeOfElsewhere.value(key, -1);
+                if (to < 0) {
+                    to = int(g.nodes.size());
+                    nodeOfElsewhere.insert(key, to);
+                    g.nodes.append({MapNode::Called, site.sectionName(), QFileInfo(site.file.path).fileName(), -1, false});
+                }
+            }
+        }
         if (to < 0) {
             if (target.kind == ScriptLabelTable::Target::Section)
                 continue; // a section that is no label ("[goods]")

@@ -91,11 +91,12 @@ ConversationMapWindow::~ConversationMapWindow()
     m_job->stop();
 }
 
-void ConversationMapWindow::showScript(const QString &title, const QByteArray &utf8, int caretLine)
+void ConversationMapWindow::showScript(const QString &title, const QByteArray &utf8, int caretLine, const QString &path,
+                                       const LabelNeighbourhood *around)
 {
     setWindowTitle(QStringLiteral("对话流程图 - ") + title);
     const ScriptReading reading = readScript(utf8);
-    const ConversationGraph whole = BuildConversationGraph(reading, utf8);
+    const ConversationGraph whole = BuildConversationGraph(reading, utf8, path, around);
     const int labels = whole.labelCount();
     m_centre = -1;
     if (labels > WholeScriptLimit) {

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+class LabelNeighbourhood;
 class ConversationMapView;
 class GraphvizJob;
 class QLabel;
@@ -33,7 +34,9 @@ public:
     ~ConversationMapWindow() override;
 
     /// Maps a script's UTF-8 text; caretLine chooses the centre of a large script's map.
-    void showScript(const QString &title, const QByteArray &utf8, int caretLine);
+    /// With the script's path and its neighbourhood, references into other files lead to their labels.
+    void showScript(const QString &title, const QByteArray &utf8, int caretLine, const QString &path = QString(),
+                    const LabelNeighbourhood *around = nullptr);
 
     const ConversationGraph &graph() const { return m_shown; }
     ConversationMapView *view() const { return m_view; }

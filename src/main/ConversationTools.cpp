@@ -3,6 +3,7 @@
 #include "ConversationTools.h"
 
 #include "ConversationMapWindow.h"
+#include "DocumentNeighbourhood.h"
 #include "FileName.h"
 #include "ScriptReader.h"
 #include "UserPrompt.h"
@@ -87,7 +88,10 @@ void ConversationTools::ShowMap()
         connect(m_map, &ConversationMapWindow::previewRequested, this, [this](int line) { previewAt(line); });
     }
     m_mapDocument = doc;
-    m_map->showScript(FileNameForDisplay(doc->Caption()), doc->sciMain->Text().toUtf8(), caretLine(doc->sciMain));
+    // References into other files lead where a jump would go: the files around are read from the
+    // disk (the open documents' unsaved changes aside).
+    const DocumentNeighbourhood around({});
+    m_map->showScript(FileNameForDisplay(doc->Caption()), doc->sciMain->Text().toUtf8(), caretLine(doc->sciMain), doc->strFile, &around);
     m_map->show();
     m_map->raise();
     m_map->activateWindow();

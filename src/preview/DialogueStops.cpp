@@ -1,25 +1,30 @@
 /** @file DialogueStops.cpp
- *  Following a choice to its label and reading the label's dialogue blocks. */
+ *  Following a choice to its label and reading the label's dialogue. */
 #include "DialogueStops.h"
 
+#include "LabelIndex.h"
+#include "LabelResolver.h"
+#include "ScriptFileCache.h"
 #include "ScriptFolder.h"
 #include "ScriptLabelTable.h"
 #include "ScriptReader.h"
 #include "ServerLabels.h"
-#include "LabelIndex.h"
 
+#include <QSet>
 #include <QVector>
 
 namespace {
 
-DialogueStop stopOfSection(const QString &path, const QByteArray &utf8, const ScriptReading &reading, int section)
+using Script = ScriptFileCache::Script;
+
+DialogueStop stopOfSection(const Script &script, int section)
 {
     DialogueStop stop;
-    const ScriptSection &s = reading.sections.at(section);
+    const ScriptSection &s = script.reading.sections.at(section);
     stop.name = s.name;
-    stop.path = path;
+    stop.path = script.path;
     stop.line = s.line;
-    stop.blocks = SayBlocksOf(utf8, s.line + 1, reading.sectionEnd(section));
+    stop.blocks = SayBlocksOf(script.utf8, s.line + 1, script.reading.sectionEnd(section));
     return stop;
 }
 
@@ -35,50 +40,114 @@ DialogueStop missing(const QString &path, const QString &label)
     return stop;
 }
 
+/// How a section without dialogue routes the player on: the #CALL it is made of alone, or the
+/// "GOTO @x" its first #ACT ends in. Index into calls or references, else -1.
+struct Route {
+    int call = -1;
+    int reference = -1;
+};
+
+Route routeOf(const ScriptReading &reading, int section)
+{
+    Route route;
+    const int first = reading.sections.at(section).line + 1;
+    const int end = reading.sectionEnd(section);
+    const auto inSection = [first, end](int line) { return line >= first && line < end; };
+    QVector<int> calls;
+    for (int c = 0; c < reading.calls.size(); ++c)
+        if (inSection(reading.calls.at(c).line))
+            calls << c;
+    QVector<const ScriptBlock *> blocks;
+    for (const ScriptBlock &block : reading.blocks)
+        if (inSection(block.line))
+            blocks << &block;
+    if (blocks.isEmpty() && calls.size() == 1) {
+        route.call = calls.first();
+        return route;
+    }
+    // The first #ACT's lines, to the next directive or the section's end: its last command.
+    for (int b = 0; b < blocks.size(); ++b) {
+        if (blocks.at(b)->kind != ScriptBlock::Act)
+            continue;
+        const int until = b + 1 < blocks.size() ? blocks.at(b + 1)->line : end;
+        int last = -1;
+        for (int c : calls)
+            if (reading.calls.at(c).line > blocks.at(b)->line && reading.calls.at(c).line < until)
+                last = -2; // a call among the commands: the goto is not the last word
+        for (int r = 0; r < reading.references.size(); ++r) {
+            const ScriptReference &reference = reading.references.at(r);
+            if (reference.line > blocks.at(b)->line && reference.line < until && reference.place == ScriptReference::Command)
+                last = r;
+        }
+        if (last >= 0)
+            route.reference = last;
+        break;
+    }
+    return route;
+}
+
+/// Whether the command of a line is GOTO.
+bool isGoto(const QByteArray &utf8, const QVector<ScriptLineSpan> &lines, int line)
+{
+    if (line < 0 || line >= lines.size())
+        return false;
+    QByteArray text = utf8.mid(lines.at(line).start, lines.at(line).length).trimmed();
+    if (text.startsWith('#')) // "#ACT goto @x"
+        text = text.mid(text.indexOf(' ') < 0 ? text.size() : text.indexOf(' ')).trimmed();
+    return text.left(5).toUpper() == "GOTO " || text.left(5).toUpper() == "GOTO\t";
+}
+
 } // namespace
+
+QString DialogueStop::shownName() const
+{
+    QStringList names;
+    for (const QString &p : passed)
+        names << p.section(QLatin1Char(' '), 0, 0);
+    names << name;
+    return names.join(QStringLiteral(" → "));
+}
 
 QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, int first, int end)
 {
     const QVector<ScriptLineSpan> lines = scriptLinesOf(utf8);
+    const ScriptReading reading = readScript(utf8);
     end = qMin(end, int(lines.size()));
     QVector<SayBlock> blocks;
     bool afterIf = false;
-    SayBlock *open = nullptr;
-    for (int i = qMax(first, 0); i < end; ++i) {
-        const char *data = utf8.constData() + lines.at(i).start;
-        const qsizetype length = lines.at(i).length;
-        QByteArray directive;
-        const ScriptLineKind kind = classifyScriptLine(data, length, &directive);
-        if (kind == ScriptLineKind::Section)
-            break;
-        if (kind == ScriptLineKind::Directive) {
-            open = nullptr;
-            if (directive == "IF") {
-                afterIf = true;
-            } else if (directive == "SAY" || directive == "ELSESAY") {
-                SayBlock block;
-                block.caption = directive == "ELSESAY" ? QStringLiteral("条件不成立")
-                                : afterIf             ? QStringLiteral("条件成立")
-                                                      : QStringLiteral("对话");
-                block.line = i;
-                blocks.append(block);
-                open = &blocks.last();
-            }
+    for (const ScriptBlock &block : reading.blocks) {
+        if (block.line < first || block.line >= end)
+            continue;
+        if (block.kind == ScriptBlock::If)
+            afterIf = true;
+        if (!block.isSay())
+            continue;
+        SayBlock say;
+        say.caption = block.kind == ScriptBlock::ElseSay ? QStringLiteral("条件不成立")
+                      : block.kind == ScriptBlock::Say && afterIf ? QStringLiteral("条件成立")
+                                                                  : QStringLiteral("对话");
+        say.line = block.line;
+        // To the next directive, label or brace: lines written directly after a label start at
+        // their first line, a "#SAY" block at its "#SAY".
+        for (int i = block.line; i < end; ++i) {
+            const char *data = utf8.constData() + lines.at(i).start;
+            const qsizetype length = lines.at(i).length;
+            const ScriptLineKind kind = classifyScriptLine(data, length);
+            if (i > block.line && (kind == ScriptLineKind::Directive || kind == ScriptLineKind::Section
+                                   || kind == ScriptLineKind::Brace))
+                break;
+            if (i > block.line)
+                say.text += QLatin1Char('\n');
+            say.text += QString::fromUtf8(data, length);
         }
-        if (open) {
-            if (!open->text.isEmpty() || i != open->line)
-                open->text += QLatin1Char('\n');
-            open->text += QString::fromUtf8(data, length);
-        }
-    }
-    for (SayBlock &block : blocks) {
         // Blank lines before the next section are no part of the dialogue.
         while (true) {
-            const qsizetype lastLine = block.text.lastIndexOf(QLatin1Char('\n'));
-            if (lastLine < 0 || !block.text.mid(lastLine + 1).trimmed().isEmpty())
+            const qsizetype lastLine = say.text.lastIndexOf(QLatin1Char('\n'));
+            if (lastLine < 0 || !say.text.mid(lastLine + 1).trimmed().isEmpty())
                 break;
-            block.text.truncate(lastLine);
+            say.text.truncate(lastLine);
         }
+        blocks.append(say);
     }
     // Two blocks of one kind tell themselves apart by number.
     for (int i = 0; i < blocks.size(); ++i) {
@@ -93,29 +162,83 @@ QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, int first, int end)
 
 DialogueStop DialogueWalker::follow(const QString &path, const QByteArray &utf8, const QString &label) const
 {
+    DialogueStop from;
+    from.path = path;
+    return follow(from, utf8, label);
+}
+
+DialogueStop DialogueWalker::follow(const DialogueStop &from, const QByteArray &utf8, const QString &label) const
+{
+    // The walk's own files: the text given for the stop's file, the others through the source;
+    // the callers of a block are the files the walk came through.
+    QHash<QString, QStringList> callersOf;
+    ScriptFileCache files(
+        [this, &from, &utf8](const QString &path, QByteArray &text) {
+            if (path == from.path) {
+                text = utf8;
+                return FileProblem::None;
+            }
+            return m_texts ? m_texts(path, text) : FileProblem::Missing;
+        },
+        [&callersOf](const QString &path) { return callersOf.value(path); });
+    std::shared_ptr<const Script> here = files.script(from.path);
+    if (!here)
+        return missing(from.path, label);
+    callersOf.insert(from.path, from.callers);
+
     const bool input = label.startsWith(QLatin1Char('@'));
     const QString tail = input ? label.mid(1) : label;
-    const ScriptReading reading = readScript(utf8);
-    const ScriptLabelTable table(reading);
-    const ScriptLabelTable::Target target = table.resolve(tail, input);
-    if (target.kind == ScriptLabelTable::Target::Section)
-        return stopOfSection(path, utf8, reading, target.index);
-    if (target.kind != ScriptLabelTable::Target::Call || path.isEmpty())
-        return missing(path, label);
-
-    // "#CALL [file] @label" brought the label in: it is the called file's section.
-    const ScriptCall &call = reading.calls.at(target.index);
-    const QString root = ScriptFolder::of(path);
-    const QString called = root.isEmpty() ? QString() : ScriptFolder(root).resolve(call.path);
-    QByteArray calledText;
-    if (called.isEmpty() || !m_texts || m_texts(called, calledText) != FileProblem::None)
-        return missing(path, label);
-    const ScriptReading calledReading = readScript(calledText);
-    const ScriptLabelTable calledTable(calledReading);
-    const ScriptLabelTable::Target there = calledTable.find(ScriptLabelTable::calledLabel(call));
-    if (there.kind != ScriptLabelTable::Target::Section)
-        return missing(called, label);
-    return stopOfSection(called, calledText, calledReading, there.index);
+    int block = here->table.blockAt(from.line);
+    int line = from.line;
+    QString name = label;
+    QStringList callers = from.callers;
+    QStringList passed;
+    QSet<QPair<QString, int>> seen;
+    LabelSite site = LabelResolver(here->file(), &files).resolve(tail, input, block, line);
+    for (int step = 0;; ++step) {
+        if (site.kind == LabelSite::Server || (site.kind != LabelSite::Section && site.kind != LabelSite::Called))
+            break;
+        if (site.kind == LabelSite::Called) {
+            DialogueStop stop = missing(site.file.path.isEmpty() ? here->path : site.file.path, name);
+            stop.passed = passed;
+            return stop;
+        }
+        // The stop's file, and the files its block runs in.
+        if (site.via == LabelSite::ThroughCall)
+            callers.prepend(here->path);
+        else if (site.via == LabelSite::Caller)
+            callers = callers.mid(callers.indexOf(site.file.path) + 1);
+        here = files.script(site.file.path);
+        if (!here)
+            return missing(site.file.path, name);
+        DialogueStop stop = stopOfSection(*here, site.section);
+        stop.callers = callers;
+        stop.passed = passed;
+        const QPair<QString, int> at(here->identity, site.section);
+        if (!stop.blocks.isEmpty() || step >= PassLimit || seen.contains(at))
+            return stop;
+        seen.insert(at);
+        // No dialogue: where the server goes on from here.
+        const Route route = routeOf(here->reading, site.section);
+        callersOf.insert(here->path, callers);
+        const LabelResolver resolver(here->file(), &files);
+        if (route.call >= 0) {
+            passed << stop.name + QStringLiteral(" #CALL");
+            site = resolver.callSite(route.call);
+            name = ScriptLabelTable::calledLabel(here->reading.calls.at(route.call));
+            continue;
+        }
+        const ScriptReference *go = route.reference >= 0 ? &here->reading.references.at(route.reference) : nullptr;
+        if (!go || !isGoto(here->utf8, here->lines, go->line))
+            return stop;
+        passed << stop.name + QStringLiteral(" GOTO");
+        site = resolver.resolve(*go);
+        name = (go->input ? QStringLiteral("@") : QString()) + go->plainName();
+    }
+    DialogueStop stop = missing(here->path, name);
+    stop.passed = passed;
+    stop.callers = callers;
+    return stop;
 }
 
 DialogueStop DialogueWalker::stopAt(const QString &path, const QByteArray &utf8, int line)
@@ -127,5 +250,9 @@ DialogueStop DialogueWalker::stopAt(const QString &path, const QByteArray &utf8,
         stop.path = path;
         return stop;
     }
-    return stopOfSection(path, utf8, reading, section);
+    Script script;
+    script.path = path;
+    script.utf8 = utf8;
+    script.reading = reading;
+    return stopOfSection(script, section);
 }

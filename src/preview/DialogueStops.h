@@ -1,7 +1,10 @@
 /** @file DialogueStops.h
  *  Where a choice of the dialogue leads, as the player walks it: the label the choice names, found
- *  as the server finds it (letter case aside, with arguments, through "#CALL" into another file of
- *  the script folder), and the "#SAY" and "#ELSESAY" blocks of that label's section. No widgets. */
+ *  as the server finds it (LabelResolver: letter case aside, with arguments, the choice's own
+ *  block first, through "#CALL" into a block of another file, back to the file that called the
+ *  block), and the dialogue of that label's section: its "#SAY" and "#ELSESAY" blocks and the lines
+ *  written directly after the label. A section without dialogue that the server routes on (its
+ *  "#ACT" ends in "GOTO @x", or it is a single "#CALL" line) is passed through. No widgets. */
 #pragma once
 
 #include "RegularFile.h"
@@ -14,9 +17,11 @@
 
 /// One dialogue block of a section: what the preview shows when it alone is selected.
 struct SayBlock {
-    QString caption; ///< "条件成立" (a #SAY after #IF), "条件不成立" (#ELSESAY), "对话" (a #SAY alone)
-    QString text;    ///< from its "#SAY" or "#ELSESAY" line to the next command or label, LF between lines
-    int line = 0;    ///< of its "#SAY" or "#ELSESAY" line, counted from 0
+    QString caption; ///< "条件成立" (a #SAY after #IF), "条件不成立" (#ELSESAY), "对话" (a #SAY alone, or
+                     ///< lines written directly after the label)
+    QString text;    ///< from its "#SAY" or "#ELSESAY" line (or its first line of dialogue) to the next
+                     ///< command or label, LF between lines
+    int line = 0;    ///< of its "#SAY" or "#ELSESAY" line, or its first line, counted from 0
     bool operator==(const SayBlock &o) const { return caption == o.caption && text == o.text && line == o.line; }
 };
 
@@ -27,7 +32,14 @@ struct DialogueStop {
     int line = -1;   ///< of the label line; -1 where the label was not found
     QVector<SayBlock> blocks;
     bool serverAnswered = false; ///< not in the script, answered by the server ("@exit", "@buy")
+    /// The labels passed through on the way, each with how it went on: "@领奖 #CALL", "@领奖励 GOTO".
+    QStringList passed;
+    /// The files the stop's block runs in, the nearest first: its references to labels of the
+    /// file that called it are looked for there.
+    QStringList callers;
     bool found() const { return line >= 0; }
+    /// The name as the walk's path shows it, with the labels passed through: "@领奖 → @领奖励 → @领完".
+    QString shownName() const;
 };
 
 /// The dialogue blocks of the lines [first, end) of a UTF-8 text (line ends LF, CR LF or CR).
@@ -41,9 +53,14 @@ public:
 
     explicit DialogueWalker(TextSource texts) : m_texts(std::move(texts)) {}
 
-    /// Where the choice label (what follows the "@" of "<text/@label>") leads from the file at
-    /// path whose text is utf8.
+    /// Where the choice label (what follows the "@" of "<text/@label>") leads from the stop where
+    /// it is written (its file's text is utf8).
+    DialogueStop follow(const DialogueStop &from, const QByteArray &utf8, const QString &label) const;
+    /// The same from a file without a stop (the choice read outside any section).
     DialogueStop follow(const QString &path, const QByteArray &utf8, const QString &label) const;
+
+    /// Labels passed through at most on one step of the walk.
+    static constexpr int PassLimit = 16;
 
     /// The stop of the section that holds line of a text: where a walk starts.
     static DialogueStop stopAt(const QString &path, const QByteArray &utf8, int line);

@@ -403,7 +403,10 @@ void ZorForm::followChoice(const QString &label)
     const DialogueWalker walker([this](const QString &file, QByteArray &utf8) { return textOf(file, utf8); });
     if (m_walk.size() == 1)
         m_openedText = m_text1->toPlainText();
-    m_walk.append({walker.follow(path, text, label), 0});
+    // The choice is read where it stands: its block, and the files that block runs in.
+    DialogueStop from = here;
+    from.path = path;
+    m_walk.append({walker.follow(from, text, label), 0});
     showWalkStep();
 }
 
@@ -420,7 +423,7 @@ void ZorForm::showWalkStep()
     const WalkStep &step = m_walk.last();
     QStringList names;
     for (const WalkStep &s : m_walk)
-        names << (s.stop.name.isEmpty() ? QStringLiteral("选区") : s.stop.name);
+        names << (s.stop.name.isEmpty() ? QStringLiteral("选区") : s.stop.shownName());
     // A walk longer than its line keeps its end, the label shown now; the tip holds it whole.
     const QString walk = names.join(QStringLiteral(" › "));
     m_crumbs->setText(m_crumbs->fontMetrics().elidedText(walk, Qt::ElideLeft, m_crumbs->contentsRect().width()));

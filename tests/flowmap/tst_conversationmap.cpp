@@ -4,11 +4,13 @@
  *  Graphviz's dot in a child process, every arrow drawn in its own edge's style, clicks on its
  *  boxes, the stop button and closing ending the child, a large script shown around the caret's
  *  label, and saving the picture. */
+#include "BlockFixture.h"
 #include "ConversationGraph.h"
 #include "ConversationMapView.h"
 #include "ConversationMapWindow.h"
 #include "GraphDot.h"
 #include "GraphvizJob.h"
+#include "ScriptFileCache.h"
 #include "ScriptReader.h"
 #include "UserPrompt.h"
 
@@ -102,6 +104,7 @@ class tst_ConversationMap : public QObject
 private slots:
     void initTestCase();
     void graphOfAScript();
+    void graphOfCalledBlocks();
     void laidOutAndClicked();
     void everyArrowDrawnInItsEdgesStyle();
     void stopAndCloseEndTheChild_data();
@@ -139,6 +142,39 @@ void tst_ConversationMap::graphOfAScript()
     QVERIFY(dot.contains("n6 [label=\"@Exit\\n服务器处理\""));
     QVERIFY(dot.contains("n0 -> n6 [color=\"#a07a10\", kind=choice]"));
     QVERIFY(dot.contains("n2 -> n1 [color=\"#3060c0\", style=dashed, kind=goto]"));
+}
+
+void tst_ConversationMap::graphOfCalledBlocks()
+{
+    // The block fixture's called file, its merchant calling two of its blocks: each block's
+    // "@下一步" leads to its own, "@main" to the merchant's, the block nobody calls finds none.
+    const QString envir = BlockFixture::envir();
+    const QString merchant = envir + QLatin1Char('/') + QString::fromUtf8(BlockFixture::Merchant);
+    const QString quests = envir + QLatin1Char('/') + QString::fromUtf8(BlockFixture::Quests);
+    const ScriptFileCache around(ScriptTexts(), [&merchant, &quests](const QString &path) {
+        return path == quests ? QStringList{merchant} : QStringList();
+    });
+    const QByteArray utf8 = BlockFixture::utf8Of(quests);
+    const ConversationGraph g = BuildConversationGraph(readScript(utf8), utf8, quests, &around);
+    QStringList edges;
+    for (const MapEdge &e : g.edges)
+        edges << QStringLiteral("%1:%2>%3:%4").arg(g.nodes.at(e.from).name).arg(g.nodes.at(e.from).line + 1)
+                     .arg(g.nodes.at(e.to).boxText().replace(QLatin1Char('\n'), QLatin1Char(' '))).arg(g.nodes.at(e.to).line + 1);
+    QCOMPARE(edges, (QStringList{"@任务一:2>@下一步:6", "@任务一:2>@main 商人.txt:0", "@下一步:6>@main 商人.txt:0",
+                                 "@任务二:10>@下一步:17", "@任务二的第二段:14>@下一步:17", "@下一步:17>@main 商人.txt:0",
+                                 "@任务三:21>@下一步:24", "@任务三:21>未找到 @main:0"}));
+
+    // The merchant: a label of a called block is that block's box, not a missing one; its header,
+    // a help text and a message's text draw nothing.
+    const QByteArray text = BlockFixture::utf8Of(merchant);
+    const ConversationGraph m = BuildConversationGraph(readScript(text), text, merchant, &around);
+    QStringList boxes;
+    for (const MapNode &n : m.nodes)
+        if (n.kind != MapNode::Label)
+            boxes << n.boxText().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QCOMPARE(boxes, (QStringList{"@任务一 \\任务\\任务.txt", "@任务二 \\任务\\任务.txt", "@领奖励 \\任务\\领奖.txt",
+                                 "@buy 服务器处理", "@sell 服务器处理", "@exit 服务器处理", "@任务二的第二段 任务.txt",
+                                 "未找到 @没有的标签"}));
 }
 
 void tst_ConversationMap::laidOutAndClicked()

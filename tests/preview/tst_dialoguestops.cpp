@@ -2,6 +2,7 @@
  *  Where a choice leads as the player walks the dialogue: labels found letter case aside, with
  *  arguments, through "#CALL" into another file of the script folder, or not at all; and the
  *  dialogue blocks of a section with their captions. */
+#include "BlockFixture.h"
 #include "DialogueStops.h"
 #include "ScriptFileText.h"
 
@@ -63,6 +64,8 @@ private slots:
     void follows();
     void blocksOfASection();
     void startsAtTheSectionOfALine();
+    void walksWhereTheServerRoutes_data();
+    void walksWhereTheServerRoutes();
 
 private:
     QTemporaryDir m_dir;
@@ -139,9 +142,56 @@ void tst_DialogueStops::blocksOfASection()
 
 void tst_DialogueStops::startsAtTheSectionOfALine()
 {
+    // Dialogue written directly after a label is the section's dialogue, shown without a "#SAY".
+    const QByteArray prize = BlockFixture::utf8Of(BlockFixture::envir() + QLatin1Char('/') + QString::fromUtf8(BlockFixture::Prize));
+    const DialogueStop done = DialogueWalker::stopAt(QStringLiteral("领奖.txt"), prize, 6);
+    QCOMPARE(done.name, QStringLiteral("@领完"));
+    QCOMPARE(done.blocks.size(), 1);
+    QCOMPARE(done.blocks.first().caption, QStringLiteral("对话"));
+    QCOMPARE(done.blocks.first().text, QStringLiteral("奖品已经发给你了。 <返回/@main>"));
     QCOMPARE(DialogueWalker::stopAt(m_npc, QByteArray(NpcScript), 5).name, QStringLiteral("@main"));
     QCOMPARE(DialogueWalker::stopAt(m_npc, QByteArray(NpcScript), 15).name, QStringLiteral("@buy"));
     QVERIFY(!DialogueWalker::stopAt(QString(), QByteArray("#SAY\r\nx\r\n"), 1).found());
+}
+
+void tst_DialogueStops::walksWhereTheServerRoutes_data()
+{
+    // From the merchant's "[@main]" of the block fixture, choice by choice.
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QString>("stop"); // the path shown, where it is, and its dialogue's captions
+    QTest::newRow("the merchant's dialogue without #SAY") << QStringList() << "@main Market_Def/商人.txt:4 对话";
+    QTest::newRow("into a called block") << QStringList{"任务一"} << "@任务一 QuestDiary/任务/任务.txt:2 对话";
+    QTest::newRow("the block's own label, not another block's") << QStringList{"任务一", "下一步"}
+                                                                << "@下一步 QuestDiary/任务/任务.txt:6 对话";
+    QTest::newRow("back to the caller's label") << QStringList{"任务一", "main"} << "@main Market_Def/商人.txt:4 对话";
+    QTest::newRow("an #ACT ending in GOTO into a block's second label") << QStringList{"问路"}
+        << "@问路 → @任务二的第二段 QuestDiary/任务/任务.txt:14 对话";
+    QTest::newRow("a single #CALL, then a GOTO, to dialogue without #SAY") << QStringList{"领奖"}
+        << "@领奖 → @领奖励 → @领完 QuestDiary/任务/领奖.txt:6 对话";
+    QTest::newRow("from there back to the merchant") << QStringList{"领奖", "main"} << "@main Market_Def/商人.txt:4 对话";
+    QTest::newRow("a block's GOTO to its caller's label") << QStringList{"问路", "下一步"}
+                                                          << "@下一步 → @main Market_Def/商人.txt:4 对话";
+}
+
+void tst_DialogueStops::walksWhereTheServerRoutes()
+{
+    QFETCH(QStringList, choices);
+    QFETCH(QString, stop);
+    const QString envir = BlockFixture::envir();
+    const DialogueWalker walker([](const QString &path, QByteArray &utf8) { return readScriptFile(path, utf8); });
+    const QString merchant = envir + QLatin1Char('/') + QString::fromUtf8(BlockFixture::Merchant);
+    DialogueStop here = DialogueWalker::stopAt(merchant, BlockFixture::utf8Of(merchant), 4);
+    for (const QString &choice : choices) {
+        QByteArray utf8;
+        QCOMPARE(readScriptFile(here.path, utf8), FileProblem::None);
+        here = walker.follow(here, utf8, choice);
+    }
+    QStringList captions;
+    for (const SayBlock &block : here.blocks)
+        captions << block.caption;
+    QCOMPARE(QStringLiteral("%1 %2:%3 %4").arg(here.shownName(), QDir(envir).relativeFilePath(here.path)).arg(here.line + 1)
+                 .arg(captions.join(QLatin1Char(','))),
+             stop);
 }
 
 QTEST_GUILESS_MAIN(tst_DialogueStops)
