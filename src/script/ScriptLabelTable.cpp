@@ -13,6 +13,7 @@ void ScriptLabelTable::build(const ScriptReading &reading)
     m_openers.clear();
     m_sections.clear();
     m_blocks.clear();
+    m_blocksDone = 0;
     m_calls = 0;
     update(reading);
 }
@@ -31,7 +32,13 @@ const LabelIndex *ScriptLabelTable::scopeOf(int block) const
 
 void ScriptLabelTable::update(const ScriptReading &reading)
 {
-    m_blocks = reading.labelBlocks;
+    // Blocks closed at the last update stay as they were; the one being read may have grown.
+    m_blocks.resize(m_blocksDone);
+    for (qsizetype b = m_blocksDone; b < reading.labelBlocks.size(); ++b) {
+        m_blocks.append(reading.labelBlocks.at(b));
+        if (m_blocksDone == b && reading.labelBlocks.at(b).sectionEnd >= 0)
+            ++m_blocksDone;
+    }
     // A label whose "{" may still come is left for the next update: its block is not known yet.
     qsizetype ready = reading.sections.size();
     if (reading.state.blockCandidate >= 0 && reading.state.blockCandidate == ready - 1)

@@ -68,5 +68,6 @@ private:
     LabelIndex m_openers;  ///< the labels that open blocks
     QVector<ScriptSection> m_sections;
     QVector<ScriptLabelBlock> m_blocks;
+    qsizetype m_blocksDone = 0; ///< blocks closed (their sections known) when last updated
     int m_calls = 0;
 };

@@ -886,6 +886,24 @@ void tst_ScriptReading::labelBlocks()
         if (block.closeLine >= 0)
             QCOMPARE(reading.sectionEnd(block.sectionEnd - 1), block.closeLine);
     }
+    // A table that grows with a text fed in small pieces (as the outline reads) answers the same:
+    // a label whose "{" is still to come is not taken before its block is known.
+    const QByteArray utf8 = lines.join(QLatin1String("\r\n")).toUtf8();
+    for (int piece = 1; piece <= 5; piece += 2) {
+        ScriptReader reader;
+        ScriptLabelTable grown;
+        for (qsizetype at = 0; at < utf8.size(); at += piece) {
+            reader.feed(utf8.constData() + at, qMin<qsizetype>(piece, utf8.size() - at));
+            grown.update(reader.reading());
+        }
+        reader.finish();
+        grown.update(reader.reading());
+        QCOMPARE(grown.blocks(), reading.labelBlocks);
+        for (const ScriptReference &reference : reading.references) {
+            QCOMPARE(grown.resolve(reference).kind, table.resolve(reference).kind);
+            QCOMPARE(grown.resolve(reference).index, table.resolve(reference).index);
+        }
+    }
 }
 
 void tst_ScriptReading::fixtureReferencesLeadWhereTheServerGoes_data()
