@@ -61,7 +61,7 @@ ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &readi
     : m_path(path)
     , m_labels(reading)
     , m_calls(reading.calls)
-    , m_wrapped(!reading.braceLines.isEmpty())
+    , m_wrapped(!reading.braceLines.isEmpty() && reading.labelBlocks.isEmpty())
 {
     const QVector<int> first = firstOfNames(reading);
     checkDoubledLabels(reading, first);
@@ -169,9 +169,9 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
         for (const ScriptReference &reference : m_unresolved) {
             if (resolver.resolve(reference).isFound())
                 continue;
-            // A file written to be called refers to its callers' labels; where none is found, its
-            // caller may be anywhere.
-            if (m_wrapped && resolver.callerCount(reference) == 0)
+            // A block, like a file written to be called, refers to its callers' labels; where none
+            // is found, its caller may be anywhere. An NPC's own lines beside a block are its own.
+            if ((reference.block >= 0 || m_wrapped) && resolver.callerCount(reference) == 0)
                 continue;
             const QStringView name = QStringView(reference.tail).left(reference.plainNameLength());
             QString message;

@@ -357,6 +357,8 @@ FileProblem OpenRegularFile(const QString &path, QFile &file)
     return FileProblem::None;
 }
 
+bool MayWriteFile(const QString &path) { return ::access(FileNameBytes(path).constData(), W_OK) == 0; }
+
 FileProblem ReadRegularFile(const QString &path, QByteArray &bytes)
 {
     QFile file;

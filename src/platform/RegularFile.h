@@ -68,6 +68,8 @@ struct FileWriteResult
 /// SaveJournal.h), so a kill at any moment leaves the whole old or the whole new file
 /// recoverable. A file that is not regular is never written.
 FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes);
+/// Whether the user may write the file at path (a name in any bytes, see FileName.h).
+bool MayWriteFile(const QString &path);
 
 /// Where a save stands, for a test that acts as another program between two steps.
 enum class SaveStep {

@@ -8,7 +8,6 @@
 #include "ScriptReader.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -110,7 +109,7 @@ LabelRenamePlan planLabelRename(const LabelReferenceResult &found, const QString
             const FileProblem read = ReadRegularFile(path, file.bytes);
             if (read != FileProblem::None)
                 return refuse(QStringLiteral("无法读取 %1（%2）。").arg(shown(path), DescribeFileProblem(read, false)));
-            if (!QFileInfo(path).isWritable())
+            if (!MayWriteFile(path))
                 return refuse(QStringLiteral("%1 是只读文件，无法更改。").arg(shown(path)));
             file.utf8 = scriptTextOf(file.bytes, &file.encoding);
         }

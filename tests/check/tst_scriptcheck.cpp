@@ -124,6 +124,8 @@ void tst_ScriptCheck::findings_data()
     // Another block's label is not the block's own: the callers it is unknown to may define it.
     row("another block's label", {"[@一]", "{", "<去/@下一步>", "[@下一步]", "}", "[@二]", "{", "#ACT", "goto @下一步", "}"});
     row("a label of a block from outside blocks", {"[@main]", "#ACT", "goto @QUEST1", "[@quest1]", "{", "#ACT", "goto @main", "}"});
+    row("an NPC's own fault beside a block", {"[@main]", "#ACT", "goto @nowhere", "[@q]", "{", "#ACT", "goto @main", "}"},
+        {"3: 错误: 未定义的标签 @nowhere"});
     // What real scripts write that names no label.
     row("a merchant's header", {"(@buy @sell @repair @s_repair @storage @getback)", "(@@sendmsg @@offlinemsg)", "[@main]",
         "#SAY", "<买/@buy>"});
