@@ -58,7 +58,8 @@ bool HeldKeyGuard::eventFilter(QObject *watched, QEvent *event)
         m_settle.start();
         return !atOrigin;
     }
-    if (m_pressTime != 0 && key->timestamp() == m_pressTime)
+    // A flagged repeat is never the press that clicked, even within the same millisecond.
+    if (!key->isAutoRepeat() && m_pressTime != 0 && key->timestamp() == m_pressTime)
         return false; // the press that clicked, on its way
     if (isRepeat(key)) {
         m_settle.stop();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -349,6 +350,25 @@ private slots:
         QVERIFY(b->IsPressed());
         b->clearFocus();
         QVERIFY(!b->IsPressed() && !b->IsFocused());
+    }
+
+    void aRepeatSharingTheClicksTimeStampIsARepeat()
+    {
+        // The click closes the window at once; the held key's first repeat may carry the same time
+        // stamp (in milliseconds) as the press that clicked, and still must not type elsewhere.
+        Host host;
+        host.button->setFocus();
+        QLineEdit elsewhere;
+        auto send = [](QWidget *to, QEvent::Type type, bool autoRepeat) {
+            QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+            event.setTimestamp(5000);
+            QApplication::sendEvent(to, &event);
+        };
+        send(host.button, QEvent::KeyPress, false);
+        send(&elsewhere, QEvent::KeyPress, true);
+        send(&elsewhere, QEvent::KeyPress, true);
+        QCOMPARE(elsewhere.text(), QString());
+        send(host.button, QEvent::KeyRelease, false);
     }
 
     void accessKeysOfTheHost()
