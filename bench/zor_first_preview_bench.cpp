@@ -1,26 +1,20 @@
 /** @file zor_first_preview_bench.cpp
- *  How long the first dialogue preview of a session takes, from the request until the page shows
- *  the selection, each run in a fresh process started as the program starts. Built twice: as the
- *  program does it (the preview's library loaded on that first request) and, for comparison, with
- *  the preview linked into the executable (its libraries mapped at start). Prints the median. */
+ *  How long a dialogue preview takes from the request until the dialogue box is painted with the
+ *  selection's text: the first of a session, each in a fresh process started as the program starts,
+ *  and a second one in the same process. Prints the medians and the process's peak memory. */
 #include "BenchHelpers.h"
+#include "DialogueBox.h"
 #include "Module1.h"
-#include "PreviewEngineStart.h"
-#include "PreviewHost.h"
-#include "UserPrompt.h"
-
-#ifdef ZOR_PREVIEW_LINKED
+#include "PreviewSelection.h"
+#include "ProcessMemory.h"
 #include "ZorForm.h"
-#endif
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QPlainTextEdit>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,41 +32,73 @@ public:
     void replaceSelection(const QString &) override {}
 };
 
-// One first preview in this process: milliseconds until the library is in, and until the page shows.
+// Ends loop once the box has been painted after the form's first render.
+class PaintedWithText : public QObject
+{
+public:
+    PaintedWithText(ZorForm *form, QEventLoop *loop) : m_form(form), m_loop(loop)
+    {
+        form->WebBrowser1()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Looked at once the paint is done and the event loop is free again.
+        if (event->type() == QEvent::Paint && m_form->RenderCount() > 0)
+            QTimer::singleShot(0, m_loop, &QEventLoop::quit);
+        return false;
+    }
+
+private:
+    ZorForm *m_form;
+    QEventLoop *m_loop;
+};
+
+struct Shown {
+    double made = 0;    ///< the window made
+    double painted = 0; ///< the box painted with the selection's text
+};
+
+Shown previewOnce(const QString &folder, PreviewSelection *selection)
+{
+    Shown shown;
+    QElapsedTimer clock;
+    clock.start();
+    auto form = std::make_unique<ZorForm>(selection, nullptr, folder);
+    shown.made = clock.nsecsElapsed() / 1e6;
+    QEventLoop loop;
+    PaintedWithText painted(form.get(), &loop);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    form->show();
+    loop.exec();
+    shown.painted = form->RenderCount() > 0 ? clock.nsecsElapsed() / 1e6 : -1;
+    return shown;
+}
+
+// One process: the first preview, then a second; milliseconds and the peak resident megabytes.
 int runOnce(int argc, char *argv[])
 {
     QTemporaryDir home;
     BenchHelpers::isolateHome(home.path());
-    PreviewEngineStart previewEngine;
     QApplication app(argc, argv);
-    previewEngine.applicationCreated();
     QTemporaryDir program;
     DeployCarriedFiles(CarriedFiles(), program.path());
     FixedSelection selection;
-
-    QElapsedTimer clock;
-    clock.start();
-#ifdef ZOR_PREVIEW_LINKED
-    auto form = std::make_unique<ZorForm>(&selection, nullptr, program.filePath(QStringLiteral("TEMP")));
-#else
-    QString error;
-    // The library is built beside the program, not beside the benchmarks.
-    QCoreApplication::addLibraryPath(QStringLiteral(ZOR_PROGRAM_DIR));
-    PreviewHost *host = LoadPreviewHost(&error);
-    if (!host) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const QString folder = program.filePath(QStringLiteral("TEMP"));
+    const Shown first = previewOnce(folder, &selection);
+    const Shown second = previewOnce(folder, &selection);
+    if (first.painted < 0 || second.painted < 0)
         return 1;
-    }
-    std::unique_ptr<QDialog> form(host->createPreview(&selection, PreviewWalkHost(), &UserPrompt::current(), nullptr,
-                                                      program.filePath(QStringLiteral("TEMP"))));
-#endif
-    const double made = clock.nsecsElapsed() / 1e6;
-    form->show();
-    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
-    if (!QTest::qWaitFor([text] { return !text->toPlainText().isEmpty(); }, 60000))
-        return 1;
-    std::printf("%.1f %.1f\n", made, clock.nsecsElapsed() / 1e6);
+    std::printf("%.1f %.1f %.1f %.1f %.1f\n", first.made, first.painted, second.made, second.painted,
+                ProcessMemory::peakResident() / 1048576.0);
     return 0;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 } // namespace
@@ -85,7 +111,7 @@ int main(int argc, char *argv[])
 
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     QCoreApplication app(argc, argv);
-    QList<double> made, shown;
+    QList<QList<double>> figures(5);
     for (int i = 0; i < runs; ++i) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once")});
@@ -93,19 +119,18 @@ int main(int argc, char *argv[])
             std::printf("a run failed: %s\n", child.readAllStandardError().constData());
             return 1;
         }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        made << figures.value(0).toDouble();
-        shown << figures.value(1).toDouble();
+        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+        for (int f = 0; f < figures.size(); ++f)
+            figures[f] << values.value(f).toDouble();
     }
-    std::sort(made.begin(), made.end());
-    std::sort(shown.begin(), shown.end());
-#ifdef ZOR_PREVIEW_LINKED
-    const char *how = "preview linked into the executable";
-#else
-    const char *how = "preview library loaded on first use";
-#endif
-    std::printf("first preview, %s, median of %d fresh processes:\n", how, runs);
-    std::printf("  window made (library loaded, engine classes created): %7.1f ms\n", made.at(runs / 2));
-    std::printf("  until the page shows the selection:                   %7.1f ms\n", shown.at(runs / 2));
+    auto row = [](const char *label, double ms) {
+        std::printf("  %-44s %7.1f ms  target <= 100 ms  %s\n", label, ms, ms <= 100 ? "PASS" : "MISS");
+    };
+    std::printf("dialogue preview, median of %d fresh processes:\n", runs);
+    std::printf("  first preview:  window made %.1f ms\n", median(figures.at(0)));
+    row("first preview: request to box painted", median(figures.at(1)));
+    std::printf("  second preview: window made %.1f ms\n", median(figures.at(2)));
+    row("second preview: request to box painted", median(figures.at(3)));
+    std::printf("  peak memory of the process: %.1f MB\n", median(figures.at(4)));
     return 0;
 }

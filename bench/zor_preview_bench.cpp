@@ -4,7 +4,6 @@
  *  keystroke to its glyph painted in the script box and to the page updated. Prints times and
  *  their ratios to the targets; not a test. */
 #include "BenchHelpers.h"
-#include "PreviewEngineStart.h"
 #include "SayConversion.h"
 #include "ZorForm.h"
 #include "Module1.h"
@@ -15,8 +14,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,10 +122,7 @@ int main(int argc, char *argv[])
     BenchHelpers::headlessUnlessSet();
     QTemporaryDir home;
     BenchHelpers::isolateHome(home.path());
-    // The engine starts as the program starts it.
-    PreviewEngineStart previewEngine;
     QApplication app(argc, argv);
-    previewEngine.applicationCreated();
 
     std::printf("zor_preview_bench: the \"#SAY\" conversion, best of %d runs\n", Runs);
     struct Case {

@@ -18,7 +18,7 @@ function(zor_add_test name)
         set(ARG_TIMEOUT 120)
     endif()
     # Each test has its own state folder, so that no journal or recovery copy reaches the real one.
-    set(env "QTWEBENGINE_DISABLE_SANDBOX=1" "XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.state")
+    set(env "XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.state")
     if(NOT ARG_NO_OFFSCREEN)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()

@@ -5,7 +5,7 @@ PACKAGES=(
   cmake g++ make pkg-config python3
   qt6-base-dev libgl-dev
   libqscintilla2-qt6-dev
-  qt6-webengine-dev qt6-declarative-dev qt6-multimedia-dev
+  qt6-multimedia-dev
   zlib1g-dev
   libglib2.0-dev
   xvfb xauth x11-apps imagemagick

@@ -4,7 +4,6 @@
 #include "CheckCommand.h"
 #include "FileName.h"
 #include "Module1.h"
-#include "PreviewEngineStart.h"
 #include "QtChineseTexts.h"
 #include "SingleInstance.h"
 #include "frmMain.h"
@@ -21,9 +20,7 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return CheckCommand::run(argc, argv);
     }
-    PreviewEngineStart previewEngine;
     QApplication app(argc, argv);
-    previewEngine.applicationCreated();
     QApplication::setApplicationName(QStringLiteral("ZorEditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
     InstallQtChineseTexts(app);

@@ -13,8 +13,6 @@
 #include "LastSession.h"
 #include "InterruptedSaves.h"
 #include "ModalWatch.h"
-#include "PreviewHost.h"
-#include "PreviewSandbox.h"
 #include "ProgramFolder.h"
 #include "RecoveryStore.h"
 #include "RegularFile.h"
@@ -27,6 +25,7 @@
 #include "TxtAssociation.h"
 #include "UserGuide.h"
 #include "UserPrompt.h"
+#include "ZorForm.h"
 #include "ConversationTools.h"
 #include "clsScintilla.h"
 #include "frmDoc.h"
@@ -1068,21 +1067,10 @@ bool frmMain::Preview()
     frmDoc *doc = ActiveForm();
     const QString selected = doc ? doc->sciMain->SelText().toLower() : QString();
     if (selected.size() > 4 && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay")))) {
-        if (!PreviewEngineMayStart(UserPrompt::current(), RunningAsRoot()))
-            return false;
-        // The preview's library loads now, the first time it is asked for.
-        QString error;
-        PreviewHost *host = LoadPreviewHost(&error);
-        if (!host) {
-            UserPrompt::current().message(QStringLiteral("无法载入模拟显示组件，请检查程序是否完整安装。\n") + error,
-                                          QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
-            return false;
-        }
         EditorSelection selection(doc->sciMain);
-        const std::unique_ptr<QDialog> form(host->createPreview(&selection, m_conversation->walkHost(doc),
-                                                                &UserPrompt::current(), this,
-                                                                ProgramFolder() + QStringLiteral("/TEMP")));
-        form->exec();
+        ZorForm form(&selection, this, ProgramFolder() + QStringLiteral("/TEMP"));
+        form.SetWalkHost(m_conversation->walkHost(doc));
+        form.exec();
         // The window system need not give the keyboard back to this window when the preview
         // closes, and the document to type in may be another one now (a label the walk showed).
         activateWindow();

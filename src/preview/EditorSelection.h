@@ -2,7 +2,7 @@
  *  A document editor's selection as the preview works on it. */
 #pragma once
 
-#include "PreviewHost.h"
+#include "PreviewSelection.h"
 
 class clsScintilla;
 

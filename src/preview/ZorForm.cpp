@@ -2,13 +2,10 @@
  *  The dialogue preview window. */
 #include "ZorForm.h"
 
-#include "ChineseFace.h"
 #include "DButton.h"
+#include "DialogueBox.h"
 #include "MarkupFragments.h"
-#include "PreviewHost.h"
-#include "PreviewPage.h"
-#include "PreviewRequestGuard.h"
-#include "PreviewScheme.h"
+#include "PreviewSelection.h"
 #include "ProgramFolder.h"
 #include "SayConversion.h"
 #include "ScriptFileText.h"
@@ -19,18 +16,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabBar>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineView>
 
 namespace {
 
@@ -80,13 +71,6 @@ QPixmap drawCross()
     return pixmap;
 }
 
-QString jsString(const QString &text)
-{
-    // A JSON array of one string is a valid script literal with every character escaped.
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json) + QStringLiteral("[0]");
-}
-
 // Spaces only, as the editor's own trimming does; line breaks at the ends stay.
 QString trimBlanks(const QString &text)
 {
@@ -117,20 +101,10 @@ ZorForm::ZorForm(PreviewSelection *selection, QWidget *parent, const QString &fo
     : QDialog(parent), m_selection(selection),
       m_folder(folder.isEmpty() ? ProgramFolder() + QStringLiteral("/TEMP") : folder)
 {
-    RegisterPreviewScheme();
     setWindowTitle(QStringLiteral("#Say段脚本模拟显示"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twips(14640), twips(6600));
-
-    // A profile of its own, kept in memory: the scheme handler and the request guard apply to
-    // this page only.
-    m_profile = new QWebEngineProfile(this);
-    m_handler = new PreviewSchemeHandler(m_folder, this);
-    m_guard = new PreviewRequestGuard(this);
-    m_profile->installUrlSchemeHandler(PreviewSchemeName, m_handler);
-    m_profile->setUrlRequestInterceptor(m_guard);
-    m_page = new PreviewPage(m_profile);
 
     m_image1 = new QFrame(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -139,11 +113,8 @@ ZorForm::ZorForm(PreviewSelection *selection, QWidget *parent, const QString &fo
     m_image1->setAutoFillBackground(true);
     m_image1->setBackgroundRole(QPalette::Window);
 
-    m_webBrowser1 = new QWebEngineView(m_image1);
+    m_webBrowser1 = new DialogueBox(m_folder, m_image1);
     m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    m_webBrowser1->setPage(m_page);
-    m_webBrowser1->setContextMenuPolicy(Qt::NoContextMenu);
-    m_webBrowser1->setFocusPolicy(Qt::NoFocus);
 
     m_frame1 = new QGroupBox(QStringLiteral("脚本区"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
@@ -204,7 +175,7 @@ ZorForm::ZorForm(PreviewSelection *selection, QWidget *parent, const QString &fo
     setTabOrder(m_showInEditor, m_blockTabs);
     m_text1->setFocus();
 
-    // Typing never waits for the page: a change only asks for a render, which runs when none is
+    // Typing never waits for the box: a change only asks for a render, which runs when none is
     // in flight, with the text as it is then.
     m_renderTimer.setSingleShot(true);
     m_renderTimer.setInterval(0);
@@ -212,14 +183,13 @@ ZorForm::ZorForm(PreviewSelection *selection, QWidget *parent, const QString &fo
     m_conversion = new QFutureWatcher<QString>(this);
     connect(m_conversion, &QFutureWatcher<QString>::finished, this, [this] { showConverted(m_conversion->result()); });
 
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) { WebBrowser1_DocumentComplete(m_page->url()); });
     connect(m_text1, &QPlainTextEdit::textChanged, this, [this] { Text1_Change(); });
     connect(m_command1, &DButton::Click, this, [this] { Command1_Click(); });
     connect(m_command3, &DButton::Click, this, [this] { Command3_Click(); });
     connect(m_back, &DButton::Click, this, [this] { goBack(); });
     connect(m_showInEditor, &DButton::Click, this, [this] { showInEditor(); });
     connect(m_blockTabs, &QTabBar::currentChanged, this, [this](int index) { showBlock(index); });
-    connect(m_page, &PreviewPage::choiceFollowed, this, [this](const QString &label) { followChoice(label); });
+    connect(m_webBrowser1, &DialogueBox::choiceFollowed, this, [this](const QString &label) { followChoice(label); });
 
     Form_Load();
 }
@@ -227,16 +197,15 @@ ZorForm::ZorForm(PreviewSelection *selection, QWidget *parent, const QString &fo
 ZorForm::~ZorForm()
 {
     m_closing = true;
-    // The view and the page go before the profile they were made with.
-    delete m_webBrowser1;
-    delete m_page;
 }
 
 void ZorForm::Form_Load()
 {
-    m_page->open(PreviewUrl(QStringLiteral("tmp.htm")));
-    // Two pixels of the browser on every side lie outside Image1 and are clipped by it.
+    // Two pixels of the box on every side lie outside Image1 and are clipped by it.
     m_webBrowser1->setGeometry(-twips(30), -twips(30), m_image1->width() + twips(60), m_image1->height() + twips(60));
+    // The box read its page files as it was made; the selection comes in once the window runs, as
+    // it did when a page loaded.
+    QTimer::singleShot(0, this, [this] { WebBrowser1_DocumentComplete(); });
 }
 
 void ZorForm::showEvent(QShowEvent *event)
@@ -252,30 +221,10 @@ void ZorForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void ZorForm::runInPage(const QString &script)
+void ZorForm::WebBrowser1_DocumentComplete()
 {
-    // The program's own script runs apart from the page's, so nothing the rendered text defines
-    // can stand in for what it calls.
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
-}
-
-void ZorForm::WebBrowser1_DocumentComplete(const QUrl &url)
-{
-    // A failed load still completes, so the selection always reaches the script box.
-    if (m_showing || url.toString().size() < 9)
+    if (m_showing || m_closing)
         return;
-    runInPage(QStringLiteral("if (document.body) { document.body.setAttribute('scroll', 'no');"
-                             " document.body.style.overflow = 'hidden'; }"));
-    // "宋体" where the system has it, else the system's own Simplified Chinese face.
-    runInPage(QStringLiteral("document.documentElement.style.setProperty('--zor-face', ")
-              + jsString(CssFontFamily(SystemChineseFace())) + QStringLiteral(");"));
-    // A click on a choice is the program's: the page asks for it as an address of its own, which
-    // the page refuses and hands over.
-    runInPage(QStringLiteral(
-        "document.addEventListener('click', function (e) {"
-        " var a = e.target && e.target.closest ? e.target.closest('a[data-label]') : null;"
-        " if (!a) return; e.preventDefault();"
-        " location.href = 'zorpreview://page/walk?label=' + encodeURIComponent(a.getAttribute('data-label')); }, true);"));
     QString selection = m_selection ? m_selection->selectedText() : QString();
     m_lineEnd = lineEndOf(selection, m_selection);
     selection.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -326,17 +275,8 @@ void ZorForm::showConverted(const QString &html)
 {
     if (m_closing)
         return;
-    // Reading the element's height makes the page lay out before it answers, so the answer
-    // means the new text is on the page and the next render may go.
-    QPointer<ZorForm> self(this);
-    m_page->runJavaScript(
-        QStringLiteral("(function (html) { var e = document.getElementById('tt'); if (!e) return 0;"
-                       " e.innerHTML = html; return e.offsetHeight; })(")
-            + jsString(html) + QStringLiteral(");"),
-        QWebEngineScript::ApplicationWorld, [self](const QVariant &) {
-            if (self)
-                self->renderDone();
-        });
+    m_webBrowser1->ShowDialogue(html);
+    renderDone();
 }
 
 void ZorForm::renderDone()

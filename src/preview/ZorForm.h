@@ -14,16 +14,12 @@ template <typename T>
 class QFutureWatcher;
 
 class DButton;
-class PreviewPage;
-class PreviewRequestGuard;
-class PreviewSchemeHandler;
+class DialogueBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QTabBar;
 class QPlainTextEdit;
-class QWebEngineProfile;
-class QWebEngineView;
 class PreviewSelection;
 
 class ZorForm : public QDialog
@@ -43,7 +39,8 @@ public:
 
     // The controls, for the host and tests.
     QFrame *Image1() const { return m_image1; }
-    QWebEngineView *WebBrowser1() const { return m_webBrowser1; }
+    /// The dialogue box, where the design has its browser control.
+    DialogueBox *WebBrowser1() const { return m_webBrowser1; }
     QGroupBox *Frame1() const { return m_frame1; }
     QPlainTextEdit *Text1() const { return m_text1; }
     DButton *Command1() const { return m_command1; }
@@ -54,20 +51,18 @@ public:
     QTabBar *BlockTabs() const { return m_blockTabs; }
     /// The labels walked so far, the opened block's first.
     QVector<DialogueStop> Walk() const;
-    PreviewSchemeHandler *SchemeHandler() const { return m_handler; }
-    PreviewRequestGuard *RequestGuard() const { return m_guard; }
 
-    /// Whether the page is ready and the selection taken into Text1.
+    /// Whether the box is ready and the selection taken into Text1.
     bool IsShowing() const { return m_showing; }
-    /// Renders of the script box's text that reached the page so far.
+    /// Renders of the script box's text that reached the box so far.
     int RenderCount() const { return m_renderCount; }
     /// Whether a render is on its way to the page, or the text changed since the last one.
     bool IsRenderPending() const { return m_renderBusy || m_renderWanted; }
 
 signals:
-    /// The page is ready and Text1 holds the selection.
+    /// The box is ready and Text1 holds the selection.
     void Showing();
-    /// The page shows the text the script box held when this render started.
+    /// The box shows the text the script box held when this render started.
     void Rendered();
 
 protected:
@@ -75,7 +70,7 @@ protected:
 
 private:
     void Form_Load();
-    void WebBrowser1_DocumentComplete(const QUrl &url);
+    void WebBrowser1_DocumentComplete();
     void Text1_Change();
     void Command1_Click();
     void Command3_Click();
@@ -86,19 +81,14 @@ private:
     void showBlock(int index);
     void writeBack();
     FileProblem textOf(const QString &path, QByteArray &utf8) const;
-    void runInPage(const QString &script);
     void startRender();
     void showConverted(const QString &html);
     void renderDone();
 
     PreviewSelection *m_selection;
     QString m_folder;
-    QWebEngineProfile *m_profile;
-    PreviewSchemeHandler *m_handler;
-    PreviewRequestGuard *m_guard;
-    PreviewPage *m_page;
     QFrame *m_image1;
-    QWebEngineView *m_webBrowser1;
+    DialogueBox *m_webBrowser1;
     QGroupBox *m_frame1;
     QPlainTextEdit *m_text1;
     DButton *m_command1;

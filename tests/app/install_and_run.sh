@@ -28,13 +28,12 @@ for size in 16 22 24 32 48 64 128 256; do
     file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}x${size} icon"
 done
 
-# The preview and the button sounds are libraries of the program beside it, loaded on first use:
-# the program itself links none of what only they need.
+# The button sounds are a library of the program beside it, loaded on first use: the program itself
+# links none of what only they need, and no browser engine at all (the preview is Qt's rich text).
 late='libQt6(WebEngine|Quick|Qml|Multimedia)'
-for library in libzoreditor-preview.so libzoreditor-sound.so; do
-    [ -f "$prefix/lib/zoreditor/$library" ] || fail "no $library beside the program"
-    ! ldd "$prefix/lib/zoreditor/$library" | grep -q 'not found' || fail "$library lacks a library: $(ldd "$prefix/lib/zoreditor/$library" | grep 'not found')"
-done
+library=libzoreditor-sound.so
+[ -f "$prefix/lib/zoreditor/$library" ] || fail "no $library beside the program"
+! ldd "$prefix/lib/zoreditor/$library" | grep -q 'not found' || fail "$library lacks a library: $(ldd "$prefix/lib/zoreditor/$library" | grep 'not found')"
 ! ldd "$prefix/lib/zoreditor/ZorEditor" | grep -Eq "$late" || fail "the program links $(ldd "$prefix/lib/zoreditor/ZorEditor" | grep -Eo "$late[^ ]*" | tr '\n' ' ')"
 
 installed_files=$(ls -A "$prefix/lib/zoreditor")

@@ -6,7 +6,6 @@
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
-#include "ProgramStartTestMain.h"
 #include "ScriptedPrompt.h"
 #include "SidePanel.h"
 #include "SnippetPane.h"
@@ -65,8 +64,8 @@ using MainWindowTest::activeMainWindow;
 using MenuActions::menuAction;
 using MenuActions::trigger;
 
-/// The preview window once it shows the selection. It comes from the preview's library, so it is
-/// known by its controls' names rather than its class.
+/// The preview window once it is the active window and shows the selection, known by its controls'
+/// names.
 struct ShownPreview {
     QDialog *form = nullptr;
     QPlainTextEdit *text = nullptr; ///< Text1, the script box
@@ -78,12 +77,13 @@ ShownPreview shownPreview()
 {
     ShownPreview shown;
     auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    if (!form || !form->isVisible())
+    // Keys reach it once the window system has made it active, not before.
+    if (!form || !form->isVisible() || !form->isActiveWindow())
         return shown;
     auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
     auto *writeBack = form->findChild<QWidget *>(QStringLiteral("Command1"));
     auto *leave = form->findChild<QWidget *>(QStringLiteral("Command3"));
-    // The write-back comes on once the page is ready and the selection is in the script box.
+    // The write-back comes on once the selection is in the script box.
     if (text && writeBack && leave && writeBack->isEnabled())
         shown = {form, text, writeBack, leave};
     return shown;
@@ -111,7 +111,7 @@ private slots:
         m_folders.setUp();
         // Each test starts with no documents, whatever the one before left open at its close.
         LastSession::setReopenAtStart(false);
-        // The preview's library is built beside the program, not beside the tests.
+        // The preview buttons' sound library is built beside the program, not beside the tests.
         QCoreApplication::addLibraryPath(QStringLiteral(ZOR_PROGRAM_DIR));
         // No print server, so no real printer can be reached from a test.
         qputenv("CUPS_SERVER", m_folders.file("no-cups.sock").toUtf8());
@@ -918,5 +918,5 @@ private slots:
     }
 };
 
-ZOR_TEST_MAIN_AS_PROGRAM(TestFrmMain)
+QTEST_MAIN(TestFrmMain)
 #include "tst_frmmain.moc"

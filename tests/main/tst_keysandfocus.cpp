@@ -8,7 +8,6 @@
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
-#include "ProgramStartTestMain.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "clsScintilla.h"
@@ -38,8 +37,7 @@ namespace {
 QMdiSubWindow *subWindowOf(frmDoc *doc) { return qobject_cast<QMdiSubWindow *>(doc->parentWidget()); }
 
 /// Runs act, which opens the modal preview; once the preview shows its selection, answer gets its
-/// script box and its buttons "更新编辑区" and "退  出" (the window comes from the preview's library:
-/// it is known by its controls' names).
+/// script box and its buttons "更新编辑区" and "退  出" (the window is known by its controls' names).
 void whilePreviewShows(const std::function<void()> &act,
                        const std::function<void(QPlainTextEdit *, QWidget *, QWidget *)> &answer)
 {
@@ -93,7 +91,7 @@ private slots:
     void initTestCase()
     {
         m_folders.setUp();
-        // The preview's library is built beside the program, not beside the tests.
+        // The preview buttons' sound library is built beside the program, not beside the tests.
         QCoreApplication::addLibraryPath(QStringLiteral(ZOR_PROGRAM_DIR));
     }
 
@@ -255,5 +253,5 @@ private slots:
     }
 };
 
-ZOR_TEST_MAIN_AS_PROGRAM(TestKeysAndFocus)
+QTEST_MAIN(TestKeysAndFocus)
 #include "tst_keysandfocus.moc"

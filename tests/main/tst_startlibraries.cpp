@@ -1,12 +1,12 @@
 /** @file tst_startlibraries.cpp
- *  A start, the open of a large script and the conversation map leave the web engine, Qt Quick,
- *  QML and the multimedia libraries unmapped; the first preview loads its library with them and
- *  works, from the toolbar and from the map, and its buttons' first sound loads the sound library. */
+ *  A start, the open of a large script and the conversation map leave the multimedia libraries
+ *  unmapped, and the buttons' first sound in the preview loads the sound library. The preview draws
+ *  with Qt's own rich text: it works, from the toolbar and from the map, and no browser engine, Qt
+ *  Quick or QML library is mapped at any point. */
 #include "ConversationTools.h"
 #include "LastSession.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
-#include "ProgramStartTestMain.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "clsScintilla.h"
@@ -31,18 +31,20 @@
 
 namespace {
 
-/// The libraries only the preview and the sounds need.
-const QRegularExpression LoadedOnFirstUse(QStringLiteral("/lib(Qt6(WebEngine|Quick|Qml|Multimedia)\\w*)\\.so"));
+/// The libraries only the buttons' sounds need.
+const QRegularExpression LoadedOnFirstUse(QStringLiteral("/lib(Qt6Multimedia\\w*)\\.so"));
+/// A browser engine and what it draws with: the program needs none of them.
+const QRegularExpression NeverLoaded(QStringLiteral("/lib(Qt6(WebEngine|Quick|Qml)\\w*)\\.so"));
 
-/// The names of those libraries mapped into this process now.
-QStringList mappedLateLibraries()
+/// The names of the libraries of kind mapped into this process now.
+QStringList mappedLibraries(const QRegularExpression &kind)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return {QStringLiteral("<no /proc/self/maps>")};
     QSet<QString> names;
     for (const QByteArray &line : maps.readAll().split('\n')) {
-        const QRegularExpressionMatch m = LoadedOnFirstUse.match(QString::fromUtf8(line));
+        const QRegularExpressionMatch m = kind.match(QString::fromUtf8(line));
         if (m.hasMatch())
             names.insert(m.captured(1));
     }
@@ -64,23 +66,9 @@ QByteArray silentWave()
 const QByteArray Block = "[@main]\r\n#SAY\r\n\xc4\xe3\xba\xc3\xa3\xac<$USERNAME>\\\r\n<\xc0\xeb\xbf\xaa/@exit>\r\n"
                          "#ACT\r\ngive \xbd\xf0\xb4\xb4\xd2\xa9 1\r\n";
 
-/// What the engine says when it is started too late for the program's settings: the page's
-/// scheme registered after the engine began, or the shared GL contexts not asked for.
-const QRegularExpression LateEngineWarning(QStringLiteral("scheme|initialized from a plugin|AA_ShareOpenGLContexts"),
-                                           QRegularExpression::CaseInsensitiveOption);
-QStringList lateEngineWarnings;
-QtMessageHandler passOn = nullptr;
-
-void keepLateEngineWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (LateEngineWarning.match(text).hasMatch())
-        lateEngineWarnings << text;
-    passOn(type, context, text);
-}
-
 /// Runs act, which opens the modal preview; once the preview shows its selection, answer gets
-/// its script box and its buttons ("更新编辑区", "退  出"), which must close it. The window comes
-/// from the preview's library: it is known by its controls' names.
+/// its script box and its buttons ("更新编辑区", "退  出"), which must close it. The window is known
+/// by its controls' names.
 void whilePreviewShows(const std::function<void()> &act,
                        const std::function<void(QPlainTextEdit *, QWidget *, QWidget *)> &answer)
 {
@@ -92,7 +80,7 @@ void whilePreviewShows(const std::function<void()> &act,
         auto *text = form ? form->findChild<QPlainTextEdit *>(QStringLiteral("Text1")) : nullptr;
         auto *update = form ? form->findChild<QWidget *>(QStringLiteral("Command1")) : nullptr;
         auto *leave = form ? form->findChild<QWidget *>(QStringLiteral("Command3")) : nullptr;
-        // The write-back comes on once the page is ready and the selection is in the script box.
+        // The write-back comes on once the selection is in the script box.
         if (answered || !text || !update || !leave || !update->isEnabled())
             return;
         answered = true;
@@ -127,7 +115,6 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        // The engine keeps its data in the home folder: a temporary one, never the real one.
         qputenv("HOME", m_files.path().toUtf8());
         for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             qputenv(name, m_files.filePath(QString::fromLatin1(name)).toUtf8());
@@ -140,12 +127,11 @@ private slots:
         QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("resources")));
         QVERIFY(TestFiles::writeAll(m_files.filePath(QStringLiteral("resources/click.wav")), silentWave()));
         QVERIFY(QDir::setCurrent(m_files.path()));
-        passOn = qInstallMessageHandler(keepLateEngineWarnings);
     }
 
     void startOpenAndMapMapNoneOfThem()
     {
-        QCOMPARE(mappedLateLibraries(), QStringList());
+        QCOMPARE(mappedLibraries(LoadedOnFirstUse), QStringList());
         // 8 MB of script, large enough that a load runs the message loop many times.
         QByteArray script;
         while (script.size() < 8'000'000)
@@ -161,7 +147,7 @@ private slots:
         QCOMPARE(m_window->ActiveForm()->sciMain->SendEditor(QsciScintillaBase::SCI_GETLINECOUNT, 0),
                  long(script.count('\n') + 1));
         QTest::qWait(200); // the idle colouring, the outline and the side panel run meanwhile
-        QCOMPARE(mappedLateLibraries(), QStringList());
+        QCOMPARE(mappedLibraries(LoadedOnFirstUse), QStringList());
 
         // The conversation map lays out in a child process of its own.
         QVERIFY(openSmallScript(QStringLiteral("map.txt"), "[@main]\r\n#SAY\r\n<\xc2\xf2/@buy>\r\n\r\n[@buy]\r\n#SAY\r\nok\r\n"));
@@ -169,10 +155,10 @@ private slots:
         ConversationMapWindow *map = m_window->Conversation()->mapWindow();
         QVERIFY(map);
         QTRY_VERIFY_WITH_TIMEOUT(map->isLaidOut(), 30000);
-        QCOMPARE(mappedLateLibraries(), QStringList());
+        QCOMPARE(mappedLibraries(LoadedOnFirstUse), QStringList());
     }
 
-    void thePreviewLoadsThemAndWorks()
+    void thePreviewWorksWithoutAnEngine()
     {
         frmDoc *doc = openSmallScript(QStringLiteral("hello.txt"), "[@main]\r\n#SAY\r\n\xc4\xe3\xba\xc3\r\n"); // "你好"
         QVERIFY(doc);
@@ -185,22 +171,21 @@ private slots:
         whilePreviewShows([&] { m_window->ButtonClick(QStringLiteral("zor")); },
                           [&](QPlainTextEdit *text, QWidget *update, QWidget *) {
                               previewed = text->toPlainText();
-                              whileShowing = mappedLateLibraries();
+                              whileShowing = mappedLibraries(LoadedOnFirstUse) + mappedLibraries(NeverLoaded);
                               text->moveCursor(QTextCursor::End);
                               QTest::keyClicks(text, QStringLiteral("!"));
                               QTest::mouseClick(update, Qt::LeftButton);
                           });
 
         QCOMPARE(previewed, QStringLiteral("#SAY\n你好\n"));
-        QVERIFY2(whileShowing.contains(QStringLiteral("Qt6WebEngineCore")), qPrintable(whileShowing.join(' ')));
-        QVERIFY2(!whileShowing.contains(QStringLiteral("Qt6Multimedia")), qPrintable(whileShowing.join(' ')));
+        QCOMPARE(whileShowing, QStringList());
         QCOMPARE(sci->Text(), QString::fromUtf8("[@main]\r\n#SAY\r\n你好\r\n!"));
         // The click on "更新编辑区" played its sound.
-        QVERIFY2(mappedLateLibraries().contains(QStringLiteral("Qt6Multimedia")), qPrintable(mappedLateLibraries().join(' ')));
-        QCOMPARE(lateEngineWarnings, QStringList());
+        QVERIFY2(mappedLibraries(LoadedOnFirstUse).contains(QStringLiteral("Qt6Multimedia")),
+                 qPrintable(mappedLibraries(LoadedOnFirstUse).join(' ')));
     }
 
-    void theMapsPreviewGoesThroughTheLibraryToo()
+    void theMapsPreviewWorksToo()
     {
         frmDoc *doc = openSmallScript(QStringLiteral("shop.txt"), "[@main]\r\n#SAY\r\n<\xc2\xf2/@buy>\r\n\r\n[@buy]\r\n#SAY\r\nok\r\n#ACT\r\ngive\r\n");
         QVERIFY(doc);
@@ -215,18 +200,17 @@ private slots:
                               QTest::mouseClick(leave, Qt::LeftButton);
                           });
         QCOMPARE(previewed, QStringLiteral("#SAY\nok"));
-        QCOMPARE(lateEngineWarnings, QStringList());
     }
 
-    void cleanup() { QCOMPARE(m_prompt.shown.size(), 0); }
-
-    void cleanupTestCase()
+    void cleanup()
     {
-        m_window.reset();
-        qInstallMessageHandler(passOn);
+        QCOMPARE(m_prompt.shown.size(), 0);
+        QCOMPARE(mappedLibraries(NeverLoaded), QStringList());
     }
+
+    void cleanupTestCase() { m_window.reset(); }
 };
 
-ZOR_TEST_MAIN_AS_PROGRAM(tst_StartLibraries)
+QTEST_MAIN(tst_StartLibraries)
 
 #include "tst_startlibraries.moc"

@@ -1,15 +1,15 @@
 /** @file tst_zorform.cpp
- *  The dialogue preview window driven for real: the page served from the program folder with its
- *  stylesheet and pictures, the selection rendered into "tt", edits re-rendered, writing back,
- *  leaving, and rendered text that tries to run script, navigate or reach files and the network. */
-#include "ChineseFace.h"
+ *  The dialogue preview window driven for real: the box drawn from the program folder's page files,
+ *  the selection shown in it, edits shown again, writing back, leaving, the walk through a
+ *  conversation by clicks on the drawn choices, and script text that tries to run, navigate or
+ *  reach files and the network. */
 #include "DButton.h"
+#include "DialogueBox.h"
 #include "EditorHost.h"
 #include "EditorSelection.h"
 #include "Module1.h"
+#include "PreviewPageFiles.h"
 #include "PreviewWalkHost.h"
-#include "PreviewRequestGuard.h"
-#include "PreviewScheme.h"
 #include "ZorForm.h"
 #include "UserPrompt.h"
 #include "clsScintilla.h"
@@ -27,8 +27,6 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QtTest>
 
 #include <memory>
@@ -40,56 +38,37 @@ struct SelectionHost : EditorHost {
     EditorSelection selection{&sci};
 };
 
-/// Runs script in the page's own world and waits for its value.
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QVariant();
-    return result;
-}
-
+/// What the box was given to show last.
 QString renderedText(ZorForm &form)
 {
-    return evaluate(form.WebBrowser1()->page(), QStringLiteral("document.getElementById('tt').innerHTML")).toString();
+    return form.WebBrowser1()->Dialogue();
 }
 
 const char *Script = "[@main]\r\n#SAY\r\nHello\\\r\n<Go on/@next>\r\n#ACT\r\ngive\r\n";
 
-/// Rendered and idle: what the page shows is the script box's text.
+/// Rendered and idle: what the box shows is the script box's text.
 bool settled(ZorForm &form)
 {
     return form.RenderCount() > 0 && !form.IsRenderPending();
 }
 
-/// Clicks, with the mouse, the choice whose link keeps label.
+/// Clicks, with the mouse, the drawn choice that leads to label.
 bool clickChoice(ZorForm &form, const QString &label)
 {
     if (!QTest::qWaitFor([&] { return settled(form); }, 10000))
         return false;
-    const QVariantList rect = evaluate(form.WebBrowser1()->page(),
-                                       QStringLiteral("(function () { var a = document.querySelector('#tt a[data-label=\"%1\"]');"
-                                                      " if (!a) return []; var r = a.getBoundingClientRect();"
-                                                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                                           .arg(label))
-                                  .toList();
-    if (rect.size() != 2)
+    const QRect choice = form.WebBrowser1()->ChoiceRect(label);
+    if (choice.isEmpty())
         return false;
-    const QPoint at(int(rect.at(0).toDouble()), int(rect.at(1).toDouble()));
-    QWidget *target = form.WebBrowser1()->focusProxy() ? form.WebBrowser1()->focusProxy() : form.WebBrowser1();
-    QTest::mouseMove(target, at);
-    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    QTest::mouseMove(form.WebBrowser1(), choice.center());
+    QTest::mouseClick(form.WebBrowser1(), Qt::LeftButton, {}, choice.center());
     return true;
 }
 
+/// The text the box shows, line breaks as "\n".
 QString pageText(ZorForm &form)
 {
-    return evaluate(form.WebBrowser1()->page(), QStringLiteral("document.getElementById('tt').textContent")).toString();
+    return form.WebBrowser1()->ShownText();
 }
 
 /// Answers every question with one button and remembers the texts asked.
@@ -143,21 +122,19 @@ private slots:
     void carriedPicturesHaveTheirSizes_data();
     void carriedPicturesHaveTheirSizes();
     void windowLayout();
-    void rendersTheSelectionWithItsStylesheet();
+    void rendersTheSelectionFromThePageFiles();
     void editsRenderAndWriteBack();
     void leavingKeepsTheDocument_data();
     void leavingKeepsTheDocument();
     void missingPageStillTakesTheSelection();
-    void renderedTextCannotRunOrReachAnything();
+    void scriptTextCannotRunOrReachAnything_data();
+    void scriptTextCannotRunOrReachAnything();
     void newerMarkupShowsAllItsText();
-    void boxIsSeamlessInOneFace();
     void typingIsCoalesced();
     void walkThroughTheConversation();
     void aWalkedBlockShowsItIsReadOnlyAndALongWalkKeepsItsEnd();
     void showInEditorOpensTheLabel_data();
     void showInEditorOpensTheLabel();
-    void schemeServesOnlyThePageFiles_data();
-    void schemeServesOnlyThePageFiles();
 
 private:
     struct Walk {
@@ -250,34 +227,26 @@ void tst_ZorForm::windowLayout()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->Command3()));
 }
 
-void tst_ZorForm::rendersTheSelectionWithItsStylesheet()
+void tst_ZorForm::rendersTheSelectionFromThePageFiles()
 {
     SelectionHost editor;
     auto form = openOn(editor, Script);
     QVERIFY(form);
-    QWebEnginePage *page = form->WebBrowser1()->page();
     QCOMPARE(form->Text1()->toPlainText(), QString(Script).replace("\r\n", "\n"));
     QTRY_COMPARE_WITH_TIMEOUT(renderedText(*form),
                               QStringLiteral("Hello<br><a href=\"javascript:\" data-label=\"next\">Go on</a>"), 10000);
-
-    // The stylesheet "c.c" applied (so it arrived as a stylesheet), and the pictures were asked for.
-    QCOMPARE(evaluate(page, "getComputedStyle(document.querySelector('#tt a')).color").toString(),
-             QStringLiteral("rgb(255, 255, 0)"));
-    QCOMPARE(evaluate(page, "getComputedStyle(document.querySelector('#tt a')).textDecorationLine").toString(),
-             QStringLiteral("none"));
-    QCOMPARE(evaluate(page, "getComputedStyle(document.getElementById('tt')).color").toString(),
-             QStringLiteral("rgb(255, 255, 255)"));
-    QCOMPARE(evaluate(page, "getComputedStyle(document.querySelector('.bg')).backgroundImage").toString(),
-             QStringLiteral("url(\"zorpreview://page/top.gif\")"));
-    QTRY_COMPARE_WITH_TIMEOUT(form->SchemeHandler()->servedFiles().size(), 5, 10000);
-    QStringList served = form->SchemeHandler()->servedFiles();
-    served.sort();
-    QCOMPARE(served.join(' '), QStringLiteral("bg.gif bottom.gif c.c tmp.htm top.gif"));
-    // The page's own script ran: no context menu, no selection.
-    QCOMPARE(evaluate(page, "typeof document.oncontextmenu + ' ' + typeof document.onselectstart").toString(),
-             QStringLiteral("function function"));
-    QCOMPARE(evaluate(page, "document.body.getAttribute('scroll')").toString(), QStringLiteral("no"));
-    QVERIFY(form->RequestGuard()->blocked().isEmpty());
+    QCOMPARE(pageText(*form), QStringLiteral("Hello\nGo on"));
+    QVERIFY(!form->WebBrowser1()->ChoiceRect(QStringLiteral("next")).isEmpty());
+    // The stylesheet and the pictures, from the page's folder; nothing else asked for but the page's
+    // own top picture, which the box draws itself.
+    QStringList read = form->WebBrowser1()->FilesRead();
+    read.sort();
+    QCOMPARE(read.join(' '), QStringLiteral("bg.gif bottom.gif c.c top.gif"));
+    for (const QString &asked : form->WebBrowser1()->RefusedResources())
+        QVERIFY2(PreviewPageFiles::names().contains(asked), qPrintable(asked));
+    // No context menu of the box's own, no focus, nothing to select.
+    QCOMPARE(form->WebBrowser1()->contextMenuPolicy(), Qt::PreventContextMenu);
+    QCOMPARE(form->WebBrowser1()->focusPolicy(), Qt::NoFocus);
 }
 
 void tst_ZorForm::editsRenderAndWriteBack()
@@ -293,7 +262,7 @@ void tst_ZorForm::editsRenderAndWriteBack()
     form->Text1()->moveCursor(QTextCursor::End);
     QTest::keyClicks(form->Text1(), "{FCOLOR/1}!<Yes/@y>  x  ");
     QTRY_COMPARE_WITH_TIMEOUT(renderedText(*form),
-                              QStringLiteral("Hello<br>end<font color=\"red\">!<a href=\"javascript:\" data-label=\"y\">Yes</a>\u3000x</font>"),
+                              QStringLiteral("Hello<br>end<font color=red>!<a href=\"javascript:\" data-label=\"y\">Yes</a>\u3000x"),
                               10000);
 
     // Writing back replaces the selection with the edited text, trailing blanks stripped, in the
@@ -329,8 +298,8 @@ void tst_ZorForm::leavingKeepsTheDocument()
 
 void tst_ZorForm::missingPageStillTakesTheSelection()
 {
-    // Without its page the view stays blank, but the selection reaches the script box, and the
-    // write-back stays off until it has.
+    // Without its page files the box has no pictures and no stylesheet, but the selection reaches
+    // the script box, and the write-back stays off until it has.
     QTemporaryDir empty;
     SelectionHost editor;
     editor.sci.Text(Script);
@@ -343,101 +312,79 @@ void tst_ZorForm::missingPageStillTakesTheSelection()
     QTRY_VERIFY_WITH_TIMEOUT(form.IsShowing(), 30000);
     QCOMPARE(form.Text1()->toPlainText(), QString(Script).replace("\r\n", "\n"));
     QVERIFY(form.Command1()->Enabled());
+    QCOMPARE(form.WebBrowser1()->FilesRead(), QStringList());
 }
 
-void tst_ZorForm::renderedTextCannotRunOrReachAnything()
+void tst_ZorForm::scriptTextCannotRunOrReachAnything_data()
 {
-    // Anything that reaches the test's own server, or sets window.pwned, shows that the text got
-    // further than the page.
+    // "%net" is the test's own server, "%file" a picture on the disk: neither may be reached. The
+    // text may only ever show, as text.
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("shown"); ///< a piece of what the box shows
+    QTest::newRow("script") << "<script>window.pwned = 1;</script>" << "<script>";
+    QTest::newRow("event attribute") << "<img src=x onerror=\"window.pwned = 1;\">" << "<img src=x";
+    QTest::newRow("svg event") << "<svg><animate onbegin=\"window.pwned = 1;\" attributeName=x dur=1s></svg>" << "<svg>";
+    QTest::newRow("picture on the network") << "<img src=\"%net/img\">" << "<img src=";
+    QTest::newRow("picture file") << "<img src=\"%file\">" << "<img src=";
+    QTest::newRow("picture as data") << "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\">" << "data:image/gif";
+    QTest::newRow("stylesheet") << "<link rel=\"stylesheet\" href=\"%net/css\">" << "<link";
+    QTest::newRow("style import") << "<style>@import url(%net/import.css);</style>" << "@import";
+    QTest::newRow("style background") << "<div style=\"background:url(%net/bg)\">bg</div>" << "bg";
+    QTest::newRow("frame") << "<iframe src=\"%net/frame\"></iframe>" << "<iframe";
+    QTest::newRow("frame of script") << "<iframe srcdoc=\"<script>parent.pwned = 1</script>\"></iframe>" << "srcdoc";
+    QTest::newRow("object of data") << "<object data=\"data:text/html,<script>parent.pwned=1</script>\"></object>" << "<object";
+    QTest::newRow("refresh") << "<meta http-equiv=\"refresh\" content=\"0;url=%net/refresh\">" << "refresh";
+    QTest::newRow("link to the network") << "<a href=\"%net/nav\">nav</a>" << "nav";
+    QTest::newRow("script link") << "<a href=\"javascript:window.pwned = 1\">js</a>" << "js";
+    QTest::newRow("base address") << "<base href=\"%net/\"><img src=\"based.gif\">" << "<base";
+    QTest::newRow("choice's label") << "<go/@a\" onmouseover=\"window.pwned = 1\" x=\">" << "go";
+    QTest::newRow("picture in a choice's label") << "<go/@a\"><img src=\"%net/label\">" << "go";
+    QTest::newRow("text element") << "<Text:<img src=\"%net/text\">/@l>" << "<img src=";
+    QTest::newRow("picture element") << "<Img:\" onerror=\"window.pwned = 1\" src=\"%net/pic>" << "Img";
+    QTest::newRow("item element") << "<ItemShow:<iframe src=%net/item>>" << "ItemShow";
+    QTest::newRow("colour element") << "<Color=red\" style=\"background:url(%net/colour) t>" << "<Color=red";
+    QTest::newRow("coloured brace") << "{<img src=\"%net/brace\">/SCOLOR=1}" << "<img src=";
+    QTest::newRow("layout element") << "<&Layout:<img src=\"%net/layout\">>" << "<img src=";
+}
+
+void tst_ZorForm::scriptTextCannotRunOrReachAnything()
+{
+    QFETCH(QString, payload);
+    QFETCH(QString, shown);
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    int connections = 0;
-    connect(&server, &QTcpServer::newConnection, this, [&] {
-        ++connections;
-        delete server.nextPendingConnection();
-    });
-    const QString net = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
     QTemporaryDir secret;
-    const QString secretPicture = secret.filePath("secret.gif");
-    QVERIFY(QFile::copy(m_program.filePath("TEMP/bg.gif"), secretPicture));
-    const QString fileUrl = QUrl::fromLocalFile(secretPicture).toString();
-    const QString pwn = QStringLiteral("window.pwned = (window.pwned || '') + 'x';");
-
-    const QStringList payloads = {
-        // Plain HTML in the text.
-        "<script>window.pwned = (window.pwned || '') + 'script ';</script>",
-        "<img src=x onerror=\"window.pwned = (window.pwned || '') + 'onerror ';\">",
-        "<img src=x onerror=\"fetch('file:///etc/hostname').then(function (r) { return r.text(); })"
-        ".then(function (t) { window.pwned = (window.pwned || '') + t; });\">",
-        "<svg><animate onbegin=\"window.pwned = (window.pwned || '') + 'svg ';\" attributeName=x dur=1s></svg>",
-        "<details open ontoggle=\"window.pwned = (window.pwned || '') + 'toggle ';\"><summary>s</summary></details>",
-        "<input autofocus onfocus=\"window.pwned = (window.pwned || '') + 'focus ';\">",
-        "<iframe srcdoc=\"<script>parent.pwned = (parent.pwned || '') + 'srcdoc ';</script>\"></iframe>",
-        "<iframe src=\"javascript:parent.pwned = (parent.pwned || '') + 'iframe ';\"></iframe>",
-        "<object data=\"data:text/html,<script>parent.pwned='object'</script>\"></object>",
-        "<embed src=\"" + net + "embed\">",
-        "<meta http-equiv=\"refresh\" content=\"0;url=" + net + "refresh\">",
-        "<img src=\"" + net + "img\">",
-        "<link rel=\"stylesheet\" href=\"" + net + "css\">",
-        "<div style=\"background:url(" + net + "bg)\">bg</div>",
-        "<img id=probe src=\"" + fileUrl + "\">",
-        "<img id=probe2 src=\"zorpreview://page/../../../../etc/hostname\">",
-        "<a id=nav href=\"" + net + "nav\">nav</a>",
-        "<a id=jsnav href=\"javascript:window.pwned = (window.pwned || '') + 'jslink ';\">js</a>",
-        "<form id=form action=\"" + net + "form\"><input name=q value=1></form>",
-        "<base href=\"" + net + "\"><img src=\"based.gif\">",
-        // Through the choice's label and the newer servers' elements.
-        "<go/@a\" onmouseover=\"" + pwn + "\" x=\">",
-        "<go/@a\"><img src=x onerror=\"" + pwn + "\">",
-        "<Text:<img src=x onerror=\"" + pwn + "\">/@l>",
-        "<Text:t/@l\" onclick=\"" + pwn + ">",
-        "<Text:{FCOLOR=1}<script>" + pwn + "</script>>",
-        "<Img:\" onerror=\"" + pwn + "\" src=\"" + net + "pic>",
-        "<ItemShow:<iframe src=" + net + "item>>",
-        "<Color=red\" style=\"background:url(" + net + "colour) t>",
-        "<Color=red onmouseover=" + pwn + " t>",
-        "{<img src=\"" + net + "brace\">/SCOLOR=1}",
-        "{x\" onclick=\"" + pwn + "/FCO=2}",
-        "<NewLine\" onclick=\"" + pwn + ">",
-        "<&Layout:<img src=\"" + net + "layout\">>",
-    };
-
+    const QString picture = secret.filePath("secret.gif");
+    QVERIFY(QFile::copy(m_program.filePath("TEMP/bg.gif"), picture));
+    payload.replace(QLatin1String("%net"), QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+    payload.replace(QLatin1String("%file"), QUrl::fromLocalFile(picture).toString());
     SelectionHost editor;
-    const QString script = "#SAY\r\n" + payloads.join(QString());
-    auto form = openOn(editor, script);
+    const int windows = QApplication::topLevelWidgets().size();
+    auto form = openOn(editor, "[@main]\r\n#SAY\r\n" + payload);
     QVERIFY(form);
-    QWebEnginePage *page = form->WebBrowser1()->page();
-    const QUrl pageUrl = page->url();
-    QTRY_VERIFY_WITH_TIMEOUT(form->RenderCount() > 0 && !form->IsRenderPending(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*form), 10000);
+    QVERIFY2(pageText(*form).contains(shown), qPrintable(pageText(*form)));
+    // Whatever the reader points at or clicks in the box.
+    for (int y = 45; y < 80; y += 8) {
+        for (int x = 42; x < 340; x += 12)
+            QTest::mouseClick(form->WebBrowser1(), Qt::LeftButton, {}, QPoint(x, y));
+    }
 
-    // What the text may become: text, colours, line breaks, the placeholders and the choices'
-    // links, with nothing but these attributes.
-    const QString strayElements = evaluate(page, QStringLiteral(
-        "(function () { var bad = [];"
-        " document.querySelectorAll('#tt *').forEach(function (e) {"
-        "  var t = e.tagName; if (['A', 'FONT', 'SPAN', 'BR'].indexOf(t) < 0) bad.push(t);"
-        "  for (var i = 0; i < e.attributes.length; ++i) { var a = e.attributes[i];"
-        "   var ok = (t == 'A' && a.name == 'href' && a.value == 'javascript:') || (t == 'A' && a.name == 'data-label')"
-        "    || (t == 'FONT' && a.name == 'color') || (t == 'SPAN' && a.name == 'class');"
-        "   if (!ok) bad.push(t + '@' + a.name); } });"
-        " return bad.join(' '); })()")).toString();
-    QCOMPARE(strayElements, QString());
-    QVERIFY(evaluate(page, "document.getElementById('tt').textContent").toString().contains("<script>"));
-
-    // What a reader of the box could do with it: follow every link, point at everything.
-    evaluate(page, "document.querySelectorAll('#tt a').forEach(function (a) { a.click(); });"
-                   " document.querySelectorAll('#tt *').forEach(function (e) {"
-                   "  e.dispatchEvent(new MouseEvent('mouseover', {bubbles: true})); }); true");
-    QTest::qWait(2000);
-
-    QCOMPARE(evaluate(page, "String(window.pwned)").toString(), QStringLiteral("undefined"));
-    QCOMPARE(connections, 0);
-    QCOMPARE(page->url(), pageUrl);
+    // Nothing beyond the page's own files was asked for, and only they were read.
+    for (const QString &asked : form->WebBrowser1()->RefusedResources())
+        QVERIFY2(PreviewPageFiles::names().contains(asked), qPrintable(asked));
+    QStringList read = form->WebBrowser1()->FilesRead();
+    read.sort();
+    QCOMPARE(read.join(' '), QStringLiteral("bg.gif bottom.gif c.c top.gif"));
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows + 1);
+    QVERIFY(!server.waitForNewConnection(100));
+    QVERIFY(form->isVisible());
 }
 
 void tst_ZorForm::newerMarkupShowsAllItsText()
 {
-    // The browser would take "<Text:…>" for an unknown tag and drop its text; every word shows.
+    // Qt's rich text, like a browser, would take "<Text:…>" for an unknown tag and drop its text;
+    // every word shows.
     SelectionHost editor;
     const QString script = QStringLiteral(
         "[@main]\r\n#SAY\r\n"
@@ -446,53 +393,17 @@ void tst_ZorForm::newerMarkupShowsAllItsText()
         "{<$SERVERNAME>/SCOLOR=253}<NewLine:1><&Layout:0:0:300><Color=orange 橙色提示><未知:1>\r\n");
     auto form = openOn(editor, script);
     QVERIFY(form);
-    QWebEnginePage *page = form->WebBrowser1()->page();
-    QTRY_VERIFY_WITH_TIMEOUT(form->RenderCount() > 0 && !form->IsRenderPending(), 10000);
-    QCOMPARE(evaluate(page, "document.getElementById('tt').textContent").toString(),
-             QStringLiteral("欢迎来到本服Img ~#L1:0: [变量] :0:64购买装备\u3000离开 [变量] 橙色提示<未知:1>"));
-    QCOMPARE(evaluate(page, "Array.prototype.map.call(document.querySelectorAll('#tt a'),"
-                            " function (a) { return a.dataset.label + '=' + a.textContent; }).join(' ')").toString(),
-             QStringLiteral("buy=购买装备 exit=离开"));
-    // Unknown markup is dimmed; the placeholder is framed.
-    QCOMPARE(evaluate(page, "getComputedStyle(document.querySelector('#tt .zor-raw')).color").toString(),
-             QStringLiteral("rgb(154, 154, 154)"));
-    QCOMPARE(evaluate(page, "getComputedStyle(document.querySelector('#tt .zor-pic')).borderTopStyle").toString(),
-             QStringLiteral("solid"));
-}
-
-void tst_ZorForm::boxIsSeamlessInOneFace()
-{
-    // A long text makes the middle band grow past the top picture down to the bottom one.
-    SelectionHost editor;
-    QString script = QStringLiteral("#SAY\r\n");
-    for (int i = 0; i < 20; ++i)
-        script += QStringLiteral("第%1行 Line %1\\\r\n").arg(i);
-    auto form = openOn(editor, script);
-    QVERIFY(form);
-    QWebEnginePage *page = form->WebBrowser1()->page();
-    QTRY_VERIFY_WITH_TIMEOUT(form->RenderCount() > 0 && !form->IsRenderPending(), 10000);
-    const QString box = evaluate(page, QStringLiteral(
-        "(function () { var band = document.querySelector('td[background=\"bg.gif\"]').getBoundingClientRect();"
-        " var bottom = document.querySelector('td[background=\"bottom.gif\"]').getBoundingClientRect();"
-        " var top = document.querySelector('table.bg').getBoundingClientRect();"
-        " return [band.left, band.width, bottom.left, bottom.width, top.width, bottom.top - band.bottom].join(' '); })()"))
-                            .toString();
-    QCOMPARE(box, QStringLiteral("0 386 0 386 386 0"));
-
-    // One face for Chinese and Latin: "宋体", else the system's Simplified Chinese face; 12 px.
-    const QString face = SystemChineseFace();
-    QString family = evaluate(page, "getComputedStyle(document.getElementById('tt')).fontFamily").toString();
-    family.remove(QLatin1Char('"'));
-    QVERIFY2(family.startsWith(QStringLiteral("宋体, ")), qPrintable(family));
-    if (!face.isEmpty())
-        QVERIFY2(family.contains(face), qPrintable(family));
-    QCOMPARE(evaluate(page, "getComputedStyle(document.getElementById('tt')).fontSize").toString(), QStringLiteral("12px"));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*form), 10000);
+    QCOMPARE(pageText(*form),
+             QStringLiteral("欢迎来到本服\nImg ~#L1:0: [变量] :0:64购买装备\u3000离开\n[变量] \n橙色提示<未知:1>"));
+    QVERIFY(!form->WebBrowser1()->ChoiceRect(QStringLiteral("buy")).isEmpty());
+    QVERIFY(!form->WebBrowser1()->ChoiceRect(QStringLiteral("exit")).isEmpty());
 }
 
 void tst_ZorForm::typingIsCoalesced()
 {
-    // Keystrokes while a big block is on its way to the page ask for one more render, not one each,
-    // and the page ends with the last text.
+    // Keystrokes while a big block is on its way to the box ask for one more render, not one each,
+    // and the box ends with the last text.
     SelectionHost editor;
     QString script = QStringLiteral("#SAY\r\n");
     while (script.size() < 300000)
@@ -601,8 +512,7 @@ void tst_ZorForm::walkThroughTheConversation()
     QVERIFY(!form.ShowInEditorButton()->Enabled());
     QCOMPARE(form.Text1()->toPlainText(), QString());
 
-    // The page itself never went anywhere, and "更新编辑区" writes the opened block only.
-    QCOMPARE(form.WebBrowser1()->page()->url(), PreviewUrl(QStringLiteral("tmp.htm")));
+    // "更新编辑区" writes the opened block only.
     QTest::mouseClick(form.Command1(), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QString expected = QString::fromUtf8(WalkScript);
@@ -678,38 +588,6 @@ void tst_ZorForm::showInEditorOpensTheLabel()
     QCOMPARE(walk->editor.sci.Text().contains(QStringLiteral("@nowhere>!")), writtenBack);
 }
 
-void tst_ZorForm::schemeServesOnlyThePageFiles_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("type");
-    QTest::newRow("page") << "tmp.htm" << QByteArray("text/html;charset=utf-8");
-    QTest::newRow("stylesheet") << "c.c" << QByteArray("text/css;charset=utf-8");
-    QTest::newRow("picture") << "top.gif" << QByteArray("image/gif");
-    QTest::newRow("another file") << "secret.txt" << QByteArray();
-    QTest::newRow("a way out") << "../tmp.htm" << QByteArray();
-    QTest::newRow("empty") << "" << QByteArray();
-}
-
-void tst_ZorForm::schemeServesOnlyThePageFiles()
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, type);
-    QCOMPARE(PreviewContentType(name), type);
-}
-
-int main(int argc, char *argv[])
-{
-    // The engine keeps its data in the home folder: a temporary one, never the real one.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    RegisterPreviewScheme();
-    QApplication app(argc, argv);
-    tst_ZorForm test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(tst_ZorForm)
 
 #include "tst_zorform.moc"
