@@ -100,6 +100,16 @@ QStringView trimBlanks(QStringView line)
     return line.mid(begin, end - begin);
 }
 
+// "#ACT", "#IF", "#CALL [...]": a "#" and a word of letters. An element's parameters are not one.
+bool isCommand(QStringView line)
+{
+    qsizetype end = 1;
+    while (end < line.size() && line.at(end).isLetter())
+        ++end;
+    return end > 1 && (end == line.size() || line.at(end) == QLatin1Char(' ') || line.at(end) == QLatin1Char('\t')
+                       || line.at(end) == QLatin1Char(';'));
+}
+
 } // namespace
 
 QString RegexReplace(const QString &text, const QRegularExpression &pattern, const QString &replacement)
@@ -129,6 +139,7 @@ QString CollectDialogueText(const QString &script)
 {
     QString result;
     bool collecting = false;
+    bool elementOpen = false; // a "<" of the text so far that no ">" has closed
     const QStringView all(script);
     qsizetype start = 0;
     while (start <= all.size()) {
@@ -145,10 +156,18 @@ QString CollectDialogueText(const QString &script)
         }
         if (!collecting)
             continue;
-        if (line.startsWith(QLatin1String("[@")) || line.startsWith(QLatin1Char('#')))
+        // A line of an element's parameters ("#L02~:0:0:255:") goes on with the element; any
+        // command ends the text, the element open or not.
+        const bool command = line.startsWith(QLatin1Char('#')) && (!elementOpen || isCommand(line));
+        if (line.startsWith(QLatin1String("[@")) || command)
             break;
-        if (!line.startsWith(QLatin1Char(';')))
-            result += line;
+        if (line.startsWith(QLatin1Char(';')))
+            continue;
+        result += line;
+        const qsizetype opened = line.lastIndexOf(QLatin1Char('<'));
+        const qsizetype closed = line.lastIndexOf(QLatin1Char('>'));
+        if (opened >= 0 || closed >= 0)
+            elementOpen = opened > closed;
     }
     return result;
 }

@@ -13,7 +13,8 @@ QString RegexReplace(const QString &text, const QRegularExpression &pattern, con
 
 /// The dialogue lines of script (lines end in CR LF): the lines after the first line that is
 /// exactly "#SAY" or "#ELSESAY" (any case, blanks around it ignored), up to the next label or
-/// command line, without comment lines, trimmed and joined without separators.
+/// command line, without comment lines, trimmed and joined without separators. A line starting with
+/// "#" that is no command ("#L02~:0:0:255:") while an element of the text is open goes on with it.
 QString CollectDialogueText(const QString &script);
 
 /// The newer servers' markup (ServerMarkup.h), then the replacement table, applied to collected

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class ElementKind { Text, Picture, NewLine, Layout, Colour };
+enum class ElementKind { Text, MultiText, Picture, NewLine, Layout, Colour };
 
 struct ElementRule
 {
@@ -17,17 +17,15 @@ struct ElementRule
     QLatin1String shownName; ///< on a picture's placeholder
 };
 
-// The elements servers write, as they write them. Longer openings first where one begins another.
+// The elements servers write, as they write them (an "&" before any of them changes nothing the
+// box shows). Longer openings first where one begins another.
 const ElementRule ElementRules[] = {
     {QLatin1String("Text:"), ElementKind::Text, QLatin1String()},
-    {QLatin1String("MText:"), ElementKind::Text, QLatin1String()},
-    {QLatin1String("&Text:"), ElementKind::Text, QLatin1String()},
+    {QLatin1String("MText:"), ElementKind::MultiText, QLatin1String()},
     {QLatin1String("ImgEx:"), ElementKind::Picture, QLatin1String("ImgEx")},
     {QLatin1String("Img:"), ElementKind::Picture, QLatin1String("Img")},
-    {QLatin1String("&Img:"), ElementKind::Picture, QLatin1String("Img")},
     {QLatin1String("ItemShow:"), ElementKind::Picture, QLatin1String("ItemShow")},
     {QLatin1String("NewLine"), ElementKind::NewLine, QLatin1String()},
-    {QLatin1String("&Layout"), ElementKind::Layout, QLatin1String()},
     {QLatin1String("Layout"), ElementKind::Layout, QLatin1String()},
     {QLatin1String("Color="), ElementKind::Colour, QLatin1String()},
 };
@@ -83,16 +81,30 @@ QString fontOpen(const QString &colour)
     return QStringLiteral("<font color=\"") + EscapeHtml(colour) + QStringLiteral("\">");
 }
 
-// "{FCOLOR=n}" or "{FCOLOR/n}" at the start of text: the number, else -1.
-int colourCodeAt(QStringView text, qsizetype *length)
+// "{FCOLOR=n}", "{FCOLOR/n}" or "{Color=…}" at the start of text, which colours what follows.
+struct ColourCode {
+    qsizetype length = 0; ///< 0 where there is none
+    int number = -1;      ///< the colour number, or -1 for a colour given by name or "#rrggbb"
+    QString colour;       ///< as a font element takes it; empty for 12, which ends a colour
+};
+
+ColourCode colourCodeAt(QStringView text)
 {
-    static const QRegularExpression code(QStringLiteral("^\\{FCOLOR[=/](\\d{1,9})\\}"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = code.match(text.left(24));
+    static const QRegularExpression code(
+        QStringLiteral("^\\{(?:FCOLOR[=/](\\d{1,9})|COLOR=(?:(\\d{1,9})|(#[0-9A-F]{6}|#[0-9A-F]{3}|[A-Z]{1,20})))\\}"),
+        QRegularExpression::CaseInsensitiveOption);
+    ColourCode found;
+    const QRegularExpressionMatch m = code.match(text.left(32));
     if (!m.hasMatch())
-        return -1;
-    *length = m.capturedLength(0);
-    return m.captured(1).toInt();
+        return found;
+    found.length = m.capturedLength(0);
+    if (m.capturedLength(3) > 0) {
+        found.colour = m.captured(3);
+        return found;
+    }
+    found.number = (m.capturedLength(1) > 0 ? m.captured(1) : m.captured(2)).toInt();
+    found.colour = SayColour(found.number);
+    return found;
 }
 
 // "{text/SCOLOR=253}", "{text=FCO=240}", "{text/FCOLOR=1}": a text and its colour.
@@ -122,16 +134,14 @@ QString inlineHtml(QStringView text)
     for (qsizetype i = 0; i < n;) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('{')) {
-            qsizetype length = 0;
-            const int number = colourCodeAt(text.mid(i), &length);
-            if (number >= 0) {
+            const ColourCode code = colourCodeAt(text.mid(i));
+            if (code.length > 0) {
                 if (fontOpened)
                     out += QStringLiteral("</font>");
-                const QString colour = SayColour(number);
-                fontOpened = !colour.isEmpty();
+                fontOpened = !code.colour.isEmpty();
                 if (fontOpened)
-                    out += fontOpen(colour);
-                i += length;
+                    out += fontOpen(code.colour);
+                i += code.length;
                 continue;
             }
             const QRegularExpressionMatch m = colouredTextAt(text.mid(i));
@@ -194,6 +204,58 @@ QString asChoice(const QString &label, const QString &html)
     return label.isEmpty() ? html : ChoiceLinkOpen(label) + html + QStringLiteral("</a>");
 }
 
+// A text element's own text: without the parameters of "MText" ("#L02~:0:0:255:", "|"), without its
+// place on the box ("去城里:19:136"), coloured by the style written after it ("{FCOLOR=7}").
+QString elementTextHtml(QStringView text, bool multi)
+{
+    static const QRegularExpression parameters(QStringLiteral("#L[0-9A-Za-z]*~?(?::-?\\d*)*|\\|"));
+    static const QRegularExpression style(QStringLiteral("\\{(?:FCOLOR|SCOLOR|COLOR)[=/](\\d{1,9})\\}$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression place(QStringLiteral("(?::-?\\d+){2,}$"));
+    QString own = text.toString();
+    if (multi)
+        own.remove(parameters);
+    QString colour;
+    bool styled = false;
+    for (int pass = 0; pass < 2; ++pass) { // the style may come before or after the place
+        const QRegularExpressionMatch m = style.match(own);
+        if (m.hasMatch()) {
+            colour = SayColour(m.captured(1).toInt());
+            styled = true;
+            own.chop(m.capturedLength(0));
+        }
+        const QRegularExpressionMatch at = place.match(own);
+        if (at.hasMatch())
+            own.chop(at.capturedLength(0));
+    }
+    return styled ? colouredText(colour, own) : inlineHtml(own);
+}
+
+// "/FCOLOR=n", "/SCOLOR=n" and "/AUTOCOLOR=…" inside an element, taken out of body; *colour is the
+// colour where a colour number is given (an automatic colour's list of numbers gives none), *found
+// whether there was any.
+QString withoutColourSuffixes(QStringView body, QString *colour, bool *found)
+{
+    static const QRegularExpression suffix(QStringLiteral("/(?:FCOLOR|SCOLOR|AUTOCOLOR)=([^/]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString element = body.toString();
+    *found = false;
+    colour->clear();
+    QList<QRegularExpressionMatch> matches;
+    QRegularExpressionMatchIterator it = suffix.globalMatch(element);
+    while (it.hasNext())
+        matches << it.next();
+    for (auto m = matches.crbegin(); m != matches.crend(); ++m) {
+        bool number = false;
+        const int value = m->captured(1).trimmed().toInt(&number);
+        if (number && colour->isEmpty())
+            *colour = SayColour(value);
+        *found = true;
+        element.remove(m->capturedStart(0), m->capturedLength(0));
+    }
+    return element;
+}
+
 // The HTML of a known element, or an empty text where it is not well formed and is shown raw.
 QString elementHtml(const ElementRule &rule, QStringView body, bool *wellFormed)
 {
@@ -201,9 +263,10 @@ QString elementHtml(const ElementRule &rule, QStringView body, bool *wellFormed)
     const QStringView inner = body.mid(rule.opening.size());
     QString label;
     switch (rule.kind) {
-    case ElementKind::Text: {
+    case ElementKind::Text:
+    case ElementKind::MultiText: {
         const QStringView text = splitChoice(inner, &label);
-        return asChoice(label, inlineHtml(text));
+        return asChoice(label, elementTextHtml(text, rule.kind == ElementKind::MultiText));
     }
     case ElementKind::Picture: {
         const QStringView numbers = splitChoice(inner, &label);
@@ -279,14 +342,16 @@ QString ReadServerMarkup(const QString &dialogue, MarkupFragments &fragments)
             continue;
         }
         if (c == QLatin1Char('{')) {
-            qsizetype length = 0;
-            const int number = colourCodeAt(QStringView(dialogue).mid(i), &length);
-            if (number >= 0 && i + length < n) {
-                // The table's own colour steps take it from here, one-character rule and all (a
-                // code at the very end stays as written).
+            const ColourCode code = colourCodeAt(QStringView(dialogue).mid(i));
+            if (code.length > 0 && i + code.length < n) {
+                // A colour number goes to the table's own colour steps, one-character rule and all;
+                // a colour by name opens its colour as they do. A code at the very end stays as written.
                 flush(i);
-                out += QStringLiteral("{FCOLOR/") + QString::number(number) + QLatin1Char('}');
-                plain = i += length;
+                if (code.number >= 0)
+                    out += QStringLiteral("{FCOLOR/") + QString::number(code.number) + QLatin1Char('}');
+                else
+                    out += fragments.add(fontOpen(code.colour), dialogue.mid(i, code.length));
+                plain = i += code.length;
                 continue;
             }
             const QRegularExpressionMatch m = colouredTextAt(QStringView(dialogue).mid(i));
@@ -316,20 +381,33 @@ QString ReadServerMarkup(const QString &dialogue, MarkupFragments &fragments)
         }
         const QStringView body = QStringView(dialogue).mid(i + 1, close - i - 1);
         const QString source = dialogue.mid(i, close - i + 1);
-        if (const ElementRule *rule = ruleFor(body)) {
-            bool wellFormed = true;
-            const QString html = elementHtml(*rule, body, &wellFormed);
-            flush(i);
-            out += fragments.add(wellFormed ? html : rawHtml(source), source);
-            plain = i = close + 1;
-            continue;
-        }
-        if (body.contains(QLatin1String("/@"))) {
-            ++i; // the design's choice: the table's choice step reads it, and what is inside it
-            continue;
+        QString html; // "<>" and hidden lists of labels ("</@a></@b>") show nothing
+        if (!body.isEmpty() && !body.startsWith(QLatin1String("/@"))) {
+            const bool ampersand = body.startsWith(QLatin1Char('&'));
+            QString colour;
+            bool coloured = false;
+            const QString element = withoutColourSuffixes(body.mid(ampersand ? 1 : 0), &colour, &coloured);
+            if (const ElementRule *rule = ruleFor(element)) {
+                bool wellFormed = true;
+                html = elementHtml(*rule, element, &wellFormed);
+                if (!wellFormed)
+                    html = rawHtml(source);
+                else if (!colour.isEmpty())
+                    html = fontOpen(colour) + html + QStringLiteral("</font>");
+            } else if (ampersand || coloured) {
+                // Text, or a choice, in the newer forms ("<&继续/@next>", "<勇士/SCOLOR=154>").
+                QString label;
+                const QStringView text = splitChoice(element, &label);
+                html = asChoice(label, colouredText(colour, text));
+            } else if (body.contains(QLatin1String("/@"))) {
+                ++i; // a plain choice: the table's choice step reads it, and what is inside it
+                continue;
+            } else {
+                html = rawHtml(source);
+            }
         }
         flush(i);
-        out += fragments.add(rawHtml(source), source);
+        out += fragments.add(html, source);
         plain = i = close + 1;
     }
     flush(n);

@@ -1,11 +1,12 @@
 /** @file ServerMarkup.h
  *  Dialogue markup that newer servers write, read before the "#SAY" replacement table: colour
- *  braces with "=", text elements ("<Text:…>", "<MText:…>", "<&Text:…>", a choice where they end
- *  in "/@label"), pictures and item icons of the game client (shown as small framed placeholders),
- *  line breaks ("<NewLine…>"), layout elements (left out), other colour forms, and angle-bracket
- *  markup nobody knows, which is shown as written, dimmed, instead of vanishing into the page as
- *  an unknown tag. Everything this produces is inert HTML: text, "font", "span", "br" and links
- *  whose address is "javascript:". */
+ *  braces with "=" and "{Color=…}", text elements ("<Text:…>", "<MText:…>", a choice where they end
+ *  in "/@label", their place on the box and style left out or applied), pictures and item icons of
+ *  the game client (shown as small framed placeholders), line breaks ("<NewLine…>"), layout
+ *  elements, "<>" and hidden lists of labels (left out), colour suffixes ("<勇士/SCOLOR=154>"), an
+ *  "&" before an element, other colour forms, and angle-bracket markup nobody knows, which is shown
+ *  as written, dimmed, instead of vanishing into the page as an unknown tag. Everything this
+ *  produces is inert HTML: text, "font", "span", "br" and links whose address is "javascript:". */
 #pragma once
 
 #include <QString>
@@ -20,7 +21,7 @@ QString SayColour(int number);
 QString ChoiceLinkOpen(const QString &label);
 
 /// Reads the newer servers' markup in dialogue text. Elements become tokens of fragments; the
-/// design's own forms (choices "<text/@label>", variables "<$NAME>", "{FCOLOR/n}") stay in the text
-/// for the replacement table, and "{FCOLOR=n}" is rewritten to "{FCOLOR/n}" so that it colours
-/// exactly as that does.
+/// script's older forms (choices "<text/@label>", variables "<$NAME>", "{FCOLOR/n}") stay in the text
+/// for the replacement table, and "{FCOLOR=n}" and "{Color=n}" are rewritten to "{FCOLOR/n}" so
+/// that they colour exactly as that does.
 QString ReadServerMarkup(const QString &dialogue, MarkupFragments &fragments);

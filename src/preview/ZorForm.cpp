@@ -144,7 +144,7 @@ ZorForm::ZorForm(PreviewSelection *selection, QWidget *parent, const QString &fo
     m_command3->Cancel(true);
 
     // Walking the conversation: back, the label's place in the editor, the labels walked, and the
-    // label's dialogue blocks, along the bottom beside the design's two buttons.
+    // label's dialogue blocks, along the bottom beside the window's two buttons.
     m_back = new DButton(this, QStringLiteral("BackButton"));
     m_back->setGeometry(8, 408, 60, 25);
     m_back->caption(QStringLiteral("返回"));

@@ -39,7 +39,7 @@ public:
 
     // The controls, for the host and tests.
     QFrame *Image1() const { return m_image1; }
-    /// The dialogue box, where the design has its browser control.
+    /// The dialogue box, standing where a browser control stood.
     DialogueBox *WebBrowser1() const { return m_webBrowser1; }
     QGroupBox *Frame1() const { return m_frame1; }
     QPlainTextEdit *Text1() const { return m_text1; }

@@ -71,6 +71,12 @@ void tst_SayConversion::convertsScripts_data()
                                                           << "<font color=red><br>x";
     QTest::newRow("Chinese text") << QString::fromUtf8("#SAY\r\n欢迎来到{FCOLOR/14}小镇\\")
                                   << QString::fromUtf8("欢迎来到<font color=#00FFFF>小镇<br>");
+    // An element's parameters on a line of their own, starting with "#", go on with the element;
+    // a command still ends the text.
+    QTest::newRow("element closed on a later line")
+        << "#SAY\r\n<MText:\r\n#L02~:0:0:255:欢迎>\r\n#ACT\r\ngive" << QString::fromUtf8("欢迎");
+    QTest::newRow("command in an open element ends the text") << "#SAY\r\n<去\r\n#ACT\r\n/@go>" << "&lt;去";
+    QTest::newRow("parameters without an open element end the text") << "#SAY\r\na\r\n#L02~:0\r\nb" << "a";
 }
 
 void tst_SayConversion::convertsScripts()
@@ -153,6 +159,34 @@ void tst_SayConversion::serverMarkup_data()
     QTest::newRow("{text=FCO=n}") << "{金币=FCO=2}" << "<font color=\"#008200\">金币</font>";
     QTest::newRow("{<$VAR>/SCOLOR=n}") << "{<$SERVERNAME>/SCOLOR=253}" << "<font color=\"#FFFFFF\"> [变量] </font>";
     QTest::newRow("{text/FCOLOR=12} leaves it plain") << "{a/FCOLOR=12}" << "a";
+
+    // A text element's place on the box left out, its style colouring it; one number is no place.
+    QTest::newRow("text element's place and style") << "<Text:去城里:19:136{FCOLOR=7}>" << "<font color=\"#000084\">去城里</font>";
+    QTest::newRow("text element's place") << "<Text:去城里:19:136>" << "去城里";
+    QTest::newRow("text element's style, then place, as a choice")
+        << "<Text:去城里{FCOLOR=1}:19:136/@go>" << link.arg("<font color=\"red\">去城里</font>", "go");
+    QTest::newRow("a time is no place") << "<Text:时间 12:30>" << "时间 12:30";
+    QTest::newRow("MText's parameters") << "<MText:#L02~:0:0:255:欢迎|光临>" << "欢迎光临";
+    QTest::newRow("MText choice") << "<MText:#L02~:0:0:255:|传送/@move>" << link.arg("传送", "move");
+
+    // Colour suffixes inside angle brackets: the text, coloured where a number is given.
+    QTest::newRow("/SCOLOR=n") << "<勇士/SCOLOR=154>" << "<font color=\"#FFFFFF\">勇士</font>";
+    QTest::newRow("/FCOLOR=n") << "<勇士/FCOLOR=1>" << "<font color=\"red\">勇士</font>";
+    QTest::newRow("/AUTOCOLOR=list") << "<勇士/AUTOCOLOR=249,250,251>" << "勇士";
+    QTest::newRow("suffix on a choice") << "<勇士/@go/SCOLOR=2>" << link.arg("<font color=\"#008200\">勇士</font>", "go");
+    QTest::newRow("suffix on a text element") << "<Text:勇士/FCOLOR=1>" << "<font color=\"red\">勇士</font>";
+
+    // "{Color=…}" opens a colour as "{FCOLOR=n}" does, by number or by name.
+    QTest::newRow("{Color=n}") << "{Color=1}Warning{FCOLOR=12}done" << "<font color=red>Warning</font>done";
+    QTest::newRow("{Color=name}") << "{Color=orange}橙色{FCOLOR=12}完" << "<font color=\"orange\">橙色</font>完";
+    QTest::newRow("{Color=…} at the very end stays") << "x{Color=red}" << "x{Color=red}";
+    QTest::newRow("{Color=…} inside a text element") << "<Text:{Color=red}红>" << "<font color=\"red\">红</font>";
+
+    // An "&" starting an element; markup that shows nothing.
+    QTest::newRow("& before a choice") << "<&继续/@next>" << link.arg("继续", "next");
+    QTest::newRow("& before text") << "<&继续>" << "继续";
+    QTest::newRow("hidden list of labels") << "前</@a></@b>后" << "前后";
+    QTest::newRow("empty brackets") << "a<>b" << "ab";
 
     // Markup nobody knows: shown as written, dimmed; nothing of it vanishes.
     QTest::newRow("unknown tag") << "<Button:1:2>x" << raw.arg("&lt;Button:1:2&gt;") + "x";
