@@ -21,29 +21,32 @@ constexpr int BandTop = 40;
 constexpr int TextCellExtra = 2 * (2 + 1);
 const QPointF TextOrigin(40, 43);
 
-// More characters of HTML than a box can show, whatever their markup.
-constexpr qsizetype VisibleCharacters = 128 * 1024;
+// What the box lays out at first: its height in lines of the page's 16 pixels, and a bound of
+// characters of HTML, which a little markup for each character shown keeps well beyond what the box
+// can show.
+constexpr int FirstLineHeight = 16;
+constexpr qsizetype FirstCharacters = 16 * 1024;
 
 } // namespace
 
-QString VisibleDialogue(const QString &html, int lines)
+QString VisibleDialogue(const QString &html, int lines, qsizetype characters)
 {
     // Before the line break that ends the last line that fits.
     qsizetype cut = html.size();
     qsizetype at = 0;
-    for (int breaks = 0; breaks < lines && at <= VisibleCharacters; ++breaks, at += 4) {
+    for (int breaks = 0; breaks < lines && at <= characters; ++breaks, at += 4) {
         at = html.indexOf(QLatin1String("<br>"), at);
         if (at < 0)
             break;
         if (breaks + 1 == lines)
             cut = at;
     }
-    if (cut > VisibleCharacters) {
+    if (cut > characters) {
         // Before a tag: no tag, attribute or entity is cut in two (the script's own brackets are
         // entities, so every "<" starts a tag).
-        cut = html.lastIndexOf(QLatin1Char('<'), VisibleCharacters);
+        cut = html.lastIndexOf(QLatin1Char('<'), characters);
         if (cut <= 0) {
-            cut = VisibleCharacters;
+            cut = characters;
             const qsizetype amp = html.lastIndexOf(QLatin1Char('&'), cut);
             const qsizetype semicolon = amp < 0 ? -1 : html.indexOf(QLatin1Char(';'), amp);
             if (amp > 0 && (semicolon < 0 || semicolon >= cut))
@@ -76,8 +79,21 @@ void DialogueBox::ShowDialogue(const QString &html)
     m_html = html;
     m_hovered = {0, 0};
     m_pressed.clear();
-    // One pixel a line at the least: no line that could be seen is cut off.
-    m_document->setDialogue(VisibleDialogue(html, height()));
+    // Laid out only as far as the box shows it: a megabyte of dialogue would be laid out below the
+    // window for nothing. Where the part laid out ends above the box's edge (smaller lines from an
+    // edited stylesheet, much markup for little text) twice as much is laid out, until it reaches
+    // the edge or is the whole text.
+    int lines = height() / FirstLineHeight + 2;
+    qsizetype characters = FirstCharacters;
+    for (;;) {
+        const QString part = VisibleDialogue(html, lines, characters);
+        m_document->setDialogue(part);
+        if (part.size() == html.size()
+            || TextOrigin.y() + m_document->documentLayout()->documentSize().height() >= height())
+            break;
+        lines *= 2;
+        characters *= 2;
+    }
     update();
 }
 

@@ -67,7 +67,6 @@ private:
     QString m_pressed;
 };
 
-/// The part of html that can come into the view of a box lines high at most: everything up to
-/// the line break after the last line that fits, and no more than a bound of characters, cut at the
-/// edge of a tag. A megabyte of dialogue would otherwise be laid out below the window for nothing.
-QString VisibleDialogue(const QString &html, int lines);
+/// The first part of html, up to the line break that ends its first lines lines and no longer than
+/// characters, cut at the edge of a tag (or of an entity or a character).
+QString VisibleDialogue(const QString &html, int lines, qsizetype characters);

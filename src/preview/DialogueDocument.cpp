@@ -159,14 +159,17 @@ void DialogueDocument::makePlaceholders()
             runs.append({fragment.position(), fragment.length(), format});
         }
     }
+    // One edit: the text is laid out once, not once for each placeholder.
+    QTextCursor cursor(this);
+    cursor.beginEditBlock();
     for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
         QTextCharFormat format = run->format;
         format.setObjectType(PicturePlaceholder::Type);
-        QTextCursor cursor(this);
         cursor.setPosition(run->position);
         cursor.setPosition(run->position + run->length, QTextCursor::KeepAnchor);
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     }
+    cursor.endEditBlock();
 }
 
 QString DialogueDocument::shownText() const
@@ -271,11 +274,13 @@ void DialogueDocument::underline(int first, int last)
 void DialogueDocument::takeBackUnderline()
 {
     QTextCursor cursor(this);
+    cursor.beginEditBlock();
     for (const Run &run : std::as_const(m_underlined)) {
         cursor.setPosition(run.position);
         cursor.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(run.format);
     }
+    cursor.endEditBlock();
     m_underlined.clear();
 }
 

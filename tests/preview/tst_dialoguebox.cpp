@@ -437,7 +437,7 @@ void tst_DialogueBox::namedResourcesAreRefused()
 
 void tst_DialogueBox::onlyWhatCanBeSeenIsLaidOut()
 {
-    // A megabyte of dialogue: the box fills down to its edge as before, laying out a little of it.
+    // A megabyte of dialogue: the box fills down to its edge, laying out a little of it.
     QString script = QStringLiteral("#SAY\r\n");
     while (script.size() < 1000000)
         script += QStringLiteral("一段很长的对话文字 some words <去/@go>\\\r\n");
@@ -448,6 +448,26 @@ void tst_DialogueBox::onlyWhatCanBeSeenIsLaidOut()
     const QImage image = shot(*box);
     QVERIFY(pixelsDrawnIn(image, QRect(40, box->height() - 20, 306, 20), White) > 20);
     QVERIFY(pixelsDrawnIn(image, QRect(40, box->height() - 20, 306, 20), Yellow) > 20);
+
+    // Lines much smaller than the page's, and text that is mostly markup, still fill the box.
+    QTemporaryDir folder;
+    for (const QString &name : PreviewPageFiles::names())
+        QVERIFY(QFile::copy(m_folder + QLatin1Char('/') + name, folder.filePath(name)));
+    QFile css(folder.filePath(QStringLiteral("c.c")));
+    QVERIFY(css.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    css.write(".bg table { font-size: 3px; line-height: 3px; }\n");
+    css.close();
+    QString marked = QStringLiteral("#SAY\r\n");
+    while (marked.size() < 1000000)
+        marked += QStringLiteral("{FCOLOR/1}红{FCOLOR/2}绿{FCOLOR/12}{FCOLOR/12}\\\r\n");
+    QString markup = QStringLiteral("#SAY\r\n");
+    while (markup.size() < 1000000)
+        markup += QStringLiteral("{FCOLOR/1}红{FCOLOR/12}_");
+    for (const auto &[script, folderOf] : {std::pair{marked, folder.path()}, std::pair{markup, m_folder}}) {
+        auto filled = boxFor(script, folderOf);
+        QVERIFY(43 + filled->Document()->documentLayout()->documentSize().height() >= filled->height());
+        QVERIFY(filled->Document()->characterCount() < 100000);
+    }
 }
 
 void tst_DialogueBox::visibleDialogue_data()
@@ -455,18 +475,19 @@ void tst_DialogueBox::visibleDialogue_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("visible");
+    constexpr qsizetype Bound = 1000;
     const QString many = QStringLiteral("a<br>").repeated(10);
     QTest::newRow("fewer lines than fit") << many << 20 << many;
     QTest::newRow("before the break after the last line") << many << 3 << "a<br>a<br>a";
     QTest::newRow("breaks inside tags count") << "<font color=red>a<br>b</font><br>c" << 2 << "<font color=red>a<br>b</font>";
-    const QString text = QString(200 * 1024, QLatin1Char('x'));
-    QTest::newRow("one long line") << text << 400 << text.left(128 * 1024);
-    const QString tagged = QString(128 * 1024 - 3, QLatin1Char('x')) + "<font color=red>y</font>";
-    QTest::newRow("cut before a tag") << tagged << 400 << tagged.left(128 * 1024 - 3);
-    const QString entity = QString(128 * 1024 - 3, QLatin1Char('x')) + "&nbsp;" + text;
-    QTest::newRow("cut before an entity") << entity << 400 << entity.left(128 * 1024 - 3);
-    const QString pairs = QStringLiteral("x") + QString::fromUtf8("😀").repeated(100 * 1024);
-    QTest::newRow("not inside a surrogate pair") << pairs << 400 << pairs.left(128 * 1024 - 1);
+    const QString text = QString(2 * Bound, QLatin1Char('x'));
+    QTest::newRow("one long line") << text << 40 << text.left(Bound);
+    const QString tagged = QString(Bound - 3, QLatin1Char('x')) + "<font color=red>y</font>";
+    QTest::newRow("cut before a tag") << tagged << 40 << tagged.left(Bound - 3);
+    const QString entity = QString(Bound - 3, QLatin1Char('x')) + "&nbsp;" + text;
+    QTest::newRow("cut before an entity") << entity << 40 << entity.left(Bound - 3);
+    const QString pairs = QStringLiteral("x") + QString::fromUtf8("😀").repeated(Bound);
+    QTest::newRow("not inside a surrogate pair") << pairs << 40 << pairs.left(Bound - 1);
 }
 
 void tst_DialogueBox::visibleDialogue()
@@ -474,7 +495,7 @@ void tst_DialogueBox::visibleDialogue()
     QFETCH(QString, html);
     QFETCH(int, lines);
     QFETCH(QString, visible);
-    QCOMPARE(VisibleDialogue(html, lines), visible);
+    QCOMPARE(VisibleDialogue(html, lines, 1000), visible);
 }
 
 void tst_DialogueBox::onlyThePageFilesAreRead_data()
