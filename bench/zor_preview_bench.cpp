@@ -1,9 +1,10 @@
 /** @file zor_preview_bench.cpp
  *  Benchmark of the dialogue preview: converting a 10 KB and a 1 MB "#SAY" block (the design's
- *  markup and the newer servers' elements) to the page's HTML, and in the real preview window one
- *  keystroke to its glyph painted in the script box and to the page updated. Prints times and
- *  their ratios to the targets; not a test. */
+ *  markup and the newer servers' elements) to the box's HTML, and in the real preview window one
+ *  keystroke to its glyph painted in the script box and to the dialogue box updated. Prints times
+ *  and their ratios to the targets; not a test. */
 #include "BenchHelpers.h"
+#include "DialogueBox.h"
 #include "SayConversion.h"
 #include "ZorForm.h"
 #include "Module1.h"
@@ -90,11 +91,11 @@ protected:
 
 struct Keystroke {
     double glyphMs = 0;  ///< the key to the script box painted with it
-    double renderMs = 0; ///< the key to the page showing the text with it
+    double renderMs = 0; ///< the key to the box showing the text with it
 };
 
-// One keystroke at the end of the script box, with the page idle before it.
-Keystroke keystroke(ZorForm &form, PaintCounter &painted)
+// One keystroke at the end of the script box, with the box idle before it.
+Keystroke keystroke(ZorForm &form, PaintCounter &painted, PaintCounter &boxPainted)
 {
     (void)QTest::qWaitFor([&form] { return !form.IsRenderPending(); }, 120000);
     form.Text1()->moveCursor(QTextCursor::End);
@@ -108,8 +109,11 @@ Keystroke keystroke(ZorForm &form, PaintCounter &painted)
     while (painted.paints == paintsBefore && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     k.glyphMs = double(t.nsecsElapsed()) / 1e6;
-    // The key's own render: the one that starts after it and ends with the page idle.
+    // The key's own render: the one that starts after it and ends with the box idle, then painted.
     while ((form.RenderCount() == rendersBefore || form.IsRenderPending()) && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const int boxPaintsBefore = boxPainted.paints;
+    while (boxPainted.paints == boxPaintsBefore && t.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     k.renderMs = double(t.nsecsElapsed()) / 1e6;
     return k;
@@ -153,21 +157,22 @@ int main(int argc, char *argv[])
         ZorForm form(nullptr, nullptr, program.filePath(QStringLiteral("TEMP")));
         form.show();
         if (!QTest::qWaitFor([&form] { return form.IsShowing(); }, 60000)) {
-            std::printf("  the page did not load\n");
+            std::printf("  the preview did not show\n");
             return 1;
         }
         form.Text1()->setPlainText(QString(blocks.at(i)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         PaintCounter painted(form.Text1()->viewport());
+        PaintCounter boxPainted(form.WebBrowser1());
         double glyph = 1e9;
         double render = 1e9;
         for (int run = 0; run < 5; ++run) {
-            const Keystroke k = keystroke(form, painted);
+            const Keystroke k = keystroke(form, painted, boxPainted);
             glyph = std::min(glyph, k.glyphMs);
             render = std::min(render, k.renderMs);
         }
         std::printf("%s\n", cases[i].label);
         row("key to its glyph in the script box", glyph, 30.0);
-        row("key to the page updated (conversion, layout)", render, 0);
+        row("key to the box updated (conversion, layout)", render, cases[i].bytes > 100000 ? 1000.0 : 0);
     }
     return 0;
 }
