@@ -12,7 +12,7 @@ class QObject;
 /// "../lib/zoreditor" from it (an installed copy), then the application's library paths.
 QStringList ProgramLibraryFolders();
 
-/// The root object of the program library name ("zoreditor-preview" for libzoreditor-preview.so),
+/// The root object of the program library name ("zoreditor-sound" for libzoreditor-sound.so),
 /// loaded on the first call and kept for the rest of the process; nullptr when it cannot be
 /// loaded, with the reason in *error.
 QObject *ProgramLibraryInstance(const QString &name, QString *error = nullptr);
