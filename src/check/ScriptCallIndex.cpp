@@ -147,7 +147,7 @@ void ScriptCallIndex::link(int from)
             continue;
         const LabelResolver resolver(entry.file(), this);
         for (const ScriptReference &reference : entry.check->unresolved()) {
-            for (const LabelSite &site : resolver.resolveAll(reference)) {
+            for (const LabelSite &site : resolver.resolveAllBeyondFile(reference)) {
                 if (site.kind != LabelSite::Section || site.file.identity == entry.identity)
                     continue;
                 const int there = m_byIdentity.value(site.file.identity, -1);

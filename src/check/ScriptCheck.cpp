@@ -167,7 +167,7 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
     const LabelResolver resolver(labelFile(identity), asks ? context.neighbours : nullptr);
     if (context.callersKnown) {
         for (const ScriptReference &reference : m_unresolved) {
-            if (resolver.resolve(reference).isFound())
+            if (resolver.resolveBeyondFile(reference).isFound())
                 continue;
             // A block, like a file written to be called, refers to its callers' labels; where none
             // is found, its caller may be anywhere. An NPC's own lines beside a block are its own.

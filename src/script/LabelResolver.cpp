@@ -88,11 +88,11 @@ LabelSite LabelResolver::siteOf(const ScriptLabelTable::Target &target, LabelSit
     return site;
 }
 
-LabelSite LabelResolver::withinFile(QStringView tail, bool input, int block) const
+LabelSite LabelResolver::withinFile(QStringView tail, bool input, int block, bool fileToo) const
 {
     if (!m_home.isRead())
         return {};
-    const ScriptLabelTable::Target own = m_home.table->resolve(tail, input, block);
+    const ScriptLabelTable::Target own = fileToo ? m_home.table->resolve(tail, input, block) : ScriptLabelTable::Target();
     if (own.isValid())
         return siteOf(own, LabelSite::Home);
     // Every label of the blocks the file's calls bring in: those of the reference's block first.
@@ -185,13 +185,8 @@ int LabelResolver::callerCount(const ScriptReference &reference) const
     return count;
 }
 
-QVector<LabelSite> LabelResolver::sites(QStringView tail, bool input, int block, int line, bool all) const
+QVector<LabelSite> LabelResolver::throughCallers(QStringView tail, bool input, int block, int line, bool all) const
 {
-    if (tail.isEmpty())
-        return {};
-    const LabelSite own = withinFile(tail, input, block);
-    if (own.isFound())
-        return {own};
     // A block runs in the files that call it: their labels answer what its own do not.
     QVector<LabelSite> found;
     for (const std::unique_ptr<Caller> &caller : callers()) {
@@ -208,6 +203,17 @@ QVector<LabelSite> LabelResolver::sites(QStringView tail, bool input, int block,
             break;
         }
     }
+    return found;
+}
+
+QVector<LabelSite> LabelResolver::sites(QStringView tail, bool input, int block, int line, bool all) const
+{
+    if (tail.isEmpty())
+        return {};
+    const LabelSite own = withinFile(tail, input, block);
+    if (own.isFound())
+        return {own};
+    const QVector<LabelSite> found = throughCallers(tail, input, block, line, all);
     if (!found.isEmpty())
         return found;
     const LabelIndex::Match server = serverAnsweredLabels().resolve(tail, input);
@@ -218,6 +224,23 @@ QVector<LabelSite> LabelResolver::sites(QStringView tail, bool input, int block,
         return {site};
     }
     return {};
+}
+
+LabelSite LabelResolver::resolveBeyondFile(const ScriptReference &reference) const
+{
+    const LabelSite called = withinFile(reference.tail, reference.input, reference.block, false);
+    if (called.isFound())
+        return called;
+    const QVector<LabelSite> found = throughCallers(reference.tail, reference.input, reference.block, reference.line, false);
+    return found.isEmpty() ? LabelSite() : found.first();
+}
+
+QVector<LabelSite> LabelResolver::resolveAllBeyondFile(const ScriptReference &reference) const
+{
+    const LabelSite called = withinFile(reference.tail, reference.input, reference.block, false);
+    if (called.isFound())
+        return {called};
+    return throughCallers(reference.tail, reference.input, reference.block, reference.line, true);
 }
 
 QStringList LabelResolver::labelsSeenFrom(int block, int line) const

@@ -85,6 +85,11 @@ public:
     /// Every label the reference names: a reference of a called block that its callers answer
     /// names each caller's label (the block runs in each of them); any other names one or none.
     QVector<LabelSite> resolveAll(const ScriptReference &reference) const;
+    /// What lies beyond the file for a reference its file alone does not answer (the check knows
+    /// which): the blocks its calls bring in, then its callers. The server's labels are not asked.
+    LabelSite resolveBeyondFile(const ScriptReference &reference) const;
+    /// The same with every caller's answer, as resolveAll gives them.
+    QVector<LabelSite> resolveAllBeyondFile(const ScriptReference &reference) const;
     /// The section a #CALL of the home file enters.
     LabelSite callSite(int call) const;
     /// How many callers bring in the line of a reference: they call its block in, or, outside
@@ -99,8 +104,10 @@ private:
     QVector<LabelSite> sites(QStringView tail, bool input, int block, int line, bool all) const;
     /// Whether a caller's call entering section entry brings in a line of block.
     bool brings(int entry, int block, int line) const;
-    /// The file alone, then the blocks its calls bring in.
-    LabelSite withinFile(QStringView tail, bool input, int block) const;
+    /// The file alone (unless it is known to answer nothing), then the blocks its calls bring in.
+    LabelSite withinFile(QStringView tail, bool input, int block, bool fileToo = true) const;
+    /// The callers that bring the line in, each answering as the file alone would.
+    QVector<LabelSite> throughCallers(QStringView tail, bool input, int block, int line, bool all) const;
     LabelSite siteOf(const ScriptLabelTable::Target &target, LabelSite::Via via) const;
     const LabelFile &called(int call) const;
     const std::vector<std::unique_ptr<Caller>> &callers() const;

@@ -182,13 +182,17 @@ int blockKind(const char *word, qsizetype length)
 /// "SENDMSG 7 请输入[@后台管理]!" names no label.
 bool isMessageCommand(const char *p, qsizetype at, qsizetype length)
 {
+    // Every line of commands passes here: most start with a letter none of these does.
+    const char first = at < length ? char(p[at] & ~0x20) : 0;
+    if (first != 'S' && first != 'L' && first != 'M')
+        return false;
     qsizetype end = at;
     while (end < length && !isBlank(p[end]))
         ++end;
-    static const char *const words[] = {"SENDMSG", "SYSMSG", "LINEMSG", "MESSAGEBOX", "SENDCENTERMSG",
-                                        "SENDTOPCHATBOARDMSG"};
-    for (const char *word : words)
-        if (qsizetype(std::strlen(word)) == end - at && qstrnicmp(p + at, word, size_t(end - at)) == 0)
+    static const QByteArrayView words[] = {"SENDMSG", "SYSMSG", "LINEMSG", "MESSAGEBOX", "SENDCENTERMSG",
+                                           "SENDTOPCHATBOARDMSG"};
+    for (const QByteArrayView word : words)
+        if (word.size() == end - at && qstrnicmp(p + at, word.data(), size_t(end - at)) == 0)
             return true;
     return false;
 }
