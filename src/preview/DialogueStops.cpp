@@ -101,9 +101,10 @@ bool isGoto(const QByteArray &utf8, const QVector<ScriptLineSpan> &lines, int li
 
 QString DialogueStop::shownName() const
 {
+    // Each label passed through says how the server went on from it.
     QStringList names;
     for (const QString &p : passed)
-        names << p.section(QLatin1Char(' '), 0, 0);
+        names << QStringLiteral("%1（%2）").arg(p.section(QLatin1Char(' '), 0, 0), p.section(QLatin1Char(' '), 1));
     names << name;
     return names.join(QStringLiteral(" → "));
 }

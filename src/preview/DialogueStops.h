@@ -38,7 +38,8 @@ struct DialogueStop {
     /// file that called it are looked for there.
     QStringList callers;
     bool found() const { return line >= 0; }
-    /// The name as the walk's path shows it, with the labels passed through: "@领奖 → @领奖励 → @领完".
+    /// The name as the walk's path shows it, with the labels passed through and how:
+    /// "@领奖（#CALL） → @领奖励（GOTO） → @领完".
     QString shownName() const;
 };
 

@@ -165,12 +165,12 @@ void tst_DialogueStops::walksWhereTheServerRoutes_data()
                                                                 << "@下一步 QuestDiary/任务/任务.txt:6 对话";
     QTest::newRow("back to the caller's label") << QStringList{"任务一", "main"} << "@main Market_Def/商人.txt:4 对话";
     QTest::newRow("an #ACT ending in GOTO into a block's second label") << QStringList{"问路"}
-        << "@问路 → @任务二的第二段 QuestDiary/任务/任务.txt:14 对话";
+        << "@问路（GOTO） → @任务二的第二段 QuestDiary/任务/任务.txt:14 对话";
     QTest::newRow("a single #CALL, then a GOTO, to dialogue without #SAY") << QStringList{"领奖"}
-        << "@领奖 → @领奖励 → @领完 QuestDiary/任务/领奖.txt:6 对话";
+        << "@领奖（#CALL） → @领奖励（GOTO） → @领完 QuestDiary/任务/领奖.txt:6 对话";
     QTest::newRow("from there back to the merchant") << QStringList{"领奖", "main"} << "@main Market_Def/商人.txt:4 对话";
     QTest::newRow("a block's GOTO to its caller's label") << QStringList{"问路", "下一步"}
-                                                          << "@下一步 → @main Market_Def/商人.txt:4 对话";
+                                                          << "@下一步（GOTO） → @main Market_Def/商人.txt:4 对话";
 }
 
 void tst_DialogueStops::walksWhereTheServerRoutes()
