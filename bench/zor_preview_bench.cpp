@@ -1,5 +1,5 @@
 /** @file zor_preview_bench.cpp
- *  Benchmark of the dialogue preview: converting a 10 KB and a 1 MB "#SAY" block (the design's
+ *  Benchmark of the dialogue preview: converting a 10 KB and a 1 MB "#SAY" block (the classic
  *  markup and the newer servers' elements) to the box's HTML, and in the real preview window one
  *  keystroke to its glyph painted in the script box and to the dialogue box updated. Prints times
  *  and their ratios to the targets; not a test. */

@@ -45,7 +45,7 @@ SidePanel::SidePanel(QWidget *parent)
     , ucFolderView1(new ucFolderView(ePic))
 {
     setObjectName(QStringLiteral("Picture1"));
-    // The panel starts at its designed width; the splitter beside it may widen it for long names.
+    // The panel starts at its first width; the splitter beside it may widen it for long names.
     setMinimumWidth(PanelWidth);
     resize(PanelWidth, height());
 

@@ -69,8 +69,8 @@
 #include <functional>
 #include <memory>
 
-const QString ProductTitle = QStringLiteral("ZorEditor 脚本编辑器 V1.1");
-const QString DesignCaption = QStringLiteral("Zorland3daruzi V1.1");
+const QString ProductTitle = QStringLiteral("ZorEditor 脚本编辑器 V" ZOR_VERSION);
+const QString InitialCaption = QStringLiteral("Zorland3daruzi V" ZOR_VERSION);
 const QString MakerPageAddress = QStringLiteral("https://zoreditor.example.org/");
 
 // Debug output only when asked for (QT_LOGGING_RULES="zor.instance.debug=true").
@@ -79,8 +79,8 @@ Q_LOGGING_CATEGORY(lcLinkExecute, "zor.instance", QtWarningMsg)
 namespace {
 
 constexpr int TwipsPerPixel = 15;
-/// A document window's size at design; new and cascaded windows are not made smaller.
-const QSize DocumentDesignSize(4680 / TwipsPerPixel, 3195 / TwipsPerPixel);
+/// A document window's default size; new and cascaded windows are not made smaller.
+const QSize DocumentDefaultSize(4680 / TwipsPerPixel, 3195 / TwipsPerPixel);
 
 /// One item of the menu table; a null caption is a separator. keep, when given, receives the action.
 struct MenuItem {
@@ -129,7 +129,7 @@ QSettings layoutSettings() { return QSettings(QStringLiteral("ScintillaClass"), 
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 {
-    setWindowTitle(DesignCaption);
+    setWindowTitle(InitialCaption);
     resize(11400 / TwipsPerPixel, 8190 / TwipsPerPixel);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -662,7 +662,7 @@ frmDoc *frmMain::loadDocument(QString name)
     const bool maximised = sub->isMaximized();
     if (maximised)
         sub->showNormal();
-    sub->setGeometry(CascadePlacement(documentArea(), cascadeStep(sub), DocumentDesignSize).geometry(m_nextPlacement++));
+    sub->setGeometry(CascadePlacement(documentArea(), cascadeStep(sub), DocumentDefaultSize).geometry(m_nextPlacement++));
     if (maximised)
         sub->showMaximized();
     else
@@ -1171,7 +1171,7 @@ void frmMain::Cascade()
             subs << sub;
     if (subs.isEmpty())
         return;
-    const CascadePlacement placement(documentArea(), cascadeStep(subs.first()), DocumentDesignSize);
+    const CascadePlacement placement(documentArea(), cascadeStep(subs.first()), DocumentDefaultSize);
     for (int i = 0; i < subs.size(); ++i) {
         subs[i]->showNormal();
         subs[i]->setGeometry(placement.geometry(i));

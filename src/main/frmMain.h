@@ -29,7 +29,7 @@ class frmDoc;
 /// The title the window carries while the program runs.
 extern const QString ProductTitle;
 /// The caption of the window before its load sequence gives it the product title.
-extern const QString DesignCaption;
+extern const QString InitialCaption;
 /// The maker's page, opened by "关于(&A)" and the notice item.
 extern const QString MakerPageAddress;
 
@@ -77,7 +77,7 @@ public:
 
     // What the document windows reach.
     QLabel *stbPanel(int index) const;
-    /// The panel beside the design's five that names the active document's encoding.
+    /// The panel beside the five first ones that names the active document's encoding.
     QLabel *stbEncoding() const { return m_encodingPanel; }
     void SelectTab(const QString &key);
     void RemoveTab(const QString &key);

@@ -253,7 +253,7 @@ private slots:
             return QString::fromUtf8(face);
         };
 
-        // The design's look at start: every style in the system's Chinese font.
+        // The look at start: every style in the system's Chinese font.
         QCOMPARE(drawnFont(0), chinese);
         const QImage small = sci->SCI->viewport()->grab().toImage();
         trigger(*w, "大字符显示");

@@ -18,8 +18,8 @@ private slots:
         QTest::addColumn<int>("positions");
         QTest::newRow("first window size") << QSize(540, 440) << QSize(405, 330) << 6;
         QTest::newRow("wide and low") << QSize(1200, 400) << QSize(900, 300) << 6;
-        QTest::newRow("smaller than a window at design") << QSize(300, 200) << QSize(300, 200) << 1;
-        QTest::newRow("three quarters below the design size") << QSize(400, 280) << QSize(312, 213) << 4;
+        QTest::newRow("smaller than a window at its default size") << QSize(300, 200) << QSize(300, 200) << 1;
+        QTest::newRow("three quarters below the default size") << QSize(400, 280) << QSize(312, 213) << 4;
         QTest::newRow("not laid out yet") << QSize() << QSize(312, 213) << 1;
     }
 

@@ -179,7 +179,7 @@ void tst_DialogueBox::boxIsDrawnAsThePage_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("bottomTop"); ///< where the bottom picture starts
     QTest::addColumn<QColor>("firstLine"); ///< the colour of the first line's text
-    QTest::newRow("design markup")
+    QTest::newRow("classic markup")
         << "#SAY\r\n欢迎你，<$USERNAME>！\\\r\n{FCOLOR/1}注意{FCOLOR/12}：城外  危险_了。\\\r\n<离开/@exit>"
         << QStringLiteral("欢迎你， [变量] ！\n注意：城外\u3000危险\u00a0了。\n离开") << TopRow << White;
     QTest::newRow("newer markup")
