@@ -5,7 +5,6 @@
 
 #include "CommandHelp.h"
 #include "CommandTable.h"
-#include "Cp936Codec.h"
 #include "DocumentNeighbourhood.h"
 #include "FindInFilesDialog.h"
 #include "FileName.h"
@@ -20,11 +19,9 @@
 #include "LabelRenaming.h"
 #include "PlaceRows.h"
 #include "RecentFiles.h"
-#include "RegularFile.h"
 #include "RenameLabelDialog.h"
 #include "ScriptCheck.h"
 #include "ScriptCompletion.h"
-#include "ScriptFileText.h"
 #include "ScriptFolder.h"
 #include "ScriptFolderIndexes.h"
 #include "ScriptReader.h"
@@ -586,77 +583,39 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
         return;
     }
     RenameLabelDialog dialog(m_searchLabel, result.places, m_main);
-    QString newName;
+    LabelRenameRequest request{m_searchPath, m_searchLine, m_searchLabel, {}};
     while (true) {
         if (dialog.exec() != QDialog::Accepted)
             return;
-        newName = dialog.newName();
-        QString problem = labelNameProblem(newName);
-        if (problem.isEmpty() && !Cp936::canEncode(newName))
-            problem = QStringLiteral("标签名含有 GBK 编码无法保存的字符。");
-        if (problem.isEmpty() && newName == m_searchLabel)
+        request.newName = dialog.newName();
+        const QString problem = labelRenameProblem(request, renameTexts());
+        if (problem.isEmpty() && request.newName == m_searchLabel)
             return;
-        if (problem.isEmpty()) {
-            // No label the renamed one's references could then find instead may have the new
-            // name already (letter case aside): in its block or outside blocks.
-            QByteArray utf8;
-            if (frmDoc *open = openDocumentAt(m_searchPath))
-                utf8 = open->sciMain->GetText().toUtf8();
-            else
-                readScriptFile(m_searchPath, utf8);
-            const ScriptLabelTable table(readScript(utf8));
-            int block = -1;
-            for (const ScriptSection &section : table.sections())
-                if (section.line == m_searchLine)
-                    block = section.block;
-            const ScriptLabelTable::Target existing = table.find(newName, block);
-            if (existing.isValid() && LabelIndex::fold(newName) != LabelIndex::fold(m_searchLabel))
-                problem = QStringLiteral("标签 @%1 已存在，不能重命名为它。").arg(newName);
-        }
         if (problem.isEmpty())
             break;
         prompt.message(problem, title, QMessageBox::Ok, QMessageBox::Warning);
     }
 
+    LabelRenameReport report;
+    report.oldName = m_searchLabel;
+    report.newName = request.newName;
+    const auto show = [&] {
+        prompt.message(report.text(), title, QMessageBox::Ok, report.warns() ? QMessageBox::Warning : QMessageBox::Information);
+    };
     // Every place or none: a place that cannot change keeps every other as it is.
-    const ScriptTexts before = openTexts();
-    const LabelRenamePlan plan = planLabelRename(result, m_searchLabel, newName, before);
-    if (!plan.problem.isEmpty()) {
-        prompt.message(QStringLiteral("标签 @%1 没有重命名，没有更改任何文件：\n\n%2").arg(m_searchLabel, plan.problem), title,
-                       QMessageBox::Ok, QMessageBox::Warning);
-        return;
-    }
-    QStringList touched;
-    for (const LabelRenameFile &file : plan.files)
-        if (!file.edits.isEmpty())
-            touched << file.path;
-    const QStringList errorsBefore = errorsIn(touched, before);
-
-    // Closed files first, written whole and in their own encoding as a save writes a document; a
-    // failed write puts back the files written before it.
-    QVector<const LabelRenameFile *> written;
-    for (const LabelRenameFile &file : plan.files) {
-        if (file.open || file.edits.isEmpty())
-            continue;
-        QByteArray utf8 = file.utf8;
-        applyTextEdits(utf8, file.edits);
-        const FileWriteResult saved = WriteRegularFile(file.path, scriptFileBytes(utf8, file.encoding));
-        if (!saved.ok()) {
-            QStringList restored;
-            for (const LabelRenameFile *done : written)
-                if (!WriteRegularFile(done->path, done->bytes).ok())
-                    restored << QDir::toNativeSeparators(FileNameForDisplay(done->path));
-            QString report = QStringLiteral("标签 @%1 没有重命名：无法写入 %2（%3）。")
-                                 .arg(m_searchLabel, QDir::toNativeSeparators(FileNameForDisplay(file.path)), DescribeWriteResult(saved));
-            report += restored.isEmpty() ? QStringLiteral("\n\n已写入的文件都已恢复原样，没有更改任何文件。")
-                                         : QStringLiteral("\n\n下列文件无法恢复原样，请检查：\n") + restored.join(QLatin1Char('\n'));
-            prompt.message(report, title, QMessageBox::Ok, QMessageBox::Warning);
-            return;
-        }
-        written << &file;
-    }
+    const ScriptTexts before = renameTexts();
+    const LabelRenamePlan plan = planLabelRename(result, m_searchLabel, request.newName, before);
+    report.refusal = plan.problem;
+    if (!plan.problem.isEmpty())
+        return show();
+    report.changes = plan.changes;
+    const QStringList touched = plan.changedPaths();
+    report.errorsBefore = errorsIn(touched, before);
+    // Closed files first: a failed write leaves every file as it was, open documents included.
+    report.writes = writeLabelRenameFiles(plan);
+    if (!report.writes.ok())
+        return show();
     // Open documents in their editor, one undo step each.
-    QStringList changedOpen;
     for (const LabelRenameFile &file : plan.files) {
         frmDoc *doc = file.open ? openDocumentAt(file.path) : nullptr;
         if (!doc || file.edits.isEmpty())
@@ -669,27 +628,21 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
             sci->SendScintilla(Sc::SCI_REPLACETARGET, uintptr_t(it->text.size()), it->text.constData());
         }
         sci->SendScintilla(Sc::SCI_ENDUNDOACTION);
-        changedOpen << (file.path.isEmpty() ? doc->Caption() : FileNameForDisplay(QFileInfo(file.path).fileName()));
+        report.changedOpen << (file.path.isEmpty() ? doc->Caption() : FileNameForDisplay(QFileInfo(file.path).fileName()));
     }
     // The files changed on the disk: what they tell other documents' checks is read again.
-    if (!written.isEmpty())
+    if (!report.writes.written.isEmpty())
         ScriptFolderIndexes::instance().refresh(ScriptFolder::of(m_searchPath));
+    // The check of every file changed, run again: what the rename broke is told in the report.
+    report.errorsAfter = errorsIn(touched, renameTexts());
+    show();
+}
 
-    QString report = QStringLiteral("标签 @%1 已重命名为 @%2，共更改 %3 处。").arg(m_searchLabel, newName).arg(plan.changes);
-    if (!changedOpen.isEmpty())
-        report += QStringLiteral("\n\n打开的文档（可以撤销，尚未保存）：\n") + changedOpen.join(QLatin1Char('\n'));
-    if (!written.isEmpty()) {
-        QStringList names;
-        for (const LabelRenameFile *file : written)
-            names << QDir::toNativeSeparators(FileNameForDisplay(file->path));
-        report += QStringLiteral("\n\n已保存的文件：\n") + names.join(QLatin1Char('\n'));
-    }
-    // The check of every file changed, run again: what the rename broke is told here.
-    QStringList newErrors;
-    for (const QString &error : errorsIn(touched, openTexts()))
-        if (!errorsBefore.contains(error))
-            newErrors << error;
-    if (!newErrors.isEmpty())
-        report += QStringLiteral("\n\n改名后检查发现新的错误：\n") + newErrors.join(QLatin1Char('\n'));
-    prompt.message(report, title, QMessageBox::Ok, newErrors.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
+ScriptTexts ScriptNavigation::renameTexts() const
+{
+    // The label's own document is the one the rename changes, even among several untitled ones.
+    ScriptTexts texts = openTexts();
+    if (frmDoc *open = openDocumentAt(m_searchPath))
+        texts.addOpen(m_searchPath, open->sciMain->GetText().toUtf8());
+    return texts;
 }

@@ -84,6 +84,8 @@ private:
     void labelSearchFinished(const LabelReferenceResult &result);
     void showReferences(const LabelReferenceResult &result);
     void renameLabel(const LabelReferenceResult &result);
+    /// The open documents' texts, the label's own document being the one the rename changes.
+    ScriptTexts renameTexts() const;
     frmDoc *openDocumentAt(const QString &path) const;
     void openHit(const QString &path, int line, int utf8Column, int utf8Length);
     void showResults();

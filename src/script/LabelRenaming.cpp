@@ -1,15 +1,25 @@
 /** @file LabelRenaming.cpp
- *  Finding each place in the text and checking that it still names the label. */
+ *  Finding each place in the text and checking that it still names the label; a rename's closed
+ *  files written all or none. */
 #include "LabelRenaming.h"
 
+#include "Cp936Codec.h"
 #include "FileName.h"
 #include "LabelIndex.h"
+#include "RegularFile.h"
+#include "ScriptLabelTable.h"
 #include "ScriptFileText.h"
 #include "ScriptReader.h"
 
 #include <QDir>
 
 #include <algorithm>
+
+namespace {
+
+QString shownPath(const QString &path) { return QDir::toNativeSeparators(FileNameForDisplay(path)); }
+
+} // namespace
 
 QString labelNameProblem(const QString &name)
 {
@@ -83,7 +93,7 @@ LabelRenamePlan planLabelRename(const LabelReferenceResult &found, const QString
         none.problem = problem;
         return none;
     };
-    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(FileNameForDisplay(path)); };
+    const auto shown = shownPath;
     if (!found.unreadable.isEmpty())
         return refuse(QStringLiteral("无法读取 %1，不能确定其中有没有引用这个标签。").arg(shown(found.unreadable.first())));
     for (const LabelPlace &place : found.places) {
@@ -131,4 +141,98 @@ LabelRenamePlan planLabelRename(const LabelReferenceResult &found, const QString
         plan.files.append(std::move(file));
     }
     return plan;
+}
+
+QStringList LabelRenamePlan::changedPaths() const
+{
+    QStringList paths;
+    for (const LabelRenameFile &file : files)
+        if (!file.edits.isEmpty())
+            paths << file.path;
+    return paths;
+}
+
+QString labelRenameProblem(const LabelRenameRequest &request, const ScriptTexts &texts)
+{
+    const QString problem = labelNameProblem(request.newName);
+    if (!problem.isEmpty())
+        return problem;
+    if (!Cp936::canEncode(request.newName))
+        return QStringLiteral("标签名含有 GBK 编码无法保存的字符。");
+    if (LabelIndex::fold(request.newName) == LabelIndex::fold(request.oldName))
+        return {};
+    QByteArray utf8;
+    texts.text(request.path, utf8);
+    const ScriptLabelTable table(readScript(utf8));
+    int block = -1;
+    for (const ScriptSection &section : table.sections())
+        if (section.line == request.line)
+            block = section.block;
+    if (table.find(request.newName, block).isValid())
+        return QStringLiteral("标签 @%1 已存在，不能重命名为它。").arg(request.newName);
+    return {};
+}
+
+LabelRenameWrites writeLabelRenameFiles(const LabelRenamePlan &plan)
+{
+    LabelRenameWrites writes;
+    QVector<const LabelRenameFile *> written;
+    for (const LabelRenameFile &file : plan.files) {
+        if (file.open || file.edits.isEmpty())
+            continue;
+        QByteArray utf8 = file.utf8;
+        applyTextEdits(utf8, file.edits);
+        const FileWriteResult saved = WriteRegularFile(file.path, scriptFileBytes(utf8, file.encoding));
+        if (!saved.ok()) {
+            writes.failedPath = file.path;
+            writes.failure = DescribeWriteResult(saved);
+            for (const LabelRenameFile *done : written)
+                if (!WriteRegularFile(done->path, done->bytes).ok())
+                    writes.notRestored << done->path;
+            writes.written.clear();
+            return writes;
+        }
+        written << &file;
+        writes.written << file.path;
+    }
+    return writes;
+}
+
+QStringList LabelRenameReport::newErrors() const
+{
+    QStringList errors;
+    for (const QString &error : errorsAfter)
+        if (!errorsBefore.contains(error))
+            errors << error;
+    return errors;
+}
+
+bool LabelRenameReport::warns() const { return !refusal.isEmpty() || !writes.ok() || !newErrors().isEmpty(); }
+
+QString LabelRenameReport::text() const
+{
+    if (!refusal.isEmpty())
+        return QStringLiteral("标签 @%1 没有重命名，没有更改任何文件：\n\n%2").arg(oldName, refusal);
+    if (!writes.ok()) {
+        QString report = QStringLiteral("标签 @%1 没有重命名：无法写入 %2（%3）。").arg(oldName, shownPath(writes.failedPath), writes.failure);
+        if (writes.notRestored.isEmpty())
+            return report + QStringLiteral("\n\n已写入的文件都已恢复原样，没有更改任何文件。");
+        QStringList names;
+        for (const QString &path : writes.notRestored)
+            names << shownPath(path);
+        return report + QStringLiteral("\n\n下列文件无法恢复原样，请检查：\n") + names.join(QLatin1Char('\n'));
+    }
+    QString report = QStringLiteral("标签 @%1 已重命名为 @%2，共更改 %3 处。").arg(oldName, newName).arg(changes);
+    if (!changedOpen.isEmpty())
+        report += QStringLiteral("\n\n打开的文档（可以撤销，尚未保存）：\n") + changedOpen.join(QLatin1Char('\n'));
+    if (!writes.written.isEmpty()) {
+        QStringList names;
+        for (const QString &path : writes.written)
+            names << shownPath(path);
+        report += QStringLiteral("\n\n已保存的文件：\n") + names.join(QLatin1Char('\n'));
+    }
+    const QStringList broken = newErrors();
+    if (!broken.isEmpty())
+        report += QStringLiteral("\n\n改名后检查发现新的错误：\n") + broken.join(QLatin1Char('\n'));
+    return report;
 }
