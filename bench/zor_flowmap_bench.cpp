@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
             const QByteArray text = script(count, leadsBack);
             QElapsedTimer t;
             t.start();
-            const ConversationGraph graph = BuildConversationGraph(readScript(text), text);
+            const ConversationGraph graph = BuildConversationGraph(readScript(text));
             const double graphMs = double(t.nsecsElapsed()) / 1e6;
             const QByteArray input = GraphToDot(graph, QStringLiteral("WenQuanYi Micro Hei"),
                                                 [](const MapNode &) { return QSizeF(60, 22); });

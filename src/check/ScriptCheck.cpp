@@ -3,6 +3,7 @@
 #include "ScriptCheck.h"
 
 #include "CommandTable.h"
+#include "LabelReach.h"
 #include "ScriptFileCache.h"
 #include "ScriptReader.h"
 #include "ServerLabels.h"
@@ -28,13 +29,6 @@ ScriptFinding found(ScriptFinding::Severity severity, const QString &path, int l
                     const QString &message, const QString &relatedPath = QString(), int relatedLine = -1)
 {
     return {severity, path, line, column, length, message, relatedPath, relatedLine};
-}
-
-bool serverEnters(QStringView label)
-{
-    return (label.size() == 4 && LabelIndex::fold(label) == QLatin1String("main")) || label.startsWith(QLatin1Char('_'))
-           || label.startsWith(QLatin1Char('~')) || label.startsWith(QLatin1Char('@'))
-           || serverAnsweredLabels().find(label) >= 0;
 }
 
 } // namespace
@@ -72,11 +66,11 @@ ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &readi
         sortByPlace(m_local);
     }
 
-    QVector<bool> referenced(reading.sections.size(), false);
+    LabelReach reach(reading);
     for (const ScriptReference &reference : reading.references) {
         const ScriptLabelTable::Target target = m_labels.resolve(reference);
         if (target.kind == ScriptLabelTable::Target::Section) {
-            referenced[target.index] = true;
+            reach.note(reference, target);
             continue;
         }
         // A merchant's header names the server's own dialogues: never a fault.
@@ -87,8 +81,7 @@ ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &readi
     }
     for (int i = 0; i < reading.sections.size(); ++i) {
         const ScriptSection &section = reading.sections.at(i);
-        if (!section.isLabel() || referenced.at(i) || first.at(i) != i || section.name.size() < 2
-            || serverEnters(QStringView(section.name).mid(1)))
+        if (first.at(i) != i || !reach.isUnreached(i))
             continue;
         m_unreferenced.append({section.name, section.line, section.column + 1});
     }

@@ -2,6 +2,7 @@
  *  Labels, choices, GOTOs and calls of a script as a graph. */
 #include "ConversationGraph.h"
 
+#include "LabelReach.h"
 #include "LabelResolver.h"
 #include "ScriptFileCache.h"
 #include "ScriptLabelTable.h"
@@ -18,22 +19,14 @@
 
 namespace {
 
-// What kind of reference the "@" at column of a line is: a choice "<text/@label>", a "GOTO
-// @label", or another command that names a label.
-MapEdge::Kind referenceKind(const QByteArray &line, int column)
+// How the map draws a reference: a choice, a "GOTO", or another command that names a label.
+MapEdge::Kind edgeKind(const ScriptReference &reference)
 {
-    if (column > 0 && line.at(column - 1) == '/' && line.lastIndexOf('<', column) >= 0)
-        return MapEdge::Choice;
-    const QByteArray before = line.left(column).trimmed().toUpper();
-    if (before.endsWith("GOTO"))
-        return MapEdge::Goto;
-    return MapEdge::Other;
-}
-
-// Where a dialogue starts: the server opens "@main" itself, and runs "@_…" labels on events.
-bool isEntry(const QString &name)
-{
-    return name.compare(QLatin1String("@main"), Qt::CaseInsensitive) == 0 || name.startsWith(QLatin1String("@_"));
+    switch (reference.place) {
+    case ScriptReference::Choice: return MapEdge::Choice;
+    case ScriptReference::Goto: return MapEdge::Goto;
+    default: return MapEdge::Other;
+    }
 }
 
 } // namespace
@@ -110,23 +103,22 @@ QString MapNode::boxText() const
     return name;
 }
 
-ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QByteArray &utf8, const QString &path,
-                                         const LabelNeighbourhood *around)
+ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QString &path, const LabelNeighbourhood *around)
 {
     ConversationGraph g;
-    const QVector<ScriptLineSpan> lines = scriptLinesOf(utf8);
     const ScriptLabelTable table(reading);
     const LabelResolver resolver({path, path.isEmpty() ? QString() : ScriptTexts::identity(path), &table, &reading.calls},
                                  around);
     QHash<QPair<QString, int>, int> nodeOfElsewhere; ///< labels of other files, by file and section
 
     QHash<int, int> nodeOfSection;
+    const LabelReach reach(reading, table);
     for (int s = 0; s < reading.sections.size(); ++s) {
         const ScriptSection &section = reading.sections.at(s);
         if (!section.isLabel())
             continue;
         nodeOfSection.insert(s, int(g.nodes.size()));
-        g.nodes.append({MapNode::Label, section.name, QString(), section.line, false});
+        g.nodes.append({MapNode::Label, section.name, QString(), section.line, reach.isUnreached(s)});
     }
     // One node for each label a #CALL brings in, drawn apart: it lives in another file.
     QHash<int, int> nodeOfCall;
@@ -181,17 +173,7 @@ ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QBy
                 g.nodes.append({server ? MapNode::Server : MapNode::Missing, name, QString(), -1, false});
             }
         }
-        const ScriptLineSpan span = lines.value(reference.line);
-        const QByteArray line = QByteArray::fromRawData(utf8.constData() + span.start, span.length);
-        g.edges.append({referenceKind(line, reference.column), from, to, reference.line});
-    }
-    QVector<bool> reached(g.nodes.size(), false);
-    for (const MapEdge &e : g.edges)
-        if (e.from != e.to)
-            reached[e.to] = true;
-    for (int i = 0; i < g.nodes.size(); ++i) {
-        MapNode &n = g.nodes[i];
-        n.unreachable = n.kind == MapNode::Label && !reached.at(i) && !isEntry(n.name);
+        g.edges.append({edgeKind(reference), from, to, reference.line});
     }
     return g;
 }

@@ -17,7 +17,7 @@ struct MapNode {
     QString name;   ///< "@main"; for a label of another file "@called"; for a missing one "@name"; "@exit"
     QString detail; ///< a label of another file: the file as the #CALL writes it, or its name
     int line = -1;  ///< of the label line (Label), of the #CALL line (Called)
-    bool unreachable = false; ///< a label no other label leads to (and not where a dialogue starts)
+    bool unreachable = false; ///< a label nothing leads to and the server does not enter (LabelReach)
 
     /// What its box says: the name, and the called file or what became of the reference.
     QString boxText() const;
@@ -44,8 +44,8 @@ struct ConversationGraph {
     ConversationGraph subgraph(const QVector<int> &nodes) const;
 };
 
-/// The graph of a script read from its UTF-8 text. With the file's path and its neighbourhood, a
+/// The graph of a script from its reading. With the file's path and its neighbourhood, a
 /// reference that leads into another file (a label of a called block, of a caller) leads to a box
 /// of that file's label, as a jump would go there.
-ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QByteArray &utf8,
-                                         const QString &path = QString(), const LabelNeighbourhood *around = nullptr);
+ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QString &path = QString(),
+                                         const LabelNeighbourhood *around = nullptr);

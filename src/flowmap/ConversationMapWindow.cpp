@@ -96,7 +96,7 @@ void ConversationMapWindow::showScript(const QString &title, const QByteArray &u
 {
     setWindowTitle(QStringLiteral("对话流程图 - ") + title);
     const ScriptReading reading = readScript(utf8);
-    const ConversationGraph whole = BuildConversationGraph(reading, utf8, path, around);
+    const ConversationGraph whole = BuildConversationGraph(reading, path, around);
     const int labels = whole.labelCount();
     m_centre = -1;
     if (labels > WholeScriptLimit) {

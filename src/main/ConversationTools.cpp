@@ -23,13 +23,6 @@ int caretLine(clsScintilla *sci)
     return int(sci->SendEditor(Sc::SCI_LINEFROMPOSITION, sci->SendEditor(Sc::SCI_GETCURRENTPOS, 0)));
 }
 
-QByteArray lineText(clsScintilla *sci, const QByteArray &all, int line)
-{
-    const long start = sci->SendEditor(Sc::SCI_POSITIONFROMLINE, line);
-    const long end = sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, line);
-    return all.mid(start, end - start);
-}
-
 } // namespace
 
 ConversationTools::ConversationTools(frmMain *main) : QObject(main), m_main(main) {}
@@ -110,40 +103,26 @@ void ConversationTools::previewAt(int line)
     if (!m_mapDocument)
         return;
     clsScintilla *sci = m_mapDocument->sciMain;
-    // The label's first dialogue block, selected as a person would select it for the preview.
-    const int lines = int(sci->SendEditor(Sc::SCI_GETLINECOUNT, 0));
-    const QByteArray all = sci->Text().toUtf8();
-    int first = -1;
-    int last = -1;
-    for (int i = line + 1; i < lines; ++i) {
-        QByteArray directive;
-        const QByteArray text = lineText(sci, all, i);
-        const ScriptLineKind kind = classifyScriptLine(text.constData(), text.size(), &directive);
-        if (kind == ScriptLineKind::Section)
+    // The label's first "#SAY" or "#ELSESAY" block, selected as a person would select it for the preview.
+    const ScriptReading reading = readScript(sci->Text().toUtf8());
+    const int section = reading.sectionAt(line);
+    const ScriptBlock *say = nullptr;
+    const QVector<ScriptBlock> dialogue = section >= 0 ? reading.dialogueOf(section) : QVector<ScriptBlock>();
+    for (const ScriptBlock &block : dialogue) {
+        if (block.kind != ScriptBlock::Dialogue) {
+            say = &block;
             break;
-        if (first < 0) {
-            if (kind == ScriptLineKind::Directive && (directive == "SAY" || directive == "ELSESAY"))
-                first = last = i;
-            continue;
         }
-        if (kind == ScriptLineKind::Directive)
-            break;
-        if (kind != ScriptLineKind::Blank)
-            last = i;
     }
     showDocument(m_mapDocument);
-    if (first < 0) {
-        sci->GotoLine(line);
+    sci->GotoLine(line);
+    if (!say) {
         // The box was chosen, not a selection: what it lacks is the label's, not the person's.
-        ScriptReading label;
-        const QByteArray labelLine = lineText(sci, all, line);
-        ScriptReader::readLine(labelLine.constData(), labelLine.size(), line, label);
-        const QString name = label.sections.isEmpty() ? QString() : label.sections.first().name;
+        const QString name = section >= 0 ? reading.sections.at(section).name : QString();
         UserPrompt::current().message(QStringLiteral("标签 %1 没有 #SAY 对话，无法模拟显示。").arg(name),
                                       QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Information);
         return;
     }
-    sci->GotoLine(line);
-    sci->SetSel(sci->SendEditor(Sc::SCI_POSITIONFROMLINE, first), sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, last));
+    sci->SetSel(sci->SendEditor(Sc::SCI_POSITIONFROMLINE, say->line), sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, say->lastLine));
     m_main->ButtonClick(QStringLiteral("zor"));
 }

@@ -7,6 +7,7 @@
 #include "DocumentNeighbourhood.h"
 #include "LabelOutline.h"
 #include "ScriptFolder.h"
+#include "ScriptReader.h"
 #include "ServerLabels.h"
 
 #include <QRegularExpression>
@@ -125,25 +126,42 @@ void ScriptCompletion::charAdded(int ch)
     const QString before = QString::fromUtf8(utf8);
     updateArgumentTip(before, lineStart);
 
-    static const QRegularExpression label(
-        QStringLiteral("(?:<[^<>]*/|\\b(?:goto|delaygoto)\\s+(?:\\S+\\s+)?)@@?([^\\s<>/\\[\\]@]*)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression gotoBlank(QStringLiteral("^\\s*(?:#\\w+\\s+)?(?:goto|delaygoto\\s+\\S+)\\s$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression call(QStringLiteral("^\\s*#call\\s*\\[([^\\]]*)$"),
-                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression command(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)$"));
 
+    // Where the reading would see a reference or a #CALL's path once typing goes on. In dialogue
+    // only a choice names a label: asked of the document's reading only when it matters.
+    const auto inDialogue = [this, line] {
+        LabelOutline *reading = LabelOutline::of(m_sci);
+        reading->readNowIfShort();
+        return reading->reading().isDialogueLine(int(line));
+    };
+    const auto isGoto = [](const TypingPlace &place) {
+        return place.kind == TypingPlace::Reference
+               && (place.place == ScriptReference::Goto || place.place == ScriptReference::DelayedGoto);
+    };
+    const auto placeOf = [&inDialogue](const QByteArray &text, bool gotoOnly) {
+        TypingPlace place = typingPlaceOf(text, false);
+        const bool wanted = !gotoOnly || place.place == ScriptReference::Goto || place.place == ScriptReference::DelayedGoto;
+        if (place.kind == TypingPlace::Reference && (!wanted || (place.place != ScriptReference::Choice && inDialogue())))
+            place = wanted ? typingPlaceOf(text, true) : TypingPlace();
+        return place;
+    };
+    const TypingPlace typing = utf8.contains('@') || utf8.contains('[') ? placeOf(utf8, false) : TypingPlace();
+    // After "GOTO " the labels come with their "@".
+    const TypingPlace afterBlank = typing.kind == TypingPlace::None && ch == ' ' ? placeOf(utf8 + '@', true) : TypingPlace();
+
     QRegularExpressionMatch match;
-    if ((match = label.match(before)).hasMatch()) {
-        show(narrowed(labels(), match.captured(1), false), match.captured(1));
-    } else if (ch == ' ' && gotoBlank.match(before).hasMatch()) {
+    if (typing.kind == TypingPlace::Reference) {
+        const QString typed = QString::fromUtf8(utf8.mid(typing.typedFrom));
+        show(narrowed(labels(), typed, false), typed);
+    } else if (isGoto(afterBlank)) {
         QStringList entries;
         for (const QString &name : labels())
             entries << QLatin1Char('@') + name;
         show(entries.mid(0, ListLimit), QString());
-    } else if ((match = call.match(before)).hasMatch()) {
-        show(narrowed(files(ch == '['), match.captured(1), false), match.captured(1));
+    } else if (typing.kind == TypingPlace::CallPath) {
+        const QString typed = QString::fromUtf8(utf8.mid(typing.typedFrom));
+        show(narrowed(files(ch == '['), typed, false), typed);
     } else if (m_help && (match = command.match(before)).hasMatch() && match.captured(1).size() >= CommandLetters) {
         QStringList commands = m_help->commands();
         commands.sort();

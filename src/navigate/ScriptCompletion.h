@@ -1,7 +1,8 @@
 /** @file ScriptCompletion.h
  *  A list to choose from while typing a script: the labels a reference there would find (its
- *  block's, its file's, those of called blocks and callers) after "@" in a choice ("<离开/@") or
- *  after "GOTO ", the files of the script folder after "#CALL [", and the command names at the
+ *  block's, its file's, those of called blocks and callers) wherever the script's reading sees a
+ *  reference being typed (a choice's "<离开/@", "GOTO @", another command's "@"; in dialogue only a
+ *  choice) and after "GOTO ", the files of the script folder after "#CALL [", and the command names at the
  *  start of a line, each with its arguments, help and kind. The list narrows as one types; Esc
  *  closes it; only Enter, Tab or a double click take an entry, never the list on its own. After a
  *  command and a blank a call tip shows the command's arguments, the one being typed highlighted.

@@ -24,7 +24,7 @@ DialogueStop stopOfSection(const Script &script, int section)
     stop.name = s.name;
     stop.path = script.path;
     stop.line = s.line;
-    stop.blocks = SayBlocksOf(script.utf8, s.line + 1, script.reading.sectionEnd(section));
+    stop.blocks = SayBlocksOf(script.utf8, script.lines, script.reading, section);
     return stop;
 }
 
@@ -76,7 +76,8 @@ Route routeOf(const ScriptReading &reading, int section)
                 last = -2; // a call among the commands: the goto is not the last word
         for (int r = 0; r < reading.references.size(); ++r) {
             const ScriptReference &reference = reading.references.at(r);
-            if (reference.line > blocks.at(b)->line && reference.line < until && reference.place == ScriptReference::Command)
+            if (reference.line > blocks.at(b)->line && reference.line < until && reference.place != ScriptReference::Choice
+                && reference.place != ScriptReference::Header)
                 last = r;
         }
         if (last >= 0)
@@ -84,17 +85,6 @@ Route routeOf(const ScriptReading &reading, int section)
         break;
     }
     return route;
-}
-
-/// Whether the command of a line is GOTO.
-bool isGoto(const QByteArray &utf8, const QVector<ScriptLineSpan> &lines, int line)
-{
-    if (line < 0 || line >= lines.size())
-        return false;
-    QByteArray text = utf8.mid(lines.at(line).start, lines.at(line).length).trimmed();
-    if (text.startsWith('#')) // "#ACT goto @x"
-        text = text.mid(text.indexOf(' ') < 0 ? text.size() : text.indexOf(' ')).trimmed();
-    return text.left(5).toUpper() == "GOTO " || text.left(5).toUpper() == "GOTO\t";
 }
 
 } // namespace
@@ -109,16 +99,14 @@ QString DialogueStop::shownName() const
     return names.join(QStringLiteral(" → "));
 }
 
-QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, int first, int end)
+QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, const QVector<ScriptLineSpan> &lines, const ScriptReading &reading,
+                              int section)
 {
-    const QVector<ScriptLineSpan> lines = scriptLinesOf(utf8);
-    const ScriptReading reading = readScript(utf8);
-    end = qMin(end, int(lines.size()));
     QVector<SayBlock> blocks;
     bool afterIf = false;
-    for (const ScriptBlock &block : reading.blocks) {
-        if (block.line < first || block.line >= end)
-            continue;
+    const auto [first, end] = reading.blocksOf(section);
+    for (int b = first; b < end; ++b) {
+        const ScriptBlock &block = reading.blocks.at(b);
         if (block.kind == ScriptBlock::If)
             afterIf = true;
         if (!block.isSay())
@@ -128,25 +116,11 @@ QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, int first, int end)
                       : block.kind == ScriptBlock::Say && afterIf ? QStringLiteral("条件成立")
                                                                   : QStringLiteral("对话");
         say.line = block.line;
-        // To the next directive, label or brace: lines written directly after a label start at
-        // their first line, a "#SAY" block at its "#SAY".
-        for (int i = block.line; i < end; ++i) {
-            const char *data = utf8.constData() + lines.at(i).start;
-            const qsizetype length = lines.at(i).length;
-            const ScriptLineKind kind = classifyScriptLine(data, length);
-            if (i > block.line && (kind == ScriptLineKind::Directive || kind == ScriptLineKind::Section
-                                   || kind == ScriptLineKind::Brace))
-                break;
+        // Lines written directly after a label start at their first line, a "#SAY" block at its "#SAY".
+        for (int i = block.line; i <= block.lastLine && i < lines.size(); ++i) {
             if (i > block.line)
                 say.text += QLatin1Char('\n');
-            say.text += QString::fromUtf8(data, length);
-        }
-        // Blank lines before the next section are no part of the dialogue.
-        while (true) {
-            const qsizetype lastLine = say.text.lastIndexOf(QLatin1Char('\n'));
-            if (lastLine < 0 || !say.text.mid(lastLine + 1).trimmed().isEmpty())
-                break;
-            say.text.truncate(lastLine);
+            say.text += QString::fromUtf8(utf8.constData() + lines.at(i).start, lines.at(i).length);
         }
         blocks.append(say);
     }
@@ -230,7 +204,7 @@ DialogueStop DialogueWalker::follow(const DialogueStop &from, const QByteArray &
             continue;
         }
         const ScriptReference *go = route.reference >= 0 ? &here->reading.references.at(route.reference) : nullptr;
-        if (!go || !isGoto(here->utf8, here->lines, go->line))
+        if (!go || go->place != ScriptReference::Goto)
             return stop;
         passed << stop.name + QStringLiteral(" GOTO");
         site = resolver.resolve(*go);
@@ -254,6 +228,7 @@ DialogueStop DialogueWalker::stopAt(const QString &path, const QByteArray &utf8,
     Script script;
     script.path = path;
     script.utf8 = utf8;
+    script.lines = scriptLinesOf(utf8);
     script.reading = reading;
     return stopOfSection(script, section);
 }

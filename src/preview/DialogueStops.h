@@ -8,6 +8,7 @@
 #pragma once
 
 #include "RegularFile.h"
+#include "ScriptReader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,8 +44,9 @@ struct DialogueStop {
     QString shownName() const;
 };
 
-/// The dialogue blocks of the lines [first, end) of a UTF-8 text (line ends LF, CR LF or CR).
-QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, int first, int end);
+/// The dialogue blocks of a section of a UTF-8 text, from its reading and its lines.
+QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, const QVector<ScriptLineSpan> &lines, const ScriptReading &reading,
+                              int section);
 
 class DialogueWalker
 {

@@ -84,11 +84,31 @@ int currentBlock(const ScriptReading &reading)
     return reading.state.braceDepth > 0 ? int(reading.labelBlocks.size()) - 1 : -1;
 }
 
-/// The "@" references of a line from from on: in dialogue only choices ("/@"), elsewhere every
-/// "@" that follows a blank, a bracket or a separator.
+/// Where a command's arguments stand, by the command's word at "at": GOTO and DELAYGOTO send the
+/// player to their label.
+ScriptReference::Place commandPlace(const char *p, qsizetype at, qsizetype length)
+{
+    at = skipBlanks(p, at, length);
+    qsizetype end = at;
+    while (end < length && !isBlank(p[end]))
+        ++end;
+    const auto is = [p, at, end](const char *word) {
+        return qsizetype(std::strlen(word)) == end - at && qstrnicmp(p + at, word, size_t(end - at)) == 0;
+    };
+    if (is("GOTO"))
+        return ScriptReference::Goto;
+    if (is("DELAYGOTO"))
+        return ScriptReference::DelayedGoto;
+    return ScriptReference::Command;
+}
+
+/// The "@" references of a line from from on (where its command starts): in dialogue only choices
+/// ("/@"), elsewhere every "@" that follows a blank, a bracket or a separator.
 void readReferences(const char *p, qsizetype from, qsizetype length, int line, bool dialogue, ScriptReading &reading)
 {
     const int block = currentBlock(reading);
+    const qsizetype command = from;
+    int place = -1; // the command's, looked up at its first reference
     while (from < length) {
         const char *found = static_cast<const char *>(std::memchr(p + from, '@', size_t(length - from)));
         if (!found)
@@ -110,7 +130,9 @@ void readReferences(const char *p, qsizetype from, qsizetype length, int line, b
         reference.column = int(at);
         reference.input = ats == 2;
         reference.tail = tailFrom(p, after, length);
-        reference.place = choice ? ScriptReference::Choice : ScriptReference::Command;
+        if (!choice && place < 0)
+            place = commandPlace(p, command, length);
+        reference.place = choice ? ScriptReference::Choice : ScriptReference::Place(place);
         reference.block = block;
         reading.references.append(std::move(reference));
     }
@@ -233,6 +255,17 @@ void readMarkup(const char *p, qsizetype from, qsizetype length, int line, Scrip
     }
 }
 
+/// A line of text or a comment read in dialogue: the dialogue block runs on to it, unless a brace
+/// line came between.
+void extendDialogue(int line, ScriptReading &reading)
+{
+    if (!reading.state.sayOpen || reading.blocks.isEmpty())
+        return;
+    ScriptBlock &block = reading.blocks.last();
+    if (reading.braceLines.isEmpty() || reading.braceLines.constLast() < block.line)
+        block.lastLine = line;
+}
+
 /// A "{" or "}" alone on its line: a label block opens after its label, and ends at the matching "}".
 void readBrace(bool open, int line, ScriptReading &reading)
 {
@@ -331,6 +364,27 @@ int ScriptReading::labelBlockAt(int line) const
     return it->closeLine < 0 || line <= it->closeLine ? int(it - labelBlocks.cbegin()) : -1;
 }
 
+std::pair<int, int> ScriptReading::blocksOf(int section) const
+{
+    // Blocks come in line order: those from the section's line to its end.
+    const int first = sections.at(section).line;
+    const int end = sectionEnd(section);
+    const auto from = std::upper_bound(blocks.cbegin(), blocks.cend(), first,
+                                       [](int l, const ScriptBlock &b) { return l < b.line; });
+    const auto to = std::lower_bound(from, blocks.cend(), end, [](const ScriptBlock &b, int l) { return b.line < l; });
+    return {int(from - blocks.cbegin()), int(to - blocks.cbegin())};
+}
+
+QVector<ScriptBlock> ScriptReading::dialogueOf(int section) const
+{
+    QVector<ScriptBlock> dialogue;
+    const auto [first, end] = blocksOf(section);
+    for (int b = first; b < end; ++b)
+        if (blocks.at(b).isSay())
+            dialogue.append(blocks.at(b));
+    return dialogue;
+}
+
 ScriptLineKind classifyScriptLine(const char *utf8, qsizetype length, QByteArray *directive)
 {
     qsizetype at = skipBlanks(utf8, 0, length);
@@ -370,6 +424,7 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
     switch (p[at]) {
     case ';':
         reading.commentLines.append(line);
+        extendDialogue(line, reading);
         return;
     case '{': case '}':
         if (onlyBraceOnLine(p, at, length)) {
@@ -403,7 +458,7 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
         }
         const int kind = blockKind(p + at + 1, end - at - 1);
         if (kind >= 0) {
-            reading.blocks.append({ScriptBlock::Kind(kind), line, int(at)});
+            reading.blocks.append({ScriptBlock::Kind(kind), line, int(at), line});
             state.sayOpen = reading.blocks.constLast().isSay();
         } else if (const auto block = reading.commandBlockOpen(); block != ScriptReading::CommandBlock::None) {
             reading.commands.readDirective(p + at + 1, end - at - 1, line, int(at),
@@ -424,10 +479,11 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
     if (state.afterLabel) {
         // Dialogue written directly after its label: the server shows it as a "#SAY" block's.
         state.afterLabel = false;
-        reading.blocks.append({ScriptBlock::Dialogue, line, int(at)});
+        reading.blocks.append({ScriptBlock::Dialogue, line, int(at), line});
         state.sayOpen = true;
     }
     if (state.sayOpen) {
+        extendDialogue(line, reading);
         readMarkup(p, at, length, line, reading);
         readReferences(p, at, length, line, true, reading);
         return;
@@ -519,4 +575,32 @@ QVector<ScriptLineSpan> scriptLinesOf(const QByteArray &utf8)
     }
     lines.append({start, n - start});
     return lines;
+}
+
+TypingPlace typingPlaceOf(QByteArrayView lineStart, bool dialogue)
+{
+    // The line as it reads once one more character of a name follows: a reference needs one after
+    // its "@"s. Read after a line of its own, so that a first line's byte-order mark is not looked for.
+    QByteArray line(lineStart.data(), lineStart.size());
+    line.append('x');
+    ScriptReading reading;
+    reading.state.sayOpen = dialogue;
+    ScriptReader::readLine(line.constData(), line.size(), 1, reading);
+    const qsizetype end = lineStart.size();
+    if (!reading.calls.isEmpty()) {
+        const ScriptCall &call = reading.calls.constLast();
+        if (call.pathColumn < 0 || call.labelColumn >= 0
+            || std::memchr(lineStart.data() + call.pathColumn, ']', size_t(end - call.pathColumn)))
+            return {};
+        return {TypingPlace::CallPath, ScriptReference::Command, call.pathColumn};
+    }
+    if (reading.references.isEmpty())
+        return {};
+    // The last reference, if its name runs to the caret without a blank or an end in it.
+    const ScriptReference &reference = reading.references.constLast();
+    const qsizetype from = reference.column + reference.atCount();
+    for (qsizetype i = from; i < end; ++i)
+        if (isBlank(lineStart[i]) || endsTail(lineStart[i]))
+            return {};
+    return {TypingPlace::Reference, reference.place, from};
 }

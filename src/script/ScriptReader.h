@@ -6,6 +6,7 @@
 #include "ScriptReading.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QVector>
 
 class ScriptReader
@@ -49,3 +50,16 @@ struct ScriptLineSpan {
 /// after the last line end is a line too, even when empty), so line numbers of a ScriptReading
 /// index into them.
 QVector<ScriptLineSpan> scriptLinesOf(const QByteArray &utf8);
+
+/// What is being typed at the end of the start of a line (its UTF-8 text before the caret), as the
+/// reader reads that line: a label's name where it sees a reference ("<离开/@ma", "goto @", "#ACT
+/// checkitem @@in"), or the path of a "#CALL [" line before its "]".
+struct TypingPlace {
+    enum Kind { None, Reference, CallPath };
+    Kind kind = None;
+    ScriptReference::Place place = ScriptReference::Command; ///< a Reference's
+    qsizetype typedFrom = 0; ///< where the name after the "@"s, or the path, starts (UTF-8 bytes)
+};
+/// dialogue: a line of text there is dialogue (ScriptReading::isDialogueLine), where only a
+/// choice names a label.
+TypingPlace typingPlaceOf(QByteArrayView lineStart, bool dialogue);

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
 /// A "[name]" line: a label when the name starts with "@" ("[@main]", "[@@input]"), else another
 /// kind of section ("[goods]", "[~Initialize]", "[~@repair]", "[QUESTS]", "[Q421]").
 struct ScriptSection {
@@ -37,11 +39,12 @@ struct ScriptReference {
     /// The text after the "@"s up to ">", "<", "]" or the line's end, at most TailLimit characters:
     /// "钢盔甲(男)" of "<买/@钢盔甲(男)>", "main ;回去" of "goto @main ;回去".
     QString tail;
-    /// Where the "@" stands: a command's argument, a choice ("/@" of "<text/@label>" and of the
-    /// newer elements such as "<Text:购买/@buy>"), or a merchant's header line before the first
-    /// section ("(@buy @sell)"), which lists the server's own dialogues and is never a fault.
-    /// An "@" of dialogue text that is not a choice, or of a message's text, is no reference.
-    enum Place { Command, Choice, Header };
+    /// Where the "@" stands: a command's argument ("GOTO @x", "DELAYGOTO 5 @x", another command's),
+    /// a choice ("/@" of "<text/@label>" and of the newer elements such as "<Text:购买/@buy>"), or
+    /// a merchant's header line before the first section ("(@buy @sell)"), which lists the
+    /// server's own dialogues and is never a fault. An "@" of dialogue text that is not a choice,
+    /// or of a message's text, is no reference; nor is the label of a "#CALL" line (a ScriptCall).
+    enum Place { Command, Choice, Header, Goto, DelayedGoto };
     Place place = Command;
     int block = -1; ///< the label block the reference stands in, -1 for none
 
@@ -84,8 +87,14 @@ struct ScriptBlock {
     Kind kind = If;
     int line = 0;
     int column = 0; ///< of the "#", or of a Dialogue block's first character
+    /// A dialogue block's last line of text or comment, before the next directive, section or
+    /// brace line (blank lines after it are no part of it); other blocks: their own line.
+    int lastLine = 0;
     bool isSay() const { return kind == Say || kind == ElseSay || kind == Dialogue; }
-    bool operator==(const ScriptBlock &o) const { return kind == o.kind && line == o.line && column == o.column; }
+    bool operator==(const ScriptBlock &o) const
+    {
+        return kind == o.kind && line == o.line && column == o.column && lastLine == o.lastLine;
+    }
 };
 
 /// A "<" of dialogue text that no ">" closes: neither later on its line nor at the start of a later
@@ -134,6 +143,11 @@ struct ScriptReading {
     int sectionEnd(int i) const;
     /// The label block a line is in (from its label line to its "}"), or -1.
     int labelBlockAt(int line) const;
+    /// The blocks of section i, as indexes into blocks: [first, second).
+    std::pair<int, int> blocksOf(int section) const;
+    /// The dialogue of section i: its "#SAY" and "#ELSESAY" blocks and the lines written directly
+    /// after its label (a Dialogue block), in line order.
+    QVector<ScriptBlock> dialogueOf(int section) const;
     /// Whether a line read after the last one read so far is dialogue: in a "#SAY" or "#ELSESAY"
     /// block, or after a label before its first directive.
     bool sayBlockOpen() const { return state.sayOpen; }

@@ -1,5 +1,5 @@
 /** @file ServerLabels.cpp
- *  The table of labels the server answers itself. */
+ *  The table of labels the server answers itself, and the labels it enters on its own. */
 #include "ServerLabels.h"
 
 #include "LabelIndex.h"
@@ -25,4 +25,11 @@ const LabelIndex &serverAnsweredLabels()
         return labels;
     }();
     return index;
+}
+
+bool serverEntersLabel(QStringView label)
+{
+    return (label.size() == 4 && LabelIndex::fold(label) == QLatin1String("main")) || label.startsWith(QLatin1Char('_'))
+           || label.startsWith(QLatin1Char('~')) || label.startsWith(QLatin1Char('@'))
+           || serverAnsweredLabels().find(label) >= 0;
 }

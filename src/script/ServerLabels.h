@@ -1,10 +1,11 @@
 /** @file ServerLabels.h
- *  The labels the server answers without a section of the script: the dialogue's end and a
- *  merchant's own dialogues. A reference to one of them leads somewhere although the file does not
- *  define it. */
+ *  The labels the server itself deals with: those it answers without a section of the script (the
+ *  dialogue's end, a merchant's own dialogues), and those it enters without a reference (the
+ *  dialogue's start, labels run on events, input labels). */
 #pragma once
 
 #include <QStringList>
+#include <QStringView>
 
 class LabelIndex;
 
@@ -12,3 +13,7 @@ class LabelIndex;
 const LabelIndex &serverAnsweredLabels();
 /// The same names, in lower case, for lists that offer them.
 const QStringList &serverAnsweredLabelNames();
+/// Whether the server enters a label although no reference names it: "main" where a dialogue
+/// starts, "_…" and "~…" run on events, "@…" of "[@@input]" after the player typed, and the
+/// dialogues it answers itself ("buy", "sell", …). The label as after its section's first "@".
+bool serverEntersLabel(QStringView label);

@@ -10,6 +10,7 @@
 #include "ConversationMapWindow.h"
 #include "GraphDot.h"
 #include "GraphvizJob.h"
+#include "ScriptCheck.h"
 #include "ScriptFileCache.h"
 #include "ScriptReader.h"
 #include "UserPrompt.h"
@@ -45,7 +46,7 @@ const char *Script = "[@main]\r\n"
 
 ConversationGraph graphOf(const QByteArray &utf8)
 {
-    return BuildConversationGraph(readScript(utf8), utf8);
+    return BuildConversationGraph(readScript(utf8));
 }
 
 QString describe(const ConversationGraph &g)
@@ -105,6 +106,8 @@ private slots:
     void initTestCase();
     void graphOfAScript();
     void graphOfCalledBlocks();
+    void mapAndCheckNameTheSameUnreachedLabels_data();
+    void mapAndCheckNameTheSameUnreachedLabels();
     void laidOutAndClicked();
     void everyArrowDrawnInItsEdgesStyle();
     void stopAndCloseEndTheChild_data();
@@ -155,7 +158,7 @@ void tst_ConversationMap::graphOfCalledBlocks()
         return path == quests ? QStringList{merchant} : QStringList();
     });
     const QByteArray utf8 = BlockFixture::utf8Of(quests);
-    const ConversationGraph g = BuildConversationGraph(readScript(utf8), utf8, quests, &around);
+    const ConversationGraph g = BuildConversationGraph(readScript(utf8), quests, &around);
     QStringList edges;
     for (const MapEdge &e : g.edges)
         edges << QStringLiteral("%1:%2>%3:%4").arg(g.nodes.at(e.from).name).arg(g.nodes.at(e.from).line + 1)
@@ -167,7 +170,7 @@ void tst_ConversationMap::graphOfCalledBlocks()
     // The merchant: a label of a called block is that block's box, not a missing one; its header,
     // a help text and a message's text draw nothing.
     const QByteArray text = BlockFixture::utf8Of(merchant);
-    const ConversationGraph m = BuildConversationGraph(readScript(text), text, merchant, &around);
+    const ConversationGraph m = BuildConversationGraph(readScript(text), merchant, &around);
     QStringList boxes;
     for (const MapNode &n : m.nodes)
         if (n.kind != MapNode::Label)
@@ -175,6 +178,51 @@ void tst_ConversationMap::graphOfCalledBlocks()
     QCOMPARE(boxes, (QStringList{"@任务一 \\任务\\任务.txt", "@任务二 \\任务\\任务.txt", "@领奖励 \\任务\\领奖.txt",
                                  "@buy 服务器处理", "@sell 服务器处理", "@exit 服务器处理", "@任务二的第二段 任务.txt",
                                  "未找到 @没有的标签"}));
+}
+
+void tst_ConversationMap::mapAndCheckNameTheSameUnreachedLabels_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("unreached");
+
+    QTest::newRow("labels the server enters itself")
+        << QByteArray("[@Main]\n#SAY\n<去/@x>\n[@x]\n[@_startup]\n[@~tick]\n[@@input]\n[@buy]\n[@Sell]\n[@lonely]\n")
+        << QStringList{"@lonely"};
+    QTest::newRow("a label that only names itself")
+        << QByteArray("[@main]\n#SAY\n<商店/@shop>\n[@shop]\n#SAY\n<再看看/@shop>\n[@loop]\n#SAY\n<再来/@loop>\n")
+        << QStringList{"@loop"};
+    QTest::newRow("GOTO, other commands, letter case and arguments reach")
+        << QByteArray("[@main]\n#IF\ncheckitem @a\n#ACT\ngoto @B\n#ELSESAY\n<第三/@c(1)>\n[@a]\n[@b]\n[@c]\n")
+        << QStringList();
+    QTest::newRow("an @ of dialogue or a message's text reaches nothing")
+        << QByteArray("[@main]\n#SAY\n写信给 @gm\n#ACT\nsendmsg 7 请输入[@后台]!\n[@gm]\n[@后台]\n")
+        << QStringList{"@gm", "@后台"};
+    QTest::newRow("references outside labels' sections reach")
+        << QByteArray("(@buy @sell)\n[@main]\n#SAY\n你好\n[goods]\ngoto @a\n[@a]\n")
+        << QStringList();
+}
+
+void tst_ConversationMap::mapAndCheckNameTheSameUnreachedLabels()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, unreached);
+    QStringList onTheMap;
+    for (const MapNode &n : graphOf(script).nodes)
+        if (n.unreachable)
+            onTheMap << n.name;
+    QCOMPARE(onTheMap, unreached);
+
+    // The check's hints, with no other file using a label.
+    const QSet<QString> usedElsewhere;
+    ScriptCheckContext context;
+    context.callersKnown = true;
+    context.usedLabels = &usedElsewhere;
+    QStringList hinted;
+    const QString hint = QStringLiteral("没有用到的标签 ");
+    for (const ScriptFinding &f : ScriptFileCheck(QStringLiteral("npc.txt"), readScript(script)).findings(context))
+        if (f.severity == ScriptFinding::Hint && f.message.startsWith(hint))
+            hinted << f.message.mid(hint.size());
+    QCOMPARE(hinted, unreached);
 }
 
 void tst_ConversationMap::laidOutAndClicked()

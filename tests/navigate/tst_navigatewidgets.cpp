@@ -13,6 +13,7 @@
 #include "ProblemsPane.h"
 #include "RecentFiles.h"
 #include "ScriptCompletion.h"
+#include "ScriptReader.h"
 #include "TestFiles.h"
 #include "UserPrompt.h"
 
@@ -82,6 +83,8 @@ private slots:
     void commandHelpTips();
     void commandHelpFromTheTable();
     void argumentTipWhileTyping();
+    void completionOpensWhereTheReadingSeesAReference_data();
+    void completionOpensWhereTheReadingSeesAReference();
     void findDialogKeyboard();
     void resultsPaneOpensHits();
     void folderCheckShowsNamesInGbkBytes();
@@ -394,6 +397,59 @@ void tst_NavigateWidgets::argumentTipWhileTyping()
     QTest::keyClick(&sci, Qt::Key_Return);
     type(QStringLiteral("frobnicate 1"));
     QVERIFY(!tipShows());
+}
+
+void tst_NavigateWidgets::completionOpensWhereTheReadingSeesAReference_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the lines above the one typed
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("list");
+    const QByteArray say = "[@main]\r\n#SAY\r\n";
+    const QByteArray act = "[@main]\r\n#ACT\r\n";
+    QTest::newRow("a choice") << say << "<去/@ma" << true;
+    QTest::newRow("an input label's choice") << say << "<输入/@@ma" << true;
+    QTest::newRow("dialogue's own @") << say << "写信给 @ma" << false;
+    QTest::newRow("GOTO in dialogue is words") << say << "goto @ma" << false;
+    QTest::newRow("dialogue after a label, a choice") << QByteArray("[@main]\r\n") << "你好 <去/@ma" << true;
+    QTest::newRow("dialogue after a label, words") << QByteArray("[@main]\r\n") << "你好 @ma" << false;
+    QTest::newRow("GOTO") << act << "goto @ma" << true;
+    QTest::newRow("GOTO on the directive's line") << QByteArray("[@main]\r\n") << "#ACT goto @ma" << true;
+    QTest::newRow("DELAYGOTO") << act << "delaygoto 5 @ma" << true;
+    QTest::newRow("another command's argument") << QByteArray("[@main]\r\n#IF\r\n") << "checkitem @ma" << true;
+    QTest::newRow("a message's text") << act << "sendmsg 7 @ma" << false;
+    QTest::newRow("an @ inside a word") << act << "a@ma" << false;
+    QTest::newRow("three @") << act << "goto @@@ma" << false;
+    QTest::newRow("the name ended") << say << "<去/@main>x" << false;
+    QTest::newRow("a blank after the name") << act << "goto @main x" << false;
+    QTest::newRow("a #CALL's label") << QByteArray("[@main]\r\n") << "#CALL [a.txt] @ma" << false;
+}
+
+void tst_NavigateWidgets::completionOpensWhereTheReadingSeesAReference()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, typed);
+    QFETCH(bool, list);
+    Sc sci;
+    sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
+    setText(&sci, before);
+    sci.SendScintilla(Sc::SCI_DOCUMENTEND);
+    sci.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sci));
+    ScriptCompletion::of(&sci);
+    for (const QChar c : typed)
+        QTest::sendKeyEvent(QTest::Click, &sci, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c), Qt::NoModifier);
+    const bool shown = sci.SendScintilla(Sc::SCI_AUTOCACTIVE) != 0;
+    QCOMPARE(shown, list);
+
+    // The whole document's reading, one more character of a name typed: a reference whose name
+    // runs to the caret.
+    const QByteArray line = typed.toUtf8() + 'x';
+    const ScriptReading reading = readScript(before + line);
+    bool seen = false;
+    for (const ScriptReference &r : reading.references)
+        seen = seen || (r.line == reading.lineCount - 1 && !r.tail.contains(QLatin1Char(' '))
+                        && r.column + r.atCount() + r.tail.toUtf8().size() == line.size());
+    QCOMPARE(seen, list);
 }
 
 void tst_NavigateWidgets::findDialogKeyboard()

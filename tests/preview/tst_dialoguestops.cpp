@@ -5,6 +5,7 @@
 #include "BlockFixture.h"
 #include "DialogueStops.h"
 #include "ScriptFileText.h"
+#include "ScriptReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,7 +125,10 @@ void tst_DialogueStops::follows()
 
 void tst_DialogueStops::blocksOfASection()
 {
-    const QVector<SayBlock> blocks = SayBlocksOf(QByteArray(NpcScript), 1, 13);
+    const QByteArray npc(NpcScript);
+    const QVector<ScriptLineSpan> lines = scriptLinesOf(npc);
+    const ScriptReading reading = readScript(npc);
+    const QVector<SayBlock> blocks = SayBlocksOf(npc, lines, reading, 0);
     QCOMPARE(blocks.size(), 2);
     QCOMPARE(blocks.at(0).caption, QStringLiteral("条件成立"));
     QCOMPARE(blocks.at(0).line, 3);
@@ -133,11 +137,11 @@ void tst_DialogueStops::blocksOfASection()
     QCOMPARE(blocks.at(1).text, QString::fromUtf8("#ELSESAY\n你还不够强。\\\n; a comment inside the block\n<离开/@exit>"));
 
     // Two plain blocks of one section are told apart by number; a section without dialogue has none.
-    const QVector<SayBlock> two = SayBlocksOf(QByteArray(NpcScript), 18, 23);
+    const QVector<SayBlock> two = SayBlocksOf(npc, lines, reading, 2);
     QCOMPARE(two.size(), 2);
     QCOMPARE(two.at(0).caption, QStringLiteral("对话"));
     QCOMPARE(two.at(1).caption, QStringLiteral("对话 2"));
-    QVERIFY(SayBlocksOf(QByteArray(NpcScript), 24, 27).isEmpty());
+    QVERIFY(SayBlocksOf(npc, lines, reading, 3).isEmpty());
 }
 
 void tst_DialogueStops::startsAtTheSectionOfALine()

@@ -116,6 +116,8 @@ private slots:
     void labelNames();
     void blocksAndPlaces_data();
     void blocksAndPlaces();
+    void dialogueOfASection_data();
+    void dialogueOfASection();
     void labelBlocks_data();
     void labelBlocks();
     void fixtureReferencesLeadWhereTheServerGoes_data();
@@ -775,14 +777,19 @@ void tst_ScriptReading::blocksAndPlaces_data()
         QTest::newRow(name) << lines << QString::fromUtf8(expected);
     };
     row("blocks in any letter case", {"[@main]", "#if", "checklevel 10", "#Act", "goto @a", "#elseact", "#ELSESAY", "#or", "#SAY"},
-        "if 1 | act 3 | elseact 5 | elsesay 6 | or 7 | say 8 | ref @a command");
+        "if 1 | act 3 | elseact 5 | elsesay 6 | or 7 | say 8 | ref @a goto");
+    // The command a reference is the argument of tells whether it sends the player there; a
+    // #CALL's label is the call's, no reference.
+    row("where a command's reference stands", {"[@main]", "#ACT goto @a", "  GoTo @b ;回去", "delaygoto 5 @c", "checkitem @d",
+        "gotox @e", "#CALL [a.txt] @f", "#IF checkgold 1 @g"},
+        "act 1 | if 7 | ref @a goto | ref @b goto | ref @c delayed goto | ref @d command | ref @e command | ref @g command");
     row("other directives open none", {"#CALL [a.txt] @x", "#INCLUDE [b.txt]", "#BREAK"}, "");
     // In dialogue only a choice names a label: "@gm" and a help text's "@拒绝私聊" are words.
     row("a choice, a command and plain text", {"[@main]", "#SAY", "<去/@go> 写信给 @gm 或 a@b.com", "#ACT", "goto @back"},
-        "say 1 | act 3 | ref @go choice | ref @back command");
+        "say 1 | act 3 | ref @go choice | ref @back goto");
     row("a section ends the say block", {"#SAY", "[goods]", "@x"}, "say 0 | ref @x command");
     row("dialogue written directly after its label", {"[@main]", "  欢迎 <买/@buy> @拒绝私聊", "#ACT", "goto @x"},
-        "dialogue 1 | act 2 | ref @buy choice | ref @x command");
+        "dialogue 1 | act 2 | ref @buy choice | ref @x goto");
     row("a help text of chat commands", {"[@帮助]", "#SAY", "@拒绝私聊   拒绝所有信息", "@@sendmsg  留言", "<返回/@main>"},
         "say 1 | ref @main choice");
     row("a label's dialogue after its block's brace", {"[@a]", "{", "你好 <去/@b>", "}"},
@@ -793,7 +800,7 @@ void tst_ScriptReading::blocksAndPlaces_data()
         "say 1 | ref @领奖 choice | ref @看图 choice");
     row("a message's text names no label", {"[@main]", "#ACT", "SENDMSG 7 请输入[@后台管理]!", "sysmsg 去找 @GM",
         "#IF", "messagebox 你好 @x", "#ACT sendmsg 1 @y", "goto @z"},
-        "act 1 | if 4 | act 6 | ref @z command");
+        "act 1 | if 4 | act 6 | ref @z goto");
     row("a merchant's header", {"(@buy @sell @repair @s_repair @storage @getback)", "(@@sendmsg @@offlinemsg) ;服务器的对话",
         "[@main]", "(@not a header)"},
         "dialogue 3 | ref @buy header | ref @sell header | ref @repair header | ref @s_repair header | ref @storage header"
@@ -821,7 +828,7 @@ void tst_ScriptReading::blocksAndPlaces()
     QFETCH(QString, expected);
     const ScriptReading reading = readLines(lines);
     static const char *const kinds[] = {"if", "or", "act", "say", "elseact", "elsesay", "dialogue"};
-    static const char *const places[] = {"command", "choice", "header"};
+    static const char *const places[] = {"command", "choice", "header", "goto", "delayed goto"};
     QStringList parts;
     for (const ScriptBlock &b : reading.blocks)
         parts << QStringLiteral("%1 %2").arg(QLatin1String(kinds[b.kind])).arg(b.line);
@@ -833,6 +840,38 @@ void tst_ScriptReading::blocksAndPlaces()
         parts << QStringLiteral("open %1:%2").arg(m.line).arg(m.column);
     for (const ScriptSection &h : reading.headers)
         parts << QStringLiteral("header %1").arg(h.name);
+    QCOMPARE(parts.join(QLatin1String(" | ")), expected);
+}
+
+void tst_ScriptReading::dialogueOfASection_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("expected"); // each dialogue block's first and last line
+    const auto row = [](const char *name, const QStringList &lines, int section, const char *expected) {
+        QTest::newRow(name) << lines << section << QString::fromUtf8(expected);
+    };
+    row("say and elsesay, blank lines after them left out", {"[@main]", "#IF", "x", "#SAY", "你好", "", "#ELSESAY", "走开", "",
+        "", "[@b]", "#SAY", "b"}, 0, "say 3-4 | elsesay 6-7");
+    row("a blank line and a comment inside belong to it", {"[@main]", "#SAY", "一", "", "; 注释", "二", "#ACT", "goto @b"}, 0,
+        "say 1-5");
+    row("written directly after the label", {"[@a]", "[@main]", "欢迎", "<去/@a>", "#ACT", "x"}, 1, "dialogue 2-3");
+    row("a brace line ends it", {"[@a]", "{", "[@main]", "#SAY", "你好", "}", "[@x]", "#SAY", "y", "{", "z"}, 1, "say 3-4");
+    row("a stray brace ends it too", {"[@x]", "#SAY", "y", "{", "z"}, 0, "say 1-2");
+    row("none: only commands", {"[@main]", "#IF", "#ACT", "goto @x", "[@x]", "#SAY", "x"}, 0, "");
+    row("a say line alone", {"[@main]", "#SAY", "", "[@x]"}, 0, "say 1-1");
+}
+
+void tst_ScriptReading::dialogueOfASection()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, section);
+    QFETCH(QString, expected);
+    const ScriptReading reading = readLines(lines);
+    static const char *const kinds[] = {"if", "or", "act", "say", "elseact", "elsesay", "dialogue"};
+    QStringList parts;
+    for (const ScriptBlock &b : reading.dialogueOf(section))
+        parts << QStringLiteral("%1 %2-%3").arg(QLatin1String(kinds[b.kind])).arg(b.line).arg(b.lastLine);
     QCOMPARE(parts.join(QLatin1String(" | ")), expected);
 }
 
