@@ -2,17 +2,18 @@
  *  Save journals: a short header of "key value" lines, "end", then the old bytes and the new. */
 #include "SaveJournal.h"
 
+#include "DurableFile.h"
 #include "FileName.h"
 #include "ProcessIdentity.h"
+#include "RegularFile.h"
 #include "StateFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,32 +25,6 @@ const QByteArray PartSuffix = ".part";
 const QByteArray UnreadableSuffix = ".unreadable";
 
 QString journalFolder() { return StateSubfolder(QStringLiteral("journal")); }
-
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-void syncFolder(const QByteArray &folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
-}
 
 QByteArray header(const SaveJournal &j)
 {
@@ -120,27 +95,14 @@ bool SaveJournal::write()
         errno = EACCES;
         return false;
     }
-    const QByteArray folderBytes = FileNameBytes(folder);
-    const QByteArray stem = folderBytes + '/' + QByteArray::number(::getpid()) + '-'
-                            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    const QByteArray part = stem + PartSuffix;
-    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray head = header(*this);
-    bool ok = writeAll(fd, head.constData(), head.size())
-              && (!oldKnown || writeAll(fd, oldBytes.constData(), oldBytes.size()))
-              && writeAll(fd, newBytes.constData(), newBytes.size()) && ::fsync(fd) == 0;
-    const int error = errno;
-    ok = ::close(fd) == 0 && ok;
-    const QByteArray done = stem + Suffix;
-    if (!ok || ::rename(part.constData(), done.constData()) != 0) {
-        ::unlink(part.constData());
-        errno = ok ? errno : error;
+    const QString done = folder + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+                         + QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1String(Suffix);
+    int error = 0;
+    if (!WriteFileDurably(done, {header(*this), oldKnown ? oldBytes : QByteArray(), newBytes}, true, true, &error)) {
+        errno = error;
         return false;
     }
-    syncFolder(folderBytes);
-    path = FileNameFromBytes(done);
+    path = done;
     return true;
 }
 
@@ -164,7 +126,7 @@ QList<SaveJournal> UnfinishedSaveJournals(QStringList *setAside)
         // is its name's first field.
         if (name.endsWith(QLatin1String(PartSuffix))) {
             const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong();
-            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            if (ProcessNumberIsGone(pid))
                 ::unlink(FileNameBytes(full).constData());
             continue;
         }
@@ -181,7 +143,7 @@ QList<SaveJournal> UnfinishedSaveJournals(QStringList *setAside)
         if (file.read(Magic.size()) != Magic || !file.seek(0) || !parse(file.readAll(), j)) {
             // Kept for the person under a name that is not read again: told about once.
             const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong();
-            const bool writerGone = pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+            const bool writerGone = pid <= 0 || ProcessNumberIsGone(pid);
             file.close();
             if (writerGone && QFile::rename(full, full + QLatin1String(UnreadableSuffix)) && setAside)
                 *setAside << name + QLatin1String(UnreadableSuffix);
@@ -227,4 +189,54 @@ InterruptedWrite ClassifyInterruptedWrite(const QByteArray &now, const QByteArra
         if (now.at(i) != (i < oldSize ? oldBytes.at(i) : '\0'))
             return InterruptedWrite::Changed;
     return InterruptedWrite::Partial;
+}
+
+namespace {
+
+qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+/// File systems that keep times in steps of up to two seconds (FAT) may show a change a little
+/// before the moment it was made.
+constexpr qint64 TimeStepNs = 2000000000;
+
+} // namespace
+
+void RemoveSaveLeftover(const SaveJournal &j)
+{
+    // Only a file a save of j.file would have made beside it, of this user, with no other name.
+    struct stat st;
+    if (IsTemporaryNameOf(j.temp, j.file) && ::lstat(j.temp.constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_uid == ::geteuid() && st.st_nlink == 1)
+        ::unlink(j.temp.constData());
+}
+
+InterruptedWrite JudgeInterruptedWrite(const SaveJournal &j)
+{
+    struct stat st;
+    if (::stat(j.file.constData(), &st) != 0 || quint64(st.st_dev) != j.device || quint64(st.st_ino) != j.inode
+        || !S_ISREG(st.st_mode))
+        return InterruptedWrite::Changed; // gone, or another file in its place
+    // What the interrupted write can have left: the file as it was, or changed after the journal
+    // was made, at one of the sizes the write passes through (the old, the room reserved, the new).
+    const qint64 size = st.st_size, newSize = j.newBytes.size();
+    const bool asBefore = size == j.size && nanoseconds(st.st_mtim) == j.mtimeNs;
+    const bool changedSinceJournal = nanoseconds(st.st_ctim) >= j.journalChangedNs - TimeStepNs;
+    const bool sizeOfTheWrite = size == j.size || size == qMax(j.size, newSize) || size == newSize;
+    const bool leftByTheWrite = changedSinceJournal && sizeOfTheWrite
+                                && (nanoseconds(st.st_mtim) >= j.journalChangedNs - TimeStepNs
+                                    || nanoseconds(st.st_mtim) == j.mtimeNs);
+    if (!j.oldKnown) {
+        // A file this user may write but not read: told by its size and times alone.
+        if (asBefore && !changedSinceJournal)
+            return InterruptedWrite::Untouched;
+        return leftByTheWrite ? InterruptedWrite::Partial : InterruptedWrite::Changed;
+    }
+    QByteArray now;
+    if (ReadRegularFile(FileNameFromBytes(j.file), now) != FileProblem::None)
+        return InterruptedWrite::Changed;
+    const InterruptedWrite found = ClassifyInterruptedWrite(now, j.oldBytes, j.newBytes);
+    // Bytes that look cut off are written over only where the write itself can have cut them.
+    if (found == InterruptedWrite::Partial && !leftByTheWrite)
+        return InterruptedWrite::Changed;
+    return found;
 }

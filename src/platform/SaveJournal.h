@@ -55,3 +55,11 @@ enum class InterruptedWrite {
     Changed,     ///< something else: the file was changed since
 };
 InterruptedWrite ClassifyInterruptedWrite(const QByteArray &now, const QByteArray &oldBytes, const QByteArray &newBytes);
+
+/// Removes what an interrupted replacing save left beside its file: the temporary file of that
+/// name, of this user, with no other name; nothing else.
+void RemoveSaveLeftover(const SaveJournal &journal);
+/// What an interrupted in-place write left in its file now: Changed where the file is gone,
+/// another file took its place, or the bytes cannot be the write's own (judged by size and times
+/// for a file this user may write but not read).
+InterruptedWrite JudgeInterruptedWrite(const SaveJournal &journal);

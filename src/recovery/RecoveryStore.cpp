@@ -2,21 +2,19 @@
  *  Recovery copies: "key value" lines, "end", then the text. */
 #include "RecoveryStore.h"
 
+#include "DurableFile.h"
 #include "FileName.h"
 #include "ProcessIdentity.h"
 #include "StateFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <cstring>
-#include <signal.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace RecoveryStore {
 namespace {
@@ -107,23 +105,6 @@ bool readRecord(const QString &path, RecoveryRecord &r, qint64 *bodyAt)
     return true;
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 QString folder() { return StateSubfolder(QStringLiteral("recovery")); }
@@ -135,8 +116,7 @@ QString problem()
     const QString why = StateFolderProblem(QStringLiteral("recovery"));
     if (!why.isEmpty())
         return why;
-    struct statvfs fs;
-    if (::statvfs(FileNameBytes(folder()).constData(), &fs) == 0 && fs.f_bavail == 0)
+    if (DiskIsFull(folder()))
         return describeWriteError(ENOSPC);
     return QString();
 }
@@ -160,7 +140,7 @@ QString keyFor(const QString &documentTag)
 {
     // The random part tells this run from an earlier process that had the same number.
     static const QString run = QString::number(QRandomGenerator::global()->generate64(), 36);
-    return QStringLiteral("%1-%2-%3").arg(::getpid()).arg(run, documentTag);
+    return QStringLiteral("%1-%2-%3").arg(QCoreApplication::applicationPid()).arg(run, documentTag);
 }
 
 bool write(const RecoveryRecord &record, const QByteArray &utf8, int *error)
@@ -175,33 +155,15 @@ bool write(const RecoveryRecord &record, const QByteArray &utf8, int *error)
     }
     RecoveryRecord r = record;
     r.textLength = utf8.size();
-    const QByteArray part = FileNameBytes(dir + QLatin1Char('/') + r.key + Suffix + PartSuffix);
-    const QByteArray done = FileNameBytes(dir + QLatin1Char('/') + r.key + Suffix);
-    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        failure = errno;
-        return false;
-    }
-    const QByteArray head = header(r);
-    bool ok = writeAll(fd, head.constData(), head.size()) && writeAll(fd, utf8.constData(), utf8.size())
-              && ::fdatasync(fd) == 0;
-    if (!ok)
-        failure = errno ? errno : ENOSPC;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(part.constData(), done.constData()) != 0) {
-        if (!failure)
-            failure = errno;
-        ::unlink(part.constData());
-        return false;
-    }
-    return true;
+    // Written over the document's last copy in one step.
+    return WriteFileDurably(dir + QLatin1Char('/') + r.key + Suffix, {header(r), utf8}, false, false, &failure);
 }
 
 void remove(const QString &key)
 {
     const QString dir = folder();
     if (!dir.isEmpty() && !key.isEmpty())
-        ::unlink(FileNameBytes(dir + QLatin1Char('/') + key + Suffix).constData());
+        RemoveDurableFile(dir + QLatin1Char('/') + key + Suffix);
 }
 
 QList<RecoveryRecord> orphaned(QStringList *setAside)
@@ -215,7 +177,7 @@ QList<RecoveryRecord> orphaned(QStringList *setAside)
         if (name.endsWith(PartSuffix)) {
             // An unfinished write of a process that is gone is nobody's.
             const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong();
-            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            if (ProcessNumberIsGone(pid))
                 QFile::remove(d.filePath(name));
             continue;
         }
@@ -226,7 +188,7 @@ QList<RecoveryRecord> orphaned(QStringList *setAside)
             // Damaged, cut short or of another format: kept for the person under a name that is
             // not read again, so that it is told about once instead of passed over at every start.
             const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong();
-            const bool writerGone = pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+            const bool writerGone = pid <= 0 || ProcessNumberIsGone(pid);
             if (writerGone && QFile::rename(d.filePath(name), d.filePath(name + UnreadableSuffix)) && setAside)
                 *setAside << name + UnreadableSuffix;
             continue;

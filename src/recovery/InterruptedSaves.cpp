@@ -7,58 +7,9 @@
 #include "StateFolder.h"
 #include "UserPrompt.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 QString shown(const SaveJournal &j) { return FileNameForDisplay(FileNameFromBytes(j.file)); }
-
-qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-/// File systems that keep times in steps of up to two seconds (FAT) may show a change a little
-/// before the moment it was made.
-constexpr qint64 TimeStepNs = 2000000000;
-
-void removeLeftover(const SaveJournal &j)
-{
-    // Only a file a save of j.file would have made beside it, of this user, with no other name.
-    struct stat st;
-    if (IsTemporaryNameOf(j.temp, j.file) && ::lstat(j.temp.constData(), &st) == 0 && S_ISREG(st.st_mode)
-        && st.st_uid == ::geteuid() && st.st_nlink == 1)
-        ::unlink(j.temp.constData());
-}
-
-InterruptedWrite judge(const SaveJournal &j)
-{
-    struct stat st;
-    if (::stat(j.file.constData(), &st) != 0 || quint64(st.st_dev) != j.device || quint64(st.st_ino) != j.inode
-        || !S_ISREG(st.st_mode))
-        return InterruptedWrite::Changed; // gone, or another file in its place
-    // What the interrupted write can have left: the file as it was, or changed after the journal
-    // was made, at one of the sizes the write passes through (the old, the room reserved, the new).
-    const qint64 size = st.st_size, newSize = j.newBytes.size();
-    const bool asBefore = size == j.size && nanoseconds(st.st_mtim) == j.mtimeNs;
-    const bool changedSinceJournal = nanoseconds(st.st_ctim) >= j.journalChangedNs - TimeStepNs;
-    const bool sizeOfTheWrite = size == j.size || size == qMax(j.size, newSize) || size == newSize;
-    const bool leftByTheWrite = changedSinceJournal && sizeOfTheWrite
-                                && (nanoseconds(st.st_mtim) >= j.journalChangedNs - TimeStepNs
-                                    || nanoseconds(st.st_mtim) == j.mtimeNs);
-    if (!j.oldKnown) {
-        // A file this user may write but not read: told by its size and times alone.
-        if (asBefore && !changedSinceJournal)
-            return InterruptedWrite::Untouched;
-        return leftByTheWrite ? InterruptedWrite::Partial : InterruptedWrite::Changed;
-    }
-    QByteArray now;
-    if (ReadRegularFile(FileNameFromBytes(j.file), now) != FileProblem::None)
-        return InterruptedWrite::Changed;
-    const InterruptedWrite found = ClassifyInterruptedWrite(now, j.oldBytes, j.newBytes);
-    // Bytes that look cut off are written over only where the write itself can have cut them.
-    if (found == InterruptedWrite::Partial && !leftByTheWrite)
-        return InterruptedWrite::Changed;
-    return found;
-}
 
 } // namespace
 
@@ -76,11 +27,11 @@ QList<SaveJournal> RecoverInterruptedSaves()
             QStringLiteral("恢复保存"), QMessageBox::Ok, QMessageBox::Warning);
     for (SaveJournal &j : journals) {
         if (j.kind == SaveJournal::Kind::Replace) {
-            removeLeftover(j);
+            RemoveSaveLeftover(j);
             j.remove();
             continue;
         }
-        switch (judge(j)) {
+        switch (JudgeInterruptedWrite(j)) {
         case InterruptedWrite::Untouched:
         case InterruptedWrite::Complete:
             j.remove();
