@@ -3,13 +3,13 @@
 #include "ScriptCallIndex.h"
 
 #include "LabelReferences.h"
+#include "ParallelWork.h"
 #include "ScriptFileText.h"
 #include "ScriptReader.h"
 
 #include <QFileInfo>
 #include <QMutex>
 
-#include <thread>
 
 bool ScriptCallIndex::isScriptName(const QString &name) { return ScriptFolder::isScriptName(name); }
 
@@ -43,35 +43,22 @@ void ScriptCallIndex::read(const QStringList &paths, const Options &options)
     }
 
     const int total = int(m_entries.size()) - from;
-    std::atomic<int> next{from};
     std::atomic<int> done{0};
     QMutex lock;
     Entry *const entries = m_entries.data(); // detached once, here, not in each thread
-    const int count = int(m_entries.size());
-    const auto work = [&] {
-        QByteArray bytes;
-        for (int i = next++; i < count; i = next++) {
-            if (options.stop && options.stop->load())
-                return;
-            Entry &entry = entries[i];
-            ScriptReading reading;
-            const FileProblem problem = readScriptFileReading(entry.path, reading, bytes);
-            if (problem != FileProblem::None) {
-                QMutexLocker locked(&lock);
-                m_unreadable.append({entry.path, problem});
-            } else {
-                entry.check = std::make_shared<ScriptFileCheck>(entry.path, reading);
-            }
-            if (options.progress)
-                options.progress(++done, total);
+    ForEachInParallel(options.threads, total, [&, bytes = QByteArray()](int k) mutable {
+        Entry &entry = entries[from + k];
+        ScriptReading reading;
+        const FileProblem problem = readScriptFileReading(entry.path, reading, bytes);
+        if (problem != FileProblem::None) {
+            QMutexLocker locked(&lock);
+            m_unreadable.append({entry.path, problem});
+        } else {
+            entry.check = std::make_shared<ScriptFileCheck>(entry.path, reading);
         }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < qMax(1, options.threads); ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
+        if (options.progress)
+            options.progress(++done, total);
+    }, options.stop);
     if (!options.stop || !options.stop->load()) { // a stopped reading is let go at once
         link(from);
         countCommandWords();
@@ -89,19 +76,8 @@ void ScriptCallIndex::countCommandWords()
 
 void ScriptCallIndex::release(int threads)
 {
-    std::atomic<int> next{0};
     Entry *const entries = m_entries.data();
-    const int count = int(m_entries.size());
-    const auto work = [&] {
-        for (int i = next++; i < count; i = next++)
-            entries[i].check.reset();
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < qMax(1, threads); ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
+    ForEachInParallel(threads, int(m_entries.size()), [entries](int i) { entries[i].check.reset(); });
 }
 
 const ScriptFolderFiles *ScriptCallIndex::folderFiles(const QString &root) const

@@ -4,6 +4,7 @@
 #include "FileName.h"
 #include "FolderListing.h"
 #include "LabelReferences.h"
+#include "ParallelWork.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <mutex>
 #include <utility>
-#include <thread>
 
 QString fileProblemText(FileProblem problem)
 {
@@ -117,39 +117,29 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
     }
     // Each file's findings join the result as soon as those of the files before it have: their
     // memory is then used again for the next files' instead of the result taking fresh memory.
-    std::atomic<int> next{0};
     Checked *const items = checked.data(); // detached once, here, not in each thread
     const int count = int(checked.size());
     std::vector<char> done(size_t(count), 0);
     int joined = 0;
     std::mutex joining;
-    const auto work = [&] {
-        for (int i = next++; i < count; i = next++) {
-            if (options.reading.stop && options.reading.stop->load(std::memory_order_relaxed))
-                return; // stopped: what was found so far is the result
-            Checked &one = items[i];
-            QSet<QString> usedLabels;
-            one.findings = one.check->findings(index.context(one.file, options.hints ? &usedLabels : nullptr));
-            // As the input named it.
-            if (one.check->path() != one.file) {
-                for (ScriptFinding &finding : one.findings) {
-                    finding.path = one.file;
-                    if (finding.relatedPath == one.check->path())
-                        finding.relatedPath = one.file;
-                }
+    // Once stopped, no further file starts: what was found so far is the result.
+    ForEachInParallel(options.reading.threads, count, [&](int i) {
+        Checked &one = items[i];
+        QSet<QString> usedLabels;
+        one.findings = one.check->findings(index.context(one.file, options.hints ? &usedLabels : nullptr));
+        // As the input named it.
+        if (one.check->path() != one.file) {
+            for (ScriptFinding &finding : one.findings) {
+                finding.path = one.file;
+                if (finding.relatedPath == one.check->path())
+                    finding.relatedPath = one.file;
             }
-            std::lock_guard<std::mutex> locked(joining);
-            done[size_t(i)] = 1;
-            for (; joined < count && done[size_t(joined)]; ++joined)
-                result.findings.append(std::exchange(items[joined].findings, {}));
         }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < qMax(1, options.reading.threads); ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
+        std::lock_guard<std::mutex> locked(joining);
+        done[size_t(i)] = 1;
+        for (; joined < count && done[size_t(joined)]; ++joined)
+            result.findings.append(std::exchange(items[joined].findings, {}));
+    }, options.reading.stop);
     result.stopped = options.reading.stop && options.reading.stop->load();
     result.filesChecked = result.stopped ? joined : count;
     index.release(options.reading.threads);

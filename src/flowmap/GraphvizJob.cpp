@@ -50,11 +50,14 @@ void GraphvizJob::stop()
     QProcess *process = m_process;
     m_process = nullptr;
     process->disconnect(this);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(2000);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
     }
-    process->deleteLater();
+    // Not waited for: the child is reaped, and its process object goes, once the system reports
+    // it ended.
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->kill();
 }
 
 bool GraphvizJob::isRunning() const

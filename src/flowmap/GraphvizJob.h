@@ -23,7 +23,7 @@ public:
     /// Starts dot with format ("json0", "svg", "png") on the DOT text; one job at a time, a
     /// running one is ended first.
     void start(const QByteArray &dot, const QString &format);
-    /// Ends a running dot; nothing is reported for it.
+    /// Ends a running dot without waiting for it; nothing is reported for it.
     void stop();
     bool isRunning() const;
     /// The child's process id while it runs, else 0.

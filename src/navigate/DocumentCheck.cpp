@@ -8,7 +8,6 @@
 #include "ScriptReader.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QToolTip>
 #include <Qsci/qsciscintillabase.h>
 
@@ -124,12 +123,7 @@ void DocumentCheck::checkSoon()
     m_pause.start(large ? PauseMs : 0);
 }
 
-void DocumentCheck::abandonRunning()
-{
-    if (m_abandoned)
-        m_abandoned->store(true, std::memory_order_relaxed);
-    m_abandoned.reset();
-}
+void DocumentCheck::abandonRunning() { m_check.abandon(); }
 
 void DocumentCheck::recheck()
 {
@@ -139,14 +133,13 @@ void DocumentCheck::recheck()
 
 bool DocumentCheck::isCurrent() const
 {
-    return !m_pause.isActive() && !m_copyTimer.isActive() && !m_running && !m_drawTimer.isActive();
+    return !m_pause.isActive() && !m_copyTimer.isActive() && !m_check.isRunning() && !m_drawTimer.isActive();
 }
 
 void DocumentCheck::textChanged()
 {
     // What is being copied or checked is out of date; the squiggles move with the text meanwhile.
     m_copyTimer.stop();
-    ++m_generation;
     abandonRunning();
     m_pause.start(PauseMs);
 }
@@ -174,27 +167,16 @@ void DocumentCheck::copySlice()
 void DocumentCheck::startCheck()
 {
     ++m_checksStarted;
-    const quint64 generation = ++m_generation;
-    m_running = true;
     const QString path = m_pathSource ? m_pathSource() : QString();
-    QPointer<DocumentCheck> self(this);
-    abandonRunning();
-    m_abandoned = std::make_shared<std::atomic<bool>>(false);
-    QThreadPool::globalInstance()->start([self, generation, path, utf8 = std::move(m_copy), abandoned = m_abandoned] {
-        const ScriptFindings findings = checkText(path, utf8, *abandoned);
-        QMetaObject::invokeMethod(
-            qApp, [self, generation, findings] {
-                if (self && self->m_generation == generation)
-                    self->takeFindings(findings);
-            },
-            Qt::QueuedConnection);
+    m_check.start([this, path, utf8 = std::move(m_copy)](JobRun &run) {
+        const ScriptFindings findings = checkText(path, utf8, run.stopFlag());
+        run.finish([this, findings] { takeFindings(findings); });
     });
     m_copy = QByteArray();
 }
 
 void DocumentCheck::takeFindings(const ScriptFindings &findings)
 {
-    m_running = false;
     m_findings = findings;
     const long length = m_sci->SendScintilla(Sc::SCI_GETLENGTH);
     for (int indicator : {ErrorIndicator, WarningIndicator}) {

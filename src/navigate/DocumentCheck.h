@@ -7,15 +7,14 @@
  *  script folder; until that is ready, references only a caller could answer are not reported. */
 #pragma once
 
+#include "BackgroundJob.h"
 #include "ScriptFinding.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 
 class QsciScintillaBase;
 
@@ -85,9 +84,7 @@ private:
     QTimer m_drawTimer;
     QByteArray m_copy;
     qsizetype m_copied = 0;
-    quint64 m_generation = 0; ///< of the check whose findings are wanted
-    bool m_running = false;
-    std::shared_ptr<std::atomic<bool>> m_abandoned; ///< of the running check
+    BackgroundJob m_check;
     bool m_changedSinceSave = false;
     ScriptFindings m_findings;
     int m_drawn = 0;

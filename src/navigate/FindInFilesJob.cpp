@@ -5,16 +5,17 @@
 
 #include "FileName.h"
 #include "FolderListing.h"
+#include "ParallelWork.h"
 
 #include <QMetaObject>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <limits>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,17 +78,7 @@ FindInFilesJob::FindInFilesJob(QObject *parent) : QObject(parent)
     qRegisterMetaType<FindInFilesSummary>();
 }
 
-FindInFilesJob::~FindInFilesJob()
-{
-    m_stop = true;
-    join();
-}
-
-void FindInFilesJob::join()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
+FindInFilesJob::~FindInFilesJob() = default;
 
 QStringList FindInFilesJob::filesOf(const FindInFilesQuery &query, int *unreadableFolders)
 {
@@ -140,22 +131,21 @@ bool FindInFilesJob::start(const FindInFilesQuery &query, QString *error)
             *error = search->errorString();
         return false;
     }
-    m_stop = true;
-    join();
-    m_stop = false;
-    m_running = true;
-    m_thread = std::thread([this, query, search] { run(query, search); });
+    m_job.start([this, query, search](JobRun &job) { run(this, query, *search, job); });
     return true;
 }
 
-void FindInFilesJob::stop() { m_stop = true; }
+void FindInFilesJob::stop() { m_job.stop(); }
 
-void FindInFilesJob::run(FindInFilesQuery query, std::shared_ptr<const TextSearch> search)
+// Runs in a worker thread, possibly after the job has gone: it reaches self only through the run
+// (tellNow, handBack, finish), which drop what a gone or restarted job no longer wants.
+void FindInFilesJob::run(FindInFilesJob *self, const FindInFilesQuery &query, const TextSearch &search,
+                         const JobRun &job)
 {
     FindInFilesSummary summary;
     const QStringList files = filesOf(query, &summary.unreadableFolders);
     std::mutex summaryLock;
-    std::atomic<int> next{0};
+    const std::atomic<bool> &stop = job.stopFlag();
 
     // Progress counts each file as units, a large file's share as its pieces are read, so that the
     // bar moves during one large file too.
@@ -163,58 +153,50 @@ void FindInFilesJob::run(FindInFilesQuery query, std::shared_ptr<const TextSearc
     const int totalUnits = int(unitsPerFile * files.size());
     std::atomic<qint64> doneUnits{0};
     std::atomic<int> finishedFiles{0};
-    emit progress(0, totalUnits);
-
-    const auto work = [&] {
-        QByteArray bytes;
-        for (int i = next++; i < files.size() && !m_stop; i = next++) {
-            FileHits result;
-            result.path = files.at(i);
-            qint64 counted = 0; // units of this file already counted
-            const ReadOutcome outcome = readFile(result.path, bytes, m_stop, [&](qint64 read, qint64 size) {
-                const qint64 units = unitsPerFile * read / qMax<qint64>(1, size);
-                emit progress(int(doneUnits += units - counted), totalUnits);
-                counted = units;
-            });
-            if (outcome == ReadOutcome::Stopped)
-                break;
-            if (outcome == ReadOutcome::Read)
-                result.hits = search->find(bytes, HitsKeptPerFile, &result.count, &m_stop);
-            {
-                const std::lock_guard<std::mutex> lock(summaryLock);
-                switch (outcome) {
-                case ReadOutcome::Read: ++summary.filesSearched; break;
-                case ReadOutcome::Binary: ++summary.skippedBinary; break;
-                case ReadOutcome::Large: ++summary.skippedLarge; break;
-                case ReadOutcome::Unreadable: ++summary.unreadable; break;
-                case ReadOutcome::Stopped: break;
-                }
-                if (result.count > 0) {
-                    ++summary.filesWithHits;
-                    summary.hits += result.count;
-                }
-            }
-            if (result.count > 0)
-                emit fileSearched(result);
-            const qint64 units = (doneUnits += unitsPerFile - counted);
-            if (++finishedFiles % 16 == 0 || counted > 0 || finishedFiles == files.size())
-                emit progress(int(units), totalUnits);
-        }
-        bytes = QByteArray(); // a large file's memory goes back now, not when the thread ends
+    const auto tellProgress = [self, &job, totalUnits](qint64 units) {
+        job.tellNow([self, units, totalUnits] { emit self->progress(int(units), totalUnits); });
     };
-    const unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-    std::vector<std::thread> pool;
-    for (unsigned w = 1; w < workers; ++w)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool)
-        t.join();
+    tellProgress(0);
 
-    summary.stopped = m_stop;
-    // The owner's thread learns the end only through the queued signal, after every result.
-    QMetaObject::invokeMethod(this, [this, summary] {
-        join();
-        m_running = false;
-        emit finished(summary);
-    }, Qt::QueuedConnection);
+    const auto searchFile = [&, bytes = QByteArray()](int i) mutable {
+        FileHits result;
+        result.path = files.at(i);
+        qint64 counted = 0; // units of this file already counted
+        const ReadOutcome outcome = readFile(result.path, bytes, stop, [&](qint64 read, qint64 size) {
+            const qint64 units = unitsPerFile * read / qMax<qint64>(1, size);
+            tellProgress(doneUnits += units - counted);
+            counted = units;
+        });
+        if (outcome == ReadOutcome::Stopped)
+            return;
+        if (outcome == ReadOutcome::Read)
+            result.hits = search.find(bytes, HitsKeptPerFile, &result.count, &stop);
+        {
+            const std::lock_guard<std::mutex> lock(summaryLock);
+            switch (outcome) {
+            case ReadOutcome::Read: ++summary.filesSearched; break;
+            case ReadOutcome::Binary: ++summary.skippedBinary; break;
+            case ReadOutcome::Large: ++summary.skippedLarge; break;
+            case ReadOutcome::Unreadable: ++summary.unreadable; break;
+            case ReadOutcome::Stopped: break;
+            }
+            if (result.count > 0) {
+                ++summary.filesWithHits;
+                summary.hits += result.count;
+            }
+        }
+        if (result.count > 0)
+            job.handBack([self, result] { emit self->fileSearched(result); });
+        const qint64 units = (doneUnits += unitsPerFile - counted);
+        if (++finishedFiles % 16 == 0 || counted > 0 || finishedFiles == files.size())
+            tellProgress(units);
+    };
+    // A thread's read buffer goes with its share of the files: a large file's memory goes back
+    // when the search ends, not when the program does.
+    const int workers = int(std::max(1u, std::min(std::thread::hardware_concurrency(), 8u)));
+    ForEachInParallel(workers, int(files.size()), searchFile, &stop);
+
+    summary.stopped = stop.load();
+    // After every file's result, in the owner's thread.
+    job.finish([self, summary] { emit self->finished(summary); });
 }

@@ -3,15 +3,13 @@
  *  per file with hits, in the thread of the job's owner. */
 #pragma once
 
+#include "BackgroundJob.h"
 #include "TextSearch.h"
 
 #include <QObject>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
-#include <thread>
-#include <vector>
 
 struct FindInFilesQuery {
     QString text;
@@ -54,11 +52,12 @@ public:
     FindInFilesJob(const FindInFilesJob &) = delete;
     FindInFilesJob &operator=(const FindInFilesJob &) = delete;
 
-    /// Starts a search; false (and nothing runs) when the search text is not valid.
+    /// Starts a search; false (and nothing runs) when the search text is not valid. A search
+    /// still running is stopped and nothing more comes from it.
     bool start(const FindInFilesQuery &query, QString *error = nullptr);
     /// Asks the search to stop; finished() still comes.
     void stop();
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_job.isRunning(); }
 
     /// The files a query covers, in name order: the patterns ("*.txt;*.ini") match names in any
     /// letter case; links to folders are not followed. Names keep their bytes (see FileName.h).
@@ -67,17 +66,15 @@ public:
 
 signals:
     void fileSearched(const FileHits &result);
-    /// Units of the search done of all; a file counts ProgressUnitsPerFile units at most.
+    /// Units of the search done of all; a file counts ProgressUnitsPerFile units at most. Emitted
+    /// in the searching threads: a direct connection may stop the search before the next piece.
     void progress(int done, int total);
     void finished(const FindInFilesSummary &summary);
 
 private:
-    void run(FindInFilesQuery query, std::shared_ptr<const TextSearch> search);
-    void join();
+    static void run(FindInFilesJob *self, const FindInFilesQuery &query, const TextSearch &search, const JobRun &job);
 
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    bool m_running = false;
+    BackgroundJob m_job;
 };
 
 Q_DECLARE_METATYPE(FileHits)

@@ -2,6 +2,7 @@
  *  The check of a whole folder of scripts on a pool thread, with its progress and a stop. */
 #pragma once
 
+#include "BackgroundJob.h"
 #include "ScriptFolderCheck.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ public:
     /// Stops the check; finished() follows at once with what was found so far (nothing while the
     /// files are still read: a file's findings need every caller read).
     void stop();
-    bool isRunning() const { return m_state != nullptr; }
+    bool isRunning() const { return m_job.isRunning(); }
 
 signals:
     /// Files read so far of all to read.
@@ -31,11 +32,12 @@ signals:
     void finished(const ScriptFolderCheckResult &result);
 
 private:
-    struct State {
-        std::atomic<bool> stop{false};
+    /// Files read so far, counted by the reading threads and shown every so often.
+    struct Progress {
         std::atomic<int> done{0};
         std::atomic<int> total{0};
     };
-    std::shared_ptr<State> m_state;
+    BackgroundJob m_job;
+    std::shared_ptr<Progress> m_progress;
     QTimer m_poll;
 };

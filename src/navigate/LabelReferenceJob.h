@@ -3,13 +3,10 @@
  *  thread; the result arrives as a signal in the thread of the job's owner. */
 #pragma once
 
+#include "BackgroundJob.h"
 #include "LabelReferences.h"
 
 #include <QObject>
-
-#include <atomic>
-#include <memory>
-#include <thread>
 
 class LabelReferenceJob : public QObject
 {
@@ -23,19 +20,15 @@ public:
 
     /// Starts a search; one that still runs is stopped and its result dropped.
     void start(const LabelReferenceQuery &query, const ScriptTexts &texts);
+    /// Stops the search; no result comes.
     void stop();
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_job.isRunning(); }
 
 signals:
     void finished(const LabelReferenceResult &result);
 
 private:
-    void join();
-
-    std::thread m_thread;
-    std::shared_ptr<std::atomic<bool>> m_stop;
-    bool m_running = false;
-    int m_generation = 0;
+    BackgroundJob m_job;
 };
 
 Q_DECLARE_METATYPE(LabelReferenceResult)

@@ -7,6 +7,7 @@
 #include "Cp936Codec.h"
 #include "FileName.h"
 #include "LabelIndex.h"
+#include "ParallelWork.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
 
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
@@ -104,23 +104,6 @@ QVector<LabelPlace> placesIn(const Script &script, const LabelSite &site, const 
     return out;
 }
 
-/// Runs work(i) for i in [0, count) on threads.
-template <typename Work>
-void onThreads(int threads, int count, const Work &work)
-{
-    std::atomic<int> next{0};
-    const auto run = [&] {
-        for (int i = next++; i < count; i = next++)
-            work(i);
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < qMax(1, threads); ++t)
-        workers.emplace_back(run);
-    run();
-    for (std::thread &worker : workers)
-        worker.join();
-}
-
 } // namespace
 
 LabelReferenceResult findLabelReferences(const LabelReferenceQuery &query, const ScriptTexts &texts,
@@ -175,7 +158,7 @@ LabelReferenceResult findLabelReferences(const LabelReferenceQuery &query, const
     QVector<std::shared_ptr<const Script>> named(all.size());
     QMutex lock;
     std::atomic<int> searched{0};
-    onThreads(query.threads, int(all.size()), [&](int i) {
+    ForEachInParallel(query.threads, int(all.size()), [&](int i) {
         if (stop && stop->load())
             return;
         const QString &path = all.at(i).path;
@@ -232,7 +215,7 @@ LabelReferenceResult findLabelReferences(const LabelReferenceQuery &query, const
 
     result.places += placesIn(*home, site, bareFolded, files);
     QVector<QVector<LabelPlace>> others(found.size());
-    onThreads(query.threads, int(found.size()), [&](int i) {
+    ForEachInParallel(query.threads, int(found.size()), [&](int i) {
         if (!(stop && stop->load()))
             others[i] = placesIn(*found.at(i), site, bareFolded, files);
     });
