@@ -6,19 +6,16 @@
 #include "FileName.h"
 #include "FolderListing.h"
 #include "ParallelWork.h"
+#include "RegularFile.h"
 
 #include <QMetaObject>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <limits>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,42 +29,24 @@ constexpr qsizetype ReadPiece = qsizetype(8) << 20;
 ReadOutcome readFile(const QString &path, QByteArray &bytes, const std::atomic<bool> &stop,
                      const std::function<void(qint64 read, qint64 size)> &onPiece)
 {
-    const QByteArray name = FileNameBytes(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    FileReading how;
+    how.largest = FindInFilesJob::LargestFile;
+    how.piece = ReadPiece;
+    how.stop = &stop;
+    how.onPiece = onPiece;
+    switch (ReadRegularFileInto(path, bytes, how)) {
+    case FileProblem::None:
+        break;
+    case FileProblem::TooLarge:
+        return ReadOutcome::Large;
+    default:
         return ReadOutcome::Unreadable;
-    struct stat st {};
-    ReadOutcome outcome = ReadOutcome::Read;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        outcome = ReadOutcome::Unreadable;
-    } else if (st.st_size > FindInFilesJob::LargestFile) {
-        outcome = ReadOutcome::Large;
-    } else {
-        bytes.resize(qsizetype(st.st_size));
-        qsizetype got = 0;
-        bool failed = false;
-        while (got < bytes.size() && !stop.load(std::memory_order_relaxed)) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(qMin(ReadPiece, bytes.size() - got)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            failed = n < 0;
-            if (n <= 0)
-                break;
-            got += n;
-            if (got < bytes.size())
-                onPiece(got, st.st_size);
-        }
-        if (stop.load(std::memory_order_relaxed))
-            outcome = ReadOutcome::Stopped;
-        bytes.resize(got); // a file that shrank meanwhile is searched as it now is
-        if (failed)
-            outcome = ReadOutcome::Unreadable;
-        else if (outcome == ReadOutcome::Read
-                 && std::memchr(bytes.constData(), 0, size_t(qMin<qsizetype>(got, FindInFilesJob::BinaryProbe))))
-            outcome = ReadOutcome::Binary;
     }
-    ::close(fd);
-    return outcome;
+    if (stop.load(std::memory_order_relaxed))
+        return ReadOutcome::Stopped;
+    if (std::memchr(bytes.constData(), 0, size_t(qMin<qsizetype>(bytes.size(), FindInFilesJob::BinaryProbe))))
+        return ReadOutcome::Binary;
+    return ReadOutcome::Read;
 }
 
 } // namespace

@@ -406,6 +406,36 @@ FileProblem ReadRegularFileInto(QFile &file, QByteArray &bytes)
     return FileProblem::None;
 }
 
+FileProblem ReadRegularFileInto(const QString &path, QByteArray &bytes, const FileReading &how)
+{
+    QFile file;
+    const FileProblem problem = OpenRegularFile(path, file);
+    if (problem != FileProblem::None)
+        return problem;
+    const qint64 size = file.size();
+    if (how.largest >= 0 && size > how.largest)
+        return FileProblem::TooLarge;
+    const auto stopped = [&how] { return how.stop && how.stop->load(std::memory_order_relaxed); };
+    try {
+        bytes.resize(qsizetype(size));
+        qsizetype got = 0;
+        while (got < bytes.size() && !stopped()) {
+            const qint64 n = file.read(bytes.data() + got, qMin(how.piece, bytes.size() - got));
+            if (n < 0)
+                return FileProblem::ReadFailed;
+            if (n == 0)
+                break;
+            got += qsizetype(n);
+            if (got < bytes.size() && how.onPiece)
+                how.onPiece(got, size);
+        }
+        bytes.resize(got);
+    } catch (const std::bad_alloc &) {
+        return FileProblem::OutOfMemory;
+    }
+    return FileProblem::None;
+}
+
 FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes)
 {
     FileWriteResult result;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QFile;
@@ -42,6 +43,20 @@ FileProblem ReadRegularFile(const QString &path, QByteArray &bytes);
 FileProblem ReadRegularFileInto(const QString &path, QByteArray &bytes);
 /// The same from a file OpenRegularFile opened, from its current position.
 FileProblem ReadRegularFileInto(QFile &file, QByteArray &bytes);
+
+/// How a reader of very large files reads one: a piece at a time, so that it can stop within a
+/// file and show how far it got.
+struct FileReading
+{
+    qint64 largest = -1;                       ///< a larger file is not read: TooLarge (-1: any size)
+    qsizetype piece = qsizetype(8) << 20;      ///< bytes read at a time
+    const std::atomic<bool> *stop = nullptr;   ///< looked at before each piece
+    /// After each piece that leaves more to read: bytes read so far of the file's size.
+    std::function<void(qint64 read, qint64 size)> onPiece;
+};
+/// ReadRegularFileInto in pieces. A stopped read answers None with the bytes read so far: the
+/// reader asked for the stop and knows it. A file that shrank meanwhile is read as it now is.
+FileProblem ReadRegularFileInto(const QString &path, QByteArray &bytes, const FileReading &how);
 
 struct FileWriteResult
 {

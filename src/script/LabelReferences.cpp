@@ -6,6 +6,7 @@
 
 #include "Cp936Codec.h"
 #include "FileName.h"
+#include "FileStamp.h"
 #include "LabelIndex.h"
 #include "ParallelWork.h"
 #include "ScriptFileText.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -169,9 +169,8 @@ LabelReferenceResult findLabelReferences(const LabelReferenceQuery &query, const
             if (!utf8Probe.in(utf8.constData(), utf8.size()))
                 return;
         } else {
-            struct stat st;
             QByteArray bytes;
-            if ((::stat(FileNameBytes(path).constData(), &st) == 0 && st.st_size > LargestScript)
+            if (FileStamp::of(path).size > LargestScript
                 || ReadRegularFile(path, bytes) != FileProblem::None) {
                 QMutexLocker locked(&lock);
                 result.unreadable << path; // no script is that large: a log or an archive

@@ -2,12 +2,11 @@
 #include "ScriptFileCache.h"
 
 #include "FileName.h"
+#include "FileStamp.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
 
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 void ScriptTexts::addOpen(const QString &path, const QByteArray &utf8) { m_open.insert(identity(path), utf8); }
 
@@ -25,9 +24,9 @@ FileProblem ScriptTexts::text(const QString &path, QByteArray &utf8) const
 
 QString ScriptTexts::identity(const QString &path)
 {
-    struct stat st;
-    if (::stat(FileNameBytes(path).constData(), &st) == 0)
-        return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+    const FileStamp stamp = FileStamp::of(path);
+    if (stamp.exists)
+        return QStringLiteral("%1:%2").arg(quint64(stamp.device)).arg(quint64(stamp.inode));
     return path;
 }
 

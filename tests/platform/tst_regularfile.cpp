@@ -157,6 +157,56 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
     }
 
+    void aLargeFileIsReadAPieceAtATime_data()
+    {
+        // A file of 10 bytes read 4 at a time.
+        QTest::addColumn<qint64>("largest");
+        QTest::addColumn<int>("stopAfterPieces"); // -1: never stopped
+        QTest::addColumn<FileProblem>("problem");
+        QTest::addColumn<QList<qint64>>("told"); // bytes read when each piece was told
+        QTest::addColumn<QByteArray>("read");
+        QTest::newRow("whole, told after each piece but the last") << qint64(-1) << -1 << FileProblem::None
+                                                                   << QList<qint64>{4, 8} << QByteArray("0123456789");
+        QTest::newRow("exactly the largest") << qint64(10) << -1 << FileProblem::None << QList<qint64>{4, 8}
+                                             << QByteArray("0123456789");
+        QTest::newRow("one byte over the largest") << qint64(9) << -1 << FileProblem::TooLarge << QList<qint64>{}
+                                                   << QByteArray();
+        QTest::newRow("stopped after a piece") << qint64(-1) << 1 << FileProblem::None << QList<qint64>{4}
+                                               << QByteArray("0123");
+        QTest::newRow("stopped before the first") << qint64(-1) << 0 << FileProblem::None << QList<qint64>{}
+                                                  << QByteArray();
+    }
+
+    void aLargeFileIsReadAPieceAtATime()
+    {
+        QFETCH(qint64, largest);
+        QFETCH(int, stopAfterPieces);
+        QFETCH(FileProblem, problem);
+        QFETCH(QList<qint64>, told);
+        QFETCH(QByteArray, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.txt");
+        QVERIFY(TestFiles::writeAll(path, "0123456789"));
+
+        std::atomic<bool> stop{stopAfterPieces == 0};
+        QList<qint64> progress;
+        FileReading how;
+        how.largest = largest;
+        how.piece = 4;
+        how.stop = &stop;
+        how.onPiece = [&](qint64 done, qint64 size) {
+            QCOMPARE(size, qint64(10));
+            progress << done;
+            if (progress.size() == stopAfterPieces)
+                stop = true;
+        };
+        QByteArray bytes = "left from the last file";
+        QCOMPARE(ReadRegularFileInto(path, bytes, how), problem);
+        QCOMPARE(progress, told);
+        if (problem == FileProblem::None)
+            QCOMPARE(bytes, read);
+    }
+
     void kernelFilesAreNeitherReadNorWritten_data()
     {
         QTest::addColumn<QString>("path");
