@@ -69,7 +69,8 @@ void checkLargeDocument(const QString &dir, qint64 megabytes)
     probe.restart();
     const qint64 checkStart = probe.elapsedNs();
     const double cpuStart = threadSeconds();
-    DocumentCheck *check = DocumentCheck::of(&sci);
+    DocumentCheck documentCheck(&sci);
+    DocumentCheck *check = &documentCheck;
     check->setPathSource([path] { return path; });
     // A document this large is first checked a moment after it opens; the check itself is timed.
     check->recheck();

@@ -1,10 +1,12 @@
 /** @file zor_preview_bench.cpp
  *  Benchmark of the dialogue preview: converting a 10 KB and a 1 MB "#SAY" block (the classic
  *  markup and the newer servers' elements) to the box's HTML, and in the real preview window one
- *  keystroke to its glyph painted in the script box and to the dialogue box updated. Prints times
- *  and their ratios to the targets; not a test. */
+ *  keystroke to its glyph painted in the script box and to the dialogue box updated, and one step
+ *  of the walk through a large document's conversation. Prints times and their ratios to the
+ *  targets; not a test. */
 #include "BenchHelpers.h"
 #include "DialogueBox.h"
+#include "DialogueStops.h"
 #include "SayConversion.h"
 #include "ZorForm.h"
 #include "Module1.h"
@@ -48,6 +50,19 @@ QString sayBlock(qsizetype bytes)
         text += line + QStringLiteral("\r\n");
         if (random.bounded(10) == 0)
             text += QStringLiteral(";a comment line the preview leaves out\r\n");
+    }
+    return text;
+}
+
+/// A conversation of at least bytes UTF-8 bytes: labels in a chain, each with a "#SAY" block of
+/// choices and an "#ACT" block.
+QByteArray conversation(qsizetype bytes)
+{
+    QByteArray text = "[@main]\r\n#SAY\r\n欢迎 <开始/@l0>\r\n";
+    for (int i = 0; text.size() < bytes; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "[@l" + n + "]\r\n#SAY\r\n对话第" + n + "段，勇士。\\\r\n<下一步/@l" + QByteArray::number(i + 1)
+                + "> <回去/@main>\r\n#ACT\r\ngive 金币 1\r\n";
     }
     return text;
 }
@@ -147,6 +162,24 @@ int main(int argc, char *argv[])
         const double collect = bestOf(Runs, [&] { (void)CollectDialogueText(block); });
         row("line collection", collect, 0);
         row("line collection + newer markup + 22 replacement steps", ms, c.targetMs);
+    }
+
+    // A click on a choice in a large document: the walk finds the label and reads its dialogue.
+    {
+        const QByteArray text = conversation(20 * 1000 * 1000);
+        const QString path = QStringLiteral("npc.txt");
+        const QString label = QStringLiteral("l5000");
+        DialogueWalker walker({});
+        std::printf("\none step of the walk in a %.0f MB document (best of 5)\n", text.size() / 1e6);
+        DialogueStop stop;
+        row("the document read again at each step", bestOf(5, [&] { stop = walker.follow(path, text, label); }), 0);
+        std::shared_ptr<const ScriptFileCache::Script> document;
+        row("the document read once, when the preview opens", bestOf(5, [&] { document = ScriptFileCache::read(path, text); }),
+            0);
+        walker.setKnown(document);
+        row("a step with the document read already", bestOf(5, [&] { stop = walker.follow(path, QByteArray(), label); }), 0);
+        if (stop.blocks.isEmpty())
+            std::printf("  the walk found no dialogue\n");
     }
 
     // The real window, as a user sees it: one keystroke at the end of the script box.

@@ -91,11 +91,10 @@ ConversationMapWindow::~ConversationMapWindow()
     m_job->stop();
 }
 
-void ConversationMapWindow::showScript(const QString &title, const QByteArray &utf8, int caretLine, const QString &path,
-                                       const LabelNeighbourhood *around)
+void ConversationMapWindow::showScript(const QString &title, const ScriptReading &reading, int caretLine,
+                                       const QString &path, const LabelNeighbourhood *around)
 {
     setWindowTitle(QStringLiteral("对话流程图 - ") + title);
-    const ScriptReading reading = readScript(utf8);
     const ConversationGraph whole = BuildConversationGraph(reading, path, around);
     const int labels = whole.labelCount();
     m_centre = -1;

@@ -33,9 +33,9 @@ public:
     explicit ConversationMapWindow(QWidget *parent = nullptr);
     ~ConversationMapWindow() override;
 
-    /// Maps a script's UTF-8 text; caretLine chooses the centre of a large script's map.
+    /// Maps a script from its reading; caretLine chooses the centre of a large script's map.
     /// With the script's path and its neighbourhood, references into other files lead to their labels.
-    void showScript(const QString &title, const QByteArray &utf8, int caretLine, const QString &path = QString(),
+    void showScript(const QString &title, const ScriptReading &reading, int caretLine, const QString &path = QString(),
                     const LabelNeighbourhood *around = nullptr);
 
     const ConversationGraph &graph() const { return m_shown; }

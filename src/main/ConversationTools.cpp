@@ -5,6 +5,8 @@
 #include "ConversationMapWindow.h"
 #include "DocumentNeighbourhood.h"
 #include "FileName.h"
+#include "LabelOutline.h"
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 #include "UserPrompt.h"
 #include "clsScintilla.h"
@@ -21,6 +23,15 @@ using Sc = QsciScintillaBase;
 int caretLine(clsScintilla *sci)
 {
     return int(sci->SendEditor(Sc::SCI_LINEFROMPOSITION, sci->SendEditor(Sc::SCI_GETCURRENTPOS, 0)));
+}
+
+/// The document's own reading, brought up to date first: the map and its preview are commands a
+/// person waits for.
+const ScriptReading &currentReading(frmDoc *doc)
+{
+    LabelOutline *outline = doc->scriptDocument()->reading();
+    outline->readNow();
+    return outline->reading();
 }
 
 } // namespace
@@ -84,7 +95,7 @@ void ConversationTools::ShowMap()
     // References into other files lead where a jump would go: the files around are read from the
     // disk (the open documents' unsaved changes aside).
     const DocumentNeighbourhood around({});
-    m_map->showScript(FileNameForDisplay(doc->Caption()), doc->sciMain->Text().toUtf8(), caretLine(doc->sciMain), doc->strFile, &around);
+    m_map->showScript(FileNameForDisplay(doc->Caption()), currentReading(doc), caretLine(doc->sciMain), doc->strFile, &around);
     m_map->show();
     m_map->raise();
     m_map->activateWindow();
@@ -104,25 +115,26 @@ void ConversationTools::previewAt(int line)
         return;
     clsScintilla *sci = m_mapDocument->sciMain;
     // The label's first "#SAY" or "#ELSESAY" block, selected as a person would select it for the preview.
-    const ScriptReading reading = readScript(sci->Text().toUtf8());
+    const ScriptReading &reading = currentReading(m_mapDocument);
     const int section = reading.sectionAt(line);
-    const ScriptBlock *say = nullptr;
+    const QString name = section >= 0 ? reading.sections.at(section).name : QString();
+    ScriptBlock say;
+    say.lastLine = -1;
     const QVector<ScriptBlock> dialogue = section >= 0 ? reading.dialogueOf(section) : QVector<ScriptBlock>();
     for (const ScriptBlock &block : dialogue) {
         if (block.kind != ScriptBlock::Dialogue) {
-            say = &block;
+            say = block;
             break;
         }
     }
     showDocument(m_mapDocument);
     sci->GotoLine(line);
-    if (!say) {
+    if (say.lastLine < 0) {
         // The box was chosen, not a selection: what it lacks is the label's, not the person's.
-        const QString name = section >= 0 ? reading.sections.at(section).name : QString();
         UserPrompt::current().message(QStringLiteral("标签 %1 没有 #SAY 对话，无法模拟显示。").arg(name),
                                       QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Information);
         return;
     }
-    sci->SetSel(sci->SendEditor(Sc::SCI_POSITIONFROMLINE, say->line), sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, say->lastLine));
+    sci->SetSel(sci->SendEditor(Sc::SCI_POSITIONFROMLINE, say.line), sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, say.lastLine));
     m_main->ButtonClick(QStringLiteral("zor"));
 }

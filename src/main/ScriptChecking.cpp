@@ -3,6 +3,7 @@
 #include "ScriptChecking.h"
 
 #include "DocumentCheck.h"
+#include "ScriptDocument.h"
 #include "FolderCheckJob.h"
 #include "ProblemsPane.h"
 #include "ScriptFolder.h"
@@ -30,7 +31,8 @@ QMenu *menuTitled(QMenuBar *bar, const QString &title)
     return nullptr;
 }
 
-QsciScintillaBase *editorOf(frmDoc *doc) { return doc ? doc->sciMain->SCI.data() : nullptr; }
+/// The check of a document's script.
+DocumentCheck *checkOf(frmDoc *doc) { return doc && doc->sciMain->SCI ? doc->scriptDocument()->check() : nullptr; }
 
 /// Whether folder is ancestor or one of its subfolders (both absolute and clean).
 bool isWithin(const QString &folder, const QString &ancestor)
@@ -97,8 +99,7 @@ void ScriptChecking::documentActivated(QMdiSubWindow *sub)
     if (!doc && !m_main->Documents().isEmpty())
         return; // focus went elsewhere for a moment
     m_active = doc;
-    if (QsciScintillaBase *sci = editorOf(doc)) {
-        DocumentCheck *check = DocumentCheck::of(sci);
+    if (DocumentCheck *check = checkOf(doc)) {
         if (!check->property("zorWired").toBool()) {
             check->setProperty("zorWired", true);
             const QPointer<frmDoc> owner(doc);
@@ -118,8 +119,8 @@ void ScriptChecking::documentActivated(QMdiSubWindow *sub)
 
 void ScriptChecking::showActiveFindings()
 {
-    QsciScintillaBase *sci = editorOf(m_active);
-    m_pane->showDocument(sci ? DocumentCheck::of(sci)->findings() : ScriptFindings());
+    DocumentCheck *check = checkOf(m_active);
+    m_pane->showDocument(check ? check->findings() : ScriptFindings());
 }
 
 void ScriptChecking::ShowProblems()
@@ -131,14 +132,14 @@ void ScriptChecking::ShowProblems()
 
 void ScriptChecking::NextFinding()
 {
-    if (QsciScintillaBase *sci = editorOf(m_main->ActiveForm()))
-        DocumentCheck::of(sci)->goToFinding(true);
+    if (DocumentCheck *check = checkOf(m_main->ActiveForm()))
+        check->goToFinding(true);
 }
 
 void ScriptChecking::PreviousFinding()
 {
-    if (QsciScintillaBase *sci = editorOf(m_main->ActiveForm()))
-        DocumentCheck::of(sci)->goToFinding(false);
+    if (DocumentCheck *check = checkOf(m_main->ActiveForm()))
+        check->goToFinding(false);
 }
 
 void ScriptChecking::CheckFolder()

@@ -22,6 +22,7 @@
 #include "RenameLabelDialog.h"
 #include "ScriptCheck.h"
 #include "ScriptCompletion.h"
+#include "ScriptDocument.h"
 #include "ScriptFolder.h"
 #include "ScriptFolderIndexes.h"
 #include "ScriptReader.h"
@@ -173,7 +174,7 @@ void ScriptNavigation::documentActivated(QMdiSubWindow *sub)
     if (sci) {
         m_help->attach(sci);
         wireJumper(doc, sci);
-        ScriptCompletion *completion = ScriptCompletion::of(sci);
+        ScriptCompletion *completion = doc->scriptDocument()->completion();
         const QPointer<frmDoc> owner(doc);
         completion->setPathSource([owner] { return owner ? owner->strFile : QString(); });
         completion->setTextsSource([this] { return openTexts(); });
@@ -181,7 +182,7 @@ void ScriptNavigation::documentActivated(QMdiSubWindow *sub)
     }
     // The last document closing leaves the page empty; another one becoming active fills it.
     if (sci || m_main->Documents().isEmpty())
-        m_outline->setEditor(sci);
+        m_outline->setReading(sci ? doc->scriptDocument()->reading() : nullptr);
 }
 
 void ScriptNavigation::showBottomPane(QWidget *pane)
@@ -220,13 +221,13 @@ void ScriptNavigation::GoToLabel()
     if (!sci)
         return;
     wireJumper(doc, sci);
-    LabelJumper *jumper = LabelJumper::of(sci);
+    LabelJumper *jumper = doc->scriptDocument()->jumper();
     const QPointer<frmDoc> owner(doc);
     // The list holds the labels of the text as it is now.
-    jumper->whenReadable([this, owner, sci, jumper] {
+    jumper->whenReadable([this, owner, jumper] {
         if (!owner)
             return;
-        GoToLabelDialog dialog(LabelOutline::of(sci)->sections(), m_main);
+        GoToLabelDialog dialog(owner->scriptDocument()->reading()->sections(), m_main);
         const bool chosen = dialog.exec() == QDialog::Accepted && dialog.chosenLine() >= 0;
         if (!owner)
             return;
@@ -262,7 +263,7 @@ void ScriptNavigation::showTipAt(QsciScintillaBase *sci, long position, const QS
 
 void ScriptNavigation::wireJumper(frmDoc *doc, QsciScintillaBase *sci)
 {
-    LabelJumper *jumper = LabelJumper::of(sci);
+    LabelJumper *jumper = doc->scriptDocument()->jumper();
     if (jumper->property("zorNavigationWired").toBool())
         return;
     jumper->setProperty("zorNavigationWired", true);
@@ -305,14 +306,15 @@ void ScriptNavigation::openLabelInFile(const QString &path, int line, const QStr
         return;
     QsciScintillaBase *sci = editorOf(doc);
     wireJumper(doc, sci);
-    LabelJumper::of(sci)->showLabel(line, labelText);
+    doc->scriptDocument()->jumper()->showLabel(line, labelText);
     doc->sciMain->SetFocus();
 }
 
 void ScriptNavigation::JumpToLabel()
 {
-    if (QsciScintillaBase *sci = editorOf(m_main->ActiveForm()))
-        LabelJumper::of(sci)->jumpFromCaret();
+    frmDoc *doc = m_main->ActiveForm();
+    if (editorOf(doc))
+        doc->scriptDocument()->jumper()->jumpFromCaret();
 }
 
 void ScriptNavigation::JumpBack()
@@ -328,7 +330,7 @@ void ScriptNavigation::JumpBack()
                 if (sub->widget() == doc)
                     m_main->mdiArea()->setActiveSubWindow(sub);
         }
-        if (LabelJumper::of(sci)->goBack()) {
+        if (doc->scriptDocument()->jumper()->goBack()) {
             doc->sciMain->SetFocus();
             return;
         }
@@ -465,7 +467,7 @@ void ScriptNavigation::startLabelSearch(bool forRename)
     if (!sci)
         return;
     wireJumper(doc, sci);
-    LabelJumper *jumper = LabelJumper::of(sci);
+    LabelJumper *jumper = doc->scriptDocument()->jumper();
     const long position = sci->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     const QPointer<frmDoc> owner(doc);
     jumper->whenReadable([this, owner, sci, jumper, position, forRename] {

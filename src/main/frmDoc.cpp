@@ -3,6 +3,7 @@
 #include "frmDoc.h"
 
 #include "FileName.h"
+#include "ScriptDocument.h"
 #include "UserPrompt.h"
 #include "clsScintilla.h"
 #include "frmMain.h"
@@ -35,6 +36,7 @@ frmDoc::frmDoc(frmMain *owner) : QWidget(nullptr), m_owner(owner)
     sciMain->AutoIndent(true);
     sciMain->SetMarginWidth(0, 50);
     ApplyHighlighter(*sciMain, QStringLiteral("ZOR"));
+    m_script = new ScriptDocument(sciMain->SCI, this);
 
     // The status bar speaks of the active document only: a document changed while another one is
     // active (a write-back from the preview, say) shows its state when it is activated.

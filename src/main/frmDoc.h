@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+class ScriptDocument;
 class clsScintilla;
 class frmMain;
 
@@ -46,6 +47,9 @@ public:
     /// The window became the active document: focus, caret position, encoding, its tab selected.
     void Activate();
 
+    /// The document's script services: its one reading and the jumps, completion and check on it.
+    ScriptDocument *scriptDocument() const { return m_script; }
+
     /// The file's own encoding when the person chose to keep its bytes as they are rather than
     /// convert them (the text then shows and saves them as code page 936, unchanged); Cp936 for
     /// every other document.
@@ -78,4 +82,5 @@ private:
     frmMain *m_owner;
     QString m_caption;
     QWidget *m_splitNotice = nullptr;
+    ScriptDocument *m_script = nullptr;
 };

@@ -50,16 +50,7 @@ ScriptFindings checkText(const QString &path, const QByteArray &utf8, const std:
 
 } // namespace
 
-DocumentCheck *DocumentCheck::of(QsciScintillaBase *sci)
-{
-    if (!sci)
-        return nullptr;
-    if (auto *check = sci->findChild<DocumentCheck *>(QString(), Qt::FindDirectChildrenOnly))
-        return check;
-    return new DocumentCheck(sci);
-}
-
-DocumentCheck::DocumentCheck(QsciScintillaBase *sci) : QObject(sci), m_sci(sci)
+DocumentCheck::DocumentCheck(QsciScintillaBase *sci, QObject *parent) : QObject(parent), m_sci(sci)
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);

@@ -36,8 +36,11 @@ public:
     /// Bytes read between looks at whether the running check is still wanted.
     static constexpr qsizetype ReadBytes = 1 << 20;
 
-    /// The check of a component, made on first use; it lives as long as the component.
-    static DocumentCheck *of(QsciScintillaBase *sci);
+    /// Checks a component's document; the first check starts at once (a large one's after a pause).
+    explicit DocumentCheck(QsciScintillaBase *sci, QObject *parent = nullptr);
+    ~DocumentCheck() override;
+    DocumentCheck(const DocumentCheck &) = delete;
+    DocumentCheck &operator=(const DocumentCheck &) = delete;
 
     /// Where the document's file is (for its script folder); checked again at once.
     void setPathSource(std::function<QString()> source);
@@ -64,8 +67,6 @@ signals:
     void findingsChanged();
 
 private:
-    explicit DocumentCheck(QsciScintillaBase *sci);
-    ~DocumentCheck() override;
     /// The first check of a document, or of it under a new path.
     void checkSoon();
     /// The running check's result will not be taken: it stops at its next look, so that neither

@@ -15,22 +15,11 @@
 
 using Sc = QsciScintillaBase;
 
-LabelJumper::LabelJumper(QsciScintillaBase *sci) : QObject(sci), m_sci(sci)
+LabelJumper::LabelJumper(QsciScintillaBase *sci, LabelOutline *reading, QObject *parent)
+    : QObject(parent), m_sci(sci), m_reading(reading)
 {
     setObjectName(QStringLiteral("LabelJumper"));
     sci->viewport()->installEventFilter(this);
-}
-
-LabelJumper *LabelJumper::of(QsciScintillaBase *sci)
-{
-    if (!sci)
-        return nullptr;
-    // Kept as a property of the component, so each document has its own history.
-    if (auto *jumper = sci->property("zorLabelJumper").value<LabelJumper *>())
-        return jumper;
-    auto *jumper = new LabelJumper(sci);
-    sci->setProperty("zorLabelJumper", QVariant::fromValue(jumper));
-    return jumper;
 }
 
 bool LabelJumper::jumpFromCaret()
@@ -41,13 +30,15 @@ bool LabelJumper::jumpFromCaret()
 bool LabelJumper::readingReady()
 {
     // A large document is read in slices between events first, and the jump follows.
-    return LabelOutline::of(m_sci)->readNowIfShort();
+    return m_reading && m_reading->readNowIfShort();
 }
 
 void LabelJumper::afterReading(const std::function<void()> &then)
 {
     // A large document: read it between events, then act (the last request wins).
-    LabelOutline *reading = LabelOutline::of(m_sci);
+    LabelOutline *reading = m_reading;
+    if (!reading)
+        return;
     disconnect(m_pending);
     m_pending = connect(reading, &LabelOutline::labelsChanged, this, [this, reading, then] {
         if (!reading->isCurrent())
@@ -90,7 +81,7 @@ ScriptPointer LabelJumper::pointerAt(long position) const
     QByteArray utf8(int(lineEnd - lineStart), Qt::Uninitialized);
     if (!utf8.isEmpty())
         m_sci->SendScintilla(Sc::SCI_GETTEXTRANGE, lineStart, lineEnd, utf8.data());
-    const LabelOutline *reading = LabelOutline::of(m_sci);
+    const LabelOutline *reading = m_reading;
     return scriptPointerAt(utf8, int(line), int(position - lineStart), reading->table(), &reading->reading());
 }
 
@@ -99,7 +90,7 @@ LabelTarget LabelJumper::targetAt(long position) const
     LabelTarget target;
     if (!m_sci)
         return target;
-    const LabelOutline *reading = LabelOutline::of(m_sci);
+    const LabelOutline *reading = m_reading;
     const ScriptPointer pointer = pointerAt(position);
     const QString home = path();
     if (pointer.kind == ScriptPointer::Section) {
@@ -201,7 +192,7 @@ bool LabelJumper::showLabel(int line, const QString &labelText)
 
 bool LabelJumper::showLabelRead(int line, const QString &labelText)
 {
-    const LabelOutline *reading = LabelOutline::of(m_sci);
+    const LabelOutline *reading = m_reading;
     const QString name = labelText.left(labelText.indexOf(QLatin1Char(';')) < 0 ? labelText.size()
                                                                                 : labelText.indexOf(QLatin1Char(';')))
                              .trimmed();

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class LabelOutline;
 class QsciScintillaBase;
 
 /// Where the label under a place of a document is: what a jump goes to and what the references
@@ -38,8 +39,8 @@ class LabelJumper : public QObject
 public:
     static constexpr int HistoryLength = 50;
 
-    /// The jumper of a component, made on first use; it lives as long as the component.
-    static LabelJumper *of(QsciScintillaBase *sci);
+    /// Jumps in a component's document by its reading.
+    LabelJumper(QsciScintillaBase *sci, LabelOutline *reading, QObject *parent = nullptr);
 
     /// Where the document's file is (empty for a new one): #CALL paths start from its script folder.
     void setPathSource(std::function<QString()> source) { m_pathSource = std::move(source); }
@@ -82,7 +83,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit LabelJumper(QsciScintillaBase *sci);
     /// Whether the document's reading is current, after reading a short document at once.
     bool readingReady();
     /// Reads a large document in slices between events, then runs then.
@@ -93,6 +93,7 @@ private:
     QString path() const { return m_pathSource ? m_pathSource() : QString(); }
 
     QPointer<QsciScintillaBase> m_sci;
+    QPointer<LabelOutline> m_reading;
     QVector<long> m_origins;
     std::function<QString()> m_pathSource;
     std::function<ScriptTexts()> m_textsSource;

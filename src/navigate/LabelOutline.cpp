@@ -146,20 +146,6 @@ bool LabelOutline::readNowIfShort()
     return isCurrent();
 }
 
-LabelOutline *LabelOutline::of(QsciScintillaBase *sci)
-{
-    if (!sci)
-        return nullptr;
-    if (auto *outline = sci->property("zorScriptReading").value<LabelOutline *>())
-        return outline;
-    auto *outline = new LabelOutline(sci);
-    outline->setObjectName(QStringLiteral("ScriptReading"));
-    outline->setWanted(false);
-    outline->setEditor(sci);
-    sci->setProperty("zorScriptReading", QVariant::fromValue(outline));
-    return outline;
-}
-
 void showLineInUpperThird(QsciScintillaBase *sci, int line)
 {
     const long position = sci->SendScintilla(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));

@@ -54,11 +54,6 @@ public:
     /// is current.
     bool readNowIfShort();
 
-    /// The one reading of a component's document that the outline pane and the commands (jumps,
-    /// references, renaming, completion) share, made on first use; it lives as long as the
-    /// component and reads only while wanted or asked.
-    static LabelOutline *of(QsciScintillaBase *sci);
-
 signals:
     /// A new reading is ready.
     void labelsChanged();

@@ -43,9 +43,8 @@ LabelOutlinePane::LabelOutlinePane(QWidget *parent)
     connect(m_view, &QTreeView::activated, this, &LabelOutlinePane::choose);
 }
 
-void LabelOutlinePane::setEditor(QsciScintillaBase *sci)
+void LabelOutlinePane::setReading(LabelOutline *outline)
 {
-    LabelOutline *outline = LabelOutline::of(sci);
     if (outline == m_outline)
         return;
     if (m_outline) {

@@ -24,9 +24,8 @@ public:
     LabelOutlinePane(const LabelOutlinePane &) = delete;
     LabelOutlinePane &operator=(const LabelOutlinePane &) = delete;
 
-    /// Follows the active document's component (null when none is open), showing the reading
-    /// that the component's commands use too.
-    void setEditor(QsciScintillaBase *sci);
+    /// Follows the active document's reading (null when none is open), the one its commands use too.
+    void setReading(LabelOutline *outline);
 
     LabelOutline *outline() const { return m_outline; }
     QLineEdit *filterBox() const { return m_filter; }

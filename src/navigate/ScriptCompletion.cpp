@@ -35,7 +35,8 @@ QStringList narrowed(const QStringList &entries, const QString &typed, bool pref
 
 } // namespace
 
-ScriptCompletion::ScriptCompletion(QsciScintillaBase *sci) : QObject(sci), m_sci(sci)
+ScriptCompletion::ScriptCompletion(QsciScintillaBase *sci, LabelOutline *reading, QObject *parent)
+    : QObject(parent), m_sci(sci), m_reading(reading)
 {
     setObjectName(QStringLiteral("ScriptCompletion"));
     connect(sci, &Sc::SCN_CHARADDED, this, &ScriptCompletion::charAdded);
@@ -57,17 +58,6 @@ void ScriptCompletion::take(QByteArray entry)
     m_sci->SendScintilla(Sc::SCI_GOTOPOS, static_cast<unsigned long>(start + entry.size()));
 }
 
-ScriptCompletion *ScriptCompletion::of(QsciScintillaBase *sci)
-{
-    if (!sci)
-        return nullptr;
-    if (auto *completion = sci->property("zorScriptCompletion").value<ScriptCompletion *>())
-        return completion;
-    auto *completion = new ScriptCompletion(sci);
-    sci->setProperty("zorScriptCompletion", QVariant::fromValue(completion));
-    return completion;
-}
-
 QStringList ScriptCompletion::labels() const
 {
     // Worked out when the list opens; each key typed after that narrows the same list.
@@ -75,7 +65,7 @@ QStringList ScriptCompletion::labels() const
     if (m_sci->SendScintilla(Sc::SCI_AUTOCACTIVE) && property("zorShown").toBool()
         && m_sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)) == m_labelsLine)
         return m_labels;
-    LabelOutline *reading = LabelOutline::of(m_sci);
+    LabelOutline *reading = m_reading;
     // A short document is read at once; a large one offers what its last reading found.
     reading->readNowIfShort();
     // The labels a reference at the caret would find: its block's, its file's, those its calls
@@ -131,9 +121,10 @@ void ScriptCompletion::charAdded(int ch)
     // Where the reading would see a reference or a #CALL's path once typing goes on. In dialogue
     // only a choice names a label: asked of the document's reading only when it matters.
     const auto inDialogue = [this, line] {
-        LabelOutline *reading = LabelOutline::of(m_sci);
-        reading->readNowIfShort();
-        return reading->reading().isDialogueLine(int(line));
+        if (!m_reading)
+            return false;
+        m_reading->readNowIfShort();
+        return m_reading->reading().isDialogueLine(int(line));
     };
     const auto isGoto = [](const TypingPlace &place) {
         return place.kind == TypingPlace::Reference

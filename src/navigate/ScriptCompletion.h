@@ -17,6 +17,7 @@
 #include <functional>
 
 class CommandHelp;
+class LabelOutline;
 class QsciScintillaBase;
 
 class ScriptCompletion : public QObject
@@ -31,8 +32,8 @@ public:
     /// The component's number for these lists among its user lists.
     static constexpr int ListType = 19;
 
-    /// The completion of a component, made on first use; it lives as long as the component.
-    static ScriptCompletion *of(QsciScintillaBase *sci);
+    /// Completes typing in a component's document, by its reading.
+    ScriptCompletion(QsciScintillaBase *sci, LabelOutline *reading, QObject *parent = nullptr);
     /// Where the document's file is: the script folder's files are offered after "#CALL [".
     void setPathSource(std::function<QString()> source) { m_pathSource = std::move(source); }
     /// The open documents' texts, asked when the labels of other files are offered.
@@ -43,7 +44,6 @@ public:
     int tipArgument() const { return m_tipShown ? m_tipArgument : -1; }
 
 private:
-    explicit ScriptCompletion(QsciScintillaBase *sci);
     void charAdded(int ch);
     void show(const QStringList &entries, const QString &typed, bool commands = false);
     /// Shows, moves or closes the call tip of the command the line starts with.
@@ -55,6 +55,7 @@ private:
     QStringList files(bool fresh);
 
     QPointer<QsciScintillaBase> m_sci;
+    QPointer<LabelOutline> m_reading;
     QPointer<CommandHelp> m_help;
     std::function<QString()> m_pathSource;
     std::function<ScriptTexts()> m_textsSource;

@@ -156,6 +156,7 @@ DialogueStop DialogueWalker::follow(const DialogueStop &from, const QByteArray &
             return m_texts ? m_texts(path, text) : FileProblem::Missing;
         },
         [&callersOf](const QString &path) { return callersOf.value(path); });
+    files.adopt(m_known);
     std::shared_ptr<const Script> here = files.script(from.path);
     if (!here)
         return missing(from.path, label);
@@ -218,17 +219,16 @@ DialogueStop DialogueWalker::follow(const DialogueStop &from, const QByteArray &
 
 DialogueStop DialogueWalker::stopAt(const QString &path, const QByteArray &utf8, int line)
 {
-    const ScriptReading reading = readScript(utf8);
-    const int section = reading.sectionAt(line);
+    return stopAt(*ScriptFileCache::read(path, utf8), line);
+}
+
+DialogueStop DialogueWalker::stopAt(const Script &script, int line)
+{
+    const int section = script.reading.sectionAt(line);
     if (section < 0) {
         DialogueStop stop;
-        stop.path = path;
+        stop.path = script.path;
         return stop;
     }
-    Script script;
-    script.path = path;
-    script.utf8 = utf8;
-    script.lines = scriptLinesOf(utf8);
-    script.reading = reading;
     return stopOfSection(script, section);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "RegularFile.h"
+#include "ScriptFileCache.h"
 #include "ScriptReader.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 /// One dialogue block of a section: what the preview shows when it alone is selected.
 struct SayBlock {
@@ -55,6 +57,9 @@ public:
     using TextSource = std::function<FileProblem(const QString &path, QByteArray &utf8)>;
 
     explicit DialogueWalker(TextSource texts) : m_texts(std::move(texts)) {}
+    /// A file read already (the document the walk started in): the walk takes it as it is and
+    /// never reads that file again.
+    void setKnown(std::shared_ptr<const ScriptFileCache::Script> script) { m_known = std::move(script); }
 
     /// Where the choice label (what follows the "@" of "<text/@label>") leads from the stop where
     /// it is written (its file's text is utf8).
@@ -67,7 +72,9 @@ public:
 
     /// The stop of the section that holds line of a text: where a walk starts.
     static DialogueStop stopAt(const QString &path, const QByteArray &utf8, int line);
+    static DialogueStop stopAt(const ScriptFileCache::Script &script, int line);
 
 private:
     TextSource m_texts;
+    std::shared_ptr<const ScriptFileCache::Script> m_known;
 };

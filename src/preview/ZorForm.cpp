@@ -231,10 +231,13 @@ void ZorForm::WebBrowser1_DocumentComplete()
     selection.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // The walk starts at the label whose section holds the selection.
     WalkStep opened;
+    m_document.reset();
     if (m_selection) {
         QByteArray text;
-        if (textOf(m_host.documentPath, text) == FileProblem::None)
-            opened.stop = DialogueWalker::stopAt(m_host.documentPath, text, m_selection->selectionLine());
+        if (textOf(m_host.documentPath, text) == FileProblem::None) {
+            m_document = ScriptFileCache::read(m_host.documentPath, text);
+            opened.stop = DialogueWalker::stopAt(*m_document, m_selection->selectionLine());
+        }
     }
     opened.stop.blocks.clear();
     m_walk = {opened};
@@ -337,10 +340,12 @@ void ZorForm::followChoice(const QString &label)
         return;
     const DialogueStop &here = m_walk.last().stop;
     const QString path = m_walk.size() == 1 ? m_host.documentPath : here.path;
+    // The opened document is the one read when the preview opened; another file is read now.
     QByteArray text;
-    if (textOf(path, text) != FileProblem::None)
+    if ((!m_document || path != m_document->path) && textOf(path, text) != FileProblem::None)
         text.clear();
-    const DialogueWalker walker([this](const QString &file, QByteArray &utf8) { return textOf(file, utf8); });
+    DialogueWalker walker([this](const QString &file, QByteArray &utf8) { return textOf(file, utf8); });
+    walker.setKnown(m_document);
     if (m_walk.size() == 1)
         m_openedText = m_text1->toPlainText();
     // The choice is read where it stands: its block, and the files that block runs in.

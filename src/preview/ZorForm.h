@@ -103,6 +103,9 @@ private:
         int block = 0;
     };
     QVector<WalkStep> m_walk;   ///< the opened block first, then each label walked to
+    /// The document the preview was opened on, read once when it opens: the preview is modal, so
+    /// the document stays as read while a person walks.
+    std::shared_ptr<const ScriptFileCache::Script> m_document;
     QString m_originalText;     ///< the opened block as the selection gave it
     QString m_openedText;       ///< the opened block as edited, while the walk is elsewhere
     QString m_pageMessage;      ///< shown in the box instead of a dialogue ("未找到标签 @name")

@@ -59,18 +59,32 @@ std::shared_ptr<const ScriptFileCache::Script> ScriptFileCache::add(const QStrin
         if (const auto known = m_scripts.value(identity))
             return known;
     }
-    auto script = std::make_shared<Script>();
-    script->path = path;
-    script->identity = identity;
-    script->utf8 = utf8;
-    script->reading = readScript(utf8);
-    script->table.build(script->reading);
-    script->lines = scriptLinesOf(utf8);
+    const std::shared_ptr<const Script> script = read(path, utf8);
     QMutexLocker locked(&m_lock);
     std::shared_ptr<const Script> &stored = m_scripts[identity];
     if (!stored)
         stored = script;
     return stored;
+}
+
+std::shared_ptr<const ScriptFileCache::Script> ScriptFileCache::read(const QString &path, const QByteArray &utf8)
+{
+    auto script = std::make_shared<Script>();
+    script->path = path;
+    script->identity = ScriptTexts::identity(path);
+    script->utf8 = utf8;
+    script->reading = readScript(utf8);
+    script->table.build(script->reading);
+    script->lines = scriptLinesOf(utf8);
+    return script;
+}
+
+void ScriptFileCache::adopt(const std::shared_ptr<const Script> &script) const
+{
+    if (!script)
+        return;
+    QMutexLocker locked(&m_lock);
+    m_scripts.insert(script->identity, script);
 }
 
 std::shared_ptr<const ScriptFileCache::Script> ScriptFileCache::script(const QString &path) const

@@ -67,6 +67,10 @@ public:
     std::shared_ptr<const Script> script(const QString &path) const;
     /// Takes a file's text read already.
     std::shared_ptr<const Script> add(const QString &path, const QByteArray &utf8) const;
+    /// Takes a file read already, under its identity: it is not read again.
+    void adopt(const std::shared_ptr<const Script> &script) const;
+    /// A file's text, read.
+    static std::shared_ptr<const Script> read(const QString &path, const QByteArray &utf8);
     QStringList unreadable() const;
     void setCallers(CallerPaths callers) { m_callers = std::move(callers); }
 

@@ -232,7 +232,7 @@ void tst_ConversationMap::laidOutAndClicked()
     QSignalSpy clicked(&map, &ConversationMapWindow::labelClicked);
     QSignalSpy preview(&map, &ConversationMapWindow::previewRequested);
     map.show();
-    map.showScript("npc.txt", QByteArray(Script), 0);
+    map.showScript("npc.txt", readScript(QByteArray(Script)), 0);
     QVERIFY(done.wait(30000));
     QVERIFY2(map.isLaidOut(), qPrintable(map.status()));
     QCOMPARE(map.status(), QStringLiteral("共 4 个标签，1 个没有标签到达。单击方框转到标签，双击模拟显示。"));
@@ -289,7 +289,7 @@ void tst_ConversationMap::everyArrowDrawnInItsEdgesStyle()
                               "<买/@buy>\r\n";
     ConversationMapWindow map;
     QSignalSpy done(&map, &ConversationMapWindow::layoutDone);
-    map.showScript("npc.txt", script, 0);
+    map.showScript("npc.txt", readScript(script), 0);
     QVERIFY(done.wait(30000));
     QVERIFY2(map.isLaidOut(), qPrintable(map.status()));
     const ConversationGraph &g = map.graph();
@@ -369,7 +369,7 @@ void tst_ConversationMap::stopAndCloseEndTheChild()
     map->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<ConversationMapWindow> alive(map);
     map->show();
-    map->showScript("big.txt", text, 0);
+    map->showScript("big.txt", readScript(text), 0);
     QTRY_VERIFY_WITH_TIMEOUT(map->job()->processId() > 0, 10000);
     const qint64 pid = map->job()->processId();
     QVERIFY(processAlive(pid));
@@ -396,7 +396,7 @@ void tst_ConversationMap::largeScriptShowsTheCaretsNeighbourhood()
     ConversationMapWindow map;
     QSignalSpy done(&map, &ConversationMapWindow::layoutDone);
     // The caret in "@l200", whose section starts at line 3 + 200 * 3.
-    map.showScript("chain.txt", text, 3 + 200 * 3 + 1);
+    map.showScript("chain.txt", readScript(text), 3 + 200 * 3 + 1);
     const ConversationGraph &g = map.graph();
     QCOMPARE(g.nodes.first().name, QStringLiteral("@l200"));
     QVERIFY(g.nodes.size() <= ConversationMapWindow::BoxesAround);
@@ -429,7 +429,7 @@ void tst_ConversationMap::savesThePicture()
     SavingPrompt prompt(path);
     ConversationMapWindow map;
     QSignalSpy done(&map, &ConversationMapWindow::layoutDone);
-    map.showScript("npc.txt", QByteArray(Script), 0);
+    map.showScript("npc.txt", readScript(QByteArray(Script)), 0);
     QVERIFY(done.wait(30000));
     QTest::mouseClick(map.saveButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(map.status(), QStringLiteral("已保存 ") + path, 30000);

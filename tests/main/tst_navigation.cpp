@@ -17,6 +17,7 @@
 #include "RegularFile.h"
 #include "RenameLabelDialog.h"
 #include "ScriptChecking.h"
+#include "ScriptDocument.h"
 #include "ScriptFolder.h"
 #include "ScriptFolderIndexes.h"
 #include "ScriptNavigation.h"
@@ -199,7 +200,7 @@ private slots:
         // A click on a label puts the caret on its line and gives the document the focus.
         clsScintilla &sci = *w->ActiveForm()->sciMain;
         // The page and the jumps read the document once, together.
-        QCOMPARE(pane->outline(), LabelOutline::of(sci.SCI));
+        QCOMPARE(pane->outline(), w->ActiveForm()->scriptDocument()->reading());
         const QModelIndex third = pane->list()->model()->index(2, 0);
         QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {}, pane->list()->visualRect(third).center());
         QCOMPARE(sci.GetCurLine(), 8L);

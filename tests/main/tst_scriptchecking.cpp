@@ -3,6 +3,7 @@
  *  their tips, F8 / Shift+F8, the "问题" tab beside the find results that follows the active
  *  document and typing, and the check of a whole folder with its list grouped by file. */
 #include "DocumentCheck.h"
+#include "ScriptDocument.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
@@ -75,6 +76,15 @@ class tst_ScriptChecking : public QObject
         return to;
     }
 
+    /// The check of the document whose component sci is.
+    static DocumentCheck *checkOf(Sc *sci)
+    {
+        for (QWidget *w = sci; w; w = w->parentWidget())
+            if (auto *doc = qobject_cast<frmDoc *>(w))
+                return doc->scriptDocument()->check();
+        return nullptr;
+    }
+
     /// Opens a file of the fixture tree and waits for its check, callers included.
     Sc *openChecked(frmMain &w, const QString &relative, int expectedFindings, QString envir = QString())
     {
@@ -83,7 +93,7 @@ class tst_ScriptChecking : public QObject
         if (!doc)
             return nullptr;
         Sc *sci = doc->sciMain->SCI.data();
-        DocumentCheck *check = DocumentCheck::of(sci);
+        DocumentCheck *check = doc->scriptDocument()->check();
         if (!QTest::qWaitFor([&] { return check->isCurrent() && check->findings().size() == expectedFindings; }, 10000))
             qWarning("findings: %d", int(check->findings().size()));
         return sci;
@@ -191,7 +201,7 @@ private slots:
         auto w = MainWindowTest::activeMainWindow();
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/坏的.txt"), 10);
         QVERIFY(sci);
-        DocumentCheck *check = DocumentCheck::of(sci);
+        DocumentCheck *check = checkOf(sci);
         QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
         sci->viewport()->update();
         QTest::qWait(4 * DocumentCheck::PauseMs);
@@ -237,7 +247,7 @@ private slots:
         const QString envir = copyFixtures(QStringLiteral("saved/Envir"));
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/子/被调用.txt"), 1, envir);
         QVERIFY(sci);
-        QCOMPARE(DocumentCheck::of(sci)->findings().at(0).message, QStringLiteral("未定义的标签 @谁也没有"));
+        QCOMPARE(checkOf(sci)->findings().at(0).message, QStringLiteral("未定义的标签 @谁也没有"));
         QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator,
                                     positionOf(sci, QStringLiteral("@商人主页"))), 0L);
 
@@ -247,7 +257,7 @@ private slots:
         const QByteArray added("\r\n[@\xE8\xB0\x81\xE4\xB9\x9F\xE6\xB2\xA1\xE6\x9C\x89]\r\n"); // [@谁也没有]
         caller->SendScintilla(Sc::SCI_APPENDTEXT, uintptr_t(added.size()), added.constData());
         QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(DocumentCheck::of(sci)->isCurrent() && DocumentCheck::of(sci)->findings().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(checkOf(sci)->isCurrent() && checkOf(sci)->findings().isEmpty(), 10000);
     }
 
     void folderCheckGroupsByFile()

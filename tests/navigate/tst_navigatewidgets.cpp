@@ -13,6 +13,7 @@
 #include "ProblemsPane.h"
 #include "RecentFiles.h"
 #include "ScriptCompletion.h"
+#include "ScriptDocument.h"
 #include "ScriptReader.h"
 #include "TestFiles.h"
 #include "UserPrompt.h"
@@ -167,11 +168,12 @@ void tst_NavigateWidgets::outlineClickAndFilter()
     setText(&sci, text);
     sci.resize(400, 300);
     sci.show();
+    ScriptDocument document(&sci);
     LabelOutlinePane pane;
     pane.show();
-    pane.setEditor(&sci);
-    // The pane shows the reading the component's jumps and completion use: one per document.
-    QCOMPARE(pane.outline(), LabelOutline::of(&sci));
+    pane.setReading(document.reading());
+    // The pane shows the reading the document's jumps and completion use: one per document.
+    QCOMPARE(pane.outline(), document.reading());
     QTRY_COMPARE(pane.list()->model()->rowCount(), 1);
     QCOMPARE(pane.list()->model()->index(0, 0).data().toString(), QStringLiteral("[@领取奖励]"));
     QCOMPARE(pane.list()->model()->index(0, 1).data().toString(), QStringLiteral("251"));
@@ -215,9 +217,10 @@ void tst_NavigateWidgets::outlineSectionsAndKeys()
                   "[QUESTS]\r\n");
     sci.resize(400, 300);
     sci.show();
+    ScriptDocument document(&sci);
     LabelOutlinePane pane;
     pane.show();
-    pane.setEditor(&sci);
+    pane.setReading(document.reading());
     QAbstractItemModel *model = pane.list()->model();
     QTRY_COMPARE(model->rowCount(), 6);
     QStringList rows;
@@ -257,8 +260,9 @@ void tst_NavigateWidgets::jumpsAndBack()
     sci.resize(500, 300);
     sci.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sci));
-    LabelJumper *jumper = LabelJumper::of(&sci);
-    QCOMPARE(LabelJumper::of(&sci), jumper);
+    ScriptDocument document(&sci);
+    LabelJumper *jumper = document.jumper();
+    QCOMPARE(document.jumper(), jumper);
     QSignalSpy notices(jumper, &LabelJumper::notice);
 
     // From a choice to its label (indented, Chinese name), and back.
@@ -305,7 +309,8 @@ void tst_NavigateWidgets::jumpInALargeDocumentReadsItFirst()
     setText(&sci, text);
     sci.resize(500, 300);
     sci.show();
-    LabelJumper *jumper = LabelJumper::of(&sci);
+    ScriptDocument document(&sci);
+    LabelJumper *jumper = document.jumper();
     sci.SendScintilla(Sc::SCI_GOTOPOS, 5UL);
     QVERIFY(jumper->jumpFromCaret());
     QCOMPARE(caretLine(&sci), 0L); // not yet: the reading runs between events
@@ -369,7 +374,8 @@ void tst_NavigateWidgets::argumentTipWhileTyping()
     sci.SendScintilla(Sc::SCI_DOCUMENTEND);
     sci.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sci));
-    ScriptCompletion *completion = ScriptCompletion::of(&sci);
+    ScriptDocument document(&sci);
+    ScriptCompletion *completion = document.completion();
     completion->setCommandHelp(&help);
     const auto type = [&sci](const QString &text) {
         for (const QChar c : text)
@@ -435,7 +441,8 @@ void tst_NavigateWidgets::completionOpensWhereTheReadingSeesAReference()
     sci.SendScintilla(Sc::SCI_DOCUMENTEND);
     sci.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sci));
-    ScriptCompletion::of(&sci);
+    ScriptDocument document(&sci);
+    document.completion();
     for (const QChar c : typed)
         QTest::sendKeyEvent(QTest::Click, &sci, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c), Qt::NoModifier);
     const bool shown = sci.SendScintilla(Sc::SCI_AUTOCACTIVE) != 0;

@@ -34,8 +34,19 @@
 namespace {
 
 /// An editor and its selection as the program hands it to the preview.
+/// The editor's selection, counting how often the preview takes the whole document.
+struct CountingSelection : EditorSelection {
+    using EditorSelection::EditorSelection;
+    QByteArray documentText() const override
+    {
+        ++documentReads;
+        return EditorSelection::documentText();
+    }
+    mutable int documentReads = 0;
+};
+
 struct SelectionHost : EditorHost {
-    EditorSelection selection{&sci};
+    CountingSelection selection{&sci};
 };
 
 /// What the box was given to show last.
@@ -511,6 +522,8 @@ void tst_ZorForm::walkThroughTheConversation()
     QCOMPARE(form.Breadcrumbs()->text(), QStringLiteral("@main › @nowhere"));
     QVERIFY(!form.ShowInEditorButton()->Enabled());
     QCOMPARE(form.Text1()->toPlainText(), QString());
+    // Every step of the walk took the document as it was read when the preview opened.
+    QCOMPARE(walk->editor.selection.documentReads, 1);
 
     // "更新编辑区" writes the opened block only.
     QTest::mouseClick(form.Command1(), Qt::LeftButton);

@@ -1,0 +1,47 @@
+/** @file ScriptDocument.cpp
+ *  Making a document's services on first use. */
+#include "ScriptDocument.h"
+
+#include "CommandHelp.h"
+#include "DocumentCheck.h"
+#include "LabelJumper.h"
+#include "LabelOutline.h"
+#include "ScriptCompletion.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+ScriptDocument::ScriptDocument(QsciScintillaBase *sci, QObject *parent) : QObject(parent), m_sci(sci) {}
+
+QsciScintillaBase *ScriptDocument::editor() const { return m_sci; }
+
+LabelOutline *ScriptDocument::reading()
+{
+    if (!m_reading) {
+        m_reading = new LabelOutline(this);
+        m_reading->setObjectName(QStringLiteral("ScriptReading"));
+        m_reading->setWanted(false);
+        m_reading->setEditor(m_sci);
+    }
+    return m_reading;
+}
+
+LabelJumper *ScriptDocument::jumper()
+{
+    if (!m_jumper)
+        m_jumper = new LabelJumper(m_sci, reading(), this);
+    return m_jumper;
+}
+
+ScriptCompletion *ScriptDocument::completion()
+{
+    if (!m_completion)
+        m_completion = new ScriptCompletion(m_sci, reading(), this);
+    return m_completion;
+}
+
+DocumentCheck *ScriptDocument::check()
+{
+    if (!m_check)
+        m_check = new DocumentCheck(m_sci, this);
+    return m_check;
+}
