@@ -59,6 +59,16 @@ PreviewWalkHost ConversationTools::walkHost(frmDoc *doc)
 {
     PreviewWalkHost host;
     host.documentPath = doc ? doc->strFile : QString();
+    const QPointer<frmDoc> opened(doc);
+    host.documentReading = [opened](ScriptReading &reading, ScriptLabelTable &labels) {
+        if (!opened)
+            return false;
+        LabelOutline *outline = opened->scriptDocument()->reading();
+        outline->readNow();
+        reading = outline->reading();
+        labels = outline->table();
+        return outline->isCurrent();
+    };
     host.openText = [this](const QString &path, QByteArray &utf8) {
         frmDoc *open = documentOfFile(path);
         if (!open)

@@ -4,6 +4,8 @@
  *  and showing a label in the editing area. Any part may be left empty. */
 #pragma once
 
+#include "ScriptLabelTable.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,6 +14,9 @@
 struct PreviewWalkHost {
     /// The file of the document the preview was opened on; empty for an untitled one.
     QString documentPath;
+    /// The reading of the document the preview was opened on, brought up to date, and the labels
+    /// it defines: the walk starts from the document's own reading. False where there is none.
+    std::function<bool(ScriptReading &reading, ScriptLabelTable &labels)> documentReading;
     /// The UTF-8 text of the open document with this file; false where none has it open.
     std::function<bool(const QString &path, QByteArray &utf8)> openText;
     /// Opens or activates the file's document (as opening from anywhere does) and puts its caret

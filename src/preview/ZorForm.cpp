@@ -234,8 +234,12 @@ void ZorForm::WebBrowser1_DocumentComplete()
     m_document.reset();
     if (m_selection) {
         QByteArray text;
+        ScriptReading reading;
+        ScriptLabelTable labels;
         if (textOf(m_host.documentPath, text) == FileProblem::None) {
-            m_document = ScriptFileCache::read(m_host.documentPath, text);
+            m_document = m_host.documentReading && m_host.documentReading(reading, labels)
+                             ? ScriptFileCache::fromReading(m_host.documentPath, text, std::move(reading), std::move(labels))
+                             : ScriptFileCache::read(m_host.documentPath, text);
             opened.stop = DialogueWalker::stopAt(*m_document, m_selection->selectionLine());
         }
     }

@@ -79,6 +79,19 @@ std::shared_ptr<const ScriptFileCache::Script> ScriptFileCache::read(const QStri
     return script;
 }
 
+std::shared_ptr<const ScriptFileCache::Script> ScriptFileCache::fromReading(const QString &path, const QByteArray &utf8,
+                                                                         ScriptReading reading, ScriptLabelTable labels)
+{
+    auto script = std::make_shared<Script>();
+    script->path = path;
+    script->identity = ScriptTexts::identity(path);
+    script->utf8 = utf8;
+    script->reading = std::move(reading);
+    script->table = std::move(labels);
+    script->lines = scriptLinesOf(utf8);
+    return script;
+}
+
 void ScriptFileCache::adopt(const std::shared_ptr<const Script> &script) const
 {
     if (!script)

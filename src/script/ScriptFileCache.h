@@ -71,6 +71,9 @@ public:
     void adopt(const std::shared_ptr<const Script> &script) const;
     /// A file's text, read.
     static std::shared_ptr<const Script> read(const QString &path, const QByteArray &utf8);
+    /// A file's text with its reading and labels, made elsewhere from this same text.
+    static std::shared_ptr<const Script> fromReading(const QString &path, const QByteArray &utf8, ScriptReading reading,
+                                                     ScriptLabelTable labels);
     QStringList unreadable() const;
     void setCallers(CallerPaths callers) { m_callers = std::move(callers); }
 

@@ -10,6 +10,7 @@
 #include "Module1.h"
 #include "PreviewPageFiles.h"
 #include "PreviewWalkHost.h"
+#include "ScriptReader.h"
 #include "ZorForm.h"
 #include "UserPrompt.h"
 #include "clsScintilla.h"
@@ -154,6 +155,7 @@ private:
         QString npc;
         QString more;
         QVector<QPair<QString, int>> shown;
+        int readingsAsked = 0; ///< of the document's own reading, by the preview
         std::unique_ptr<ZorForm> form;
     };
     std::unique_ptr<Walk> openWalk();
@@ -454,6 +456,12 @@ std::unique_ptr<tst_ZorForm::Walk> tst_ZorForm::openWalk()
     host.documentPath = walk->npc;
     Walk *w = walk.get();
     host.showInEditor = [w](const QString &path, int line) { w->shown.append({path, line}); };
+    host.documentReading = [w](ScriptReading &reading, ScriptLabelTable &labels) {
+        ++w->readingsAsked;
+        reading = readScript(w->editor.sci.Text().toUtf8());
+        labels.build(reading);
+        return true;
+    };
     walk->form->SetWalkHost(host);
     walk->form->show();
     if (!QTest::qWaitFor([&] { return walk->form->IsShowing() && settled(*walk->form); }, 30000))
@@ -522,8 +530,10 @@ void tst_ZorForm::walkThroughTheConversation()
     QCOMPARE(form.Breadcrumbs()->text(), QStringLiteral("@main › @nowhere"));
     QVERIFY(!form.ShowInEditorButton()->Enabled());
     QCOMPARE(form.Text1()->toPlainText(), QString());
-    // Every step of the walk took the document as it was read when the preview opened.
+    // Every step of the walk took the document as it was read when the preview opened, from the
+    // document's own reading.
     QCOMPARE(walk->editor.selection.documentReads, 1);
+    QCOMPARE(walk->readingsAsked, 1);
 
     // "更新编辑区" writes the opened block only.
     QTest::mouseClick(form.Command1(), Qt::LeftButton);
