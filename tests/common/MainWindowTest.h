@@ -10,6 +10,7 @@
 #include "TestFiles.h"
 #include "frmMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,6 +38,14 @@ struct Folders {
         qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath(QStringLiteral("state"))));
         SetProgramFolder(program.path());
         DeployCarriedFiles(CarriedFiles(), program.path());
+    }
+
+    /// For init: forgets what an earlier test left in the settings, state, data and cache folders,
+    /// so that every test starts as a first run of the program does.
+    void startFresh() const
+    {
+        for (const char *folder : {"config", "data", "cache", "state"})
+            QDir(home.filePath(QString::fromLatin1(folder))).removeRecursively();
     }
 
     /// A path in the home folder.

@@ -80,7 +80,11 @@ private slots:
         QVERIFY2(InstallQtChineseTexts(*qApp), "Qt's Chinese translations (qt6-translations-l10n) are missing");
     }
 
-    void init() { ResetHighlighters(); }
+    void init()
+    {
+        m_folders.startFresh();
+        ResetHighlighters();
+    }
 
     void newWindowsOpenWhollyInsideTheAreaOneStepApart()
     {

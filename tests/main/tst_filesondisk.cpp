@@ -122,6 +122,7 @@ private slots:
 
     void init()
     {
+        m_folders.startFresh();
         ResetHighlighters();
         m_files = std::make_unique<TestFiles::TemporaryFolder>();
         for (const QString &path : RecentFiles::list())

@@ -109,15 +109,19 @@ private slots:
     void initTestCase()
     {
         m_folders.setUp();
-        // Each test starts with no documents, whatever the one before left open at its close.
-        LastSession::setReopenAtStart(false);
         // The preview buttons' sound library is built beside the program, not beside the tests.
         QCoreApplication::addLibraryPath(QStringLiteral(ZOR_PROGRAM_DIR));
         // No print server, so no real printer can be reached from a test.
         qputenv("CUPS_SERVER", m_folders.file("no-cups.sock").toUtf8());
     }
 
-    void init() { ResetHighlighters(); }
+    void init()
+    {
+        m_folders.startFresh();
+        // Each test starts with no documents, whatever the one before left open at its close.
+        LastSession::setReopenAtStart(false);
+        ResetHighlighters();
+    }
 
     void menusAndToolbarAreAsListed()
     {

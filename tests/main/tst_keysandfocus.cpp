@@ -95,7 +95,11 @@ private slots:
         QCoreApplication::addLibraryPath(QStringLiteral(ZOR_PROGRAM_DIR));
     }
 
-    void init() { ResetHighlighters(); }
+    void init()
+    {
+        m_folders.startFresh();
+        ResetHighlighters();
+    }
 
     void theShownDocumentHasTheKeysAfterThePreview_data()
     {

@@ -53,6 +53,8 @@ private slots:
             QVERIFY(TestFiles::writeAll(file(name), lines));
     }
 
+    void init() { m_folders.startFresh(); }
+
     void aQuitAndANewStartBringBackFilesCaretsAndWindows()
     {
         {
@@ -106,8 +108,10 @@ private slots:
         QStringList open;
         {
             auto w = MainWindowTest::shownMainWindow();
+            for (const char *name : {"a.txt", "b.txt"})
+                w->OpenDoc(file(name));
             open = openFiles(*w);
-            QVERIFY(!open.isEmpty());
+            QCOMPARE(open, QStringList({"a.txt", "b.txt"}));
             QVERIFY(w->close());
             // The window system sends its request to each window the program holds.
             QCloseEvent again;

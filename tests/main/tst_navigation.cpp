@@ -160,7 +160,11 @@ class tst_Navigation : public QObject
 private slots:
     void initTestCase() { m_folders.setUp(); }
 
-    void init() { ResetHighlighters(); }
+    void init()
+    {
+        m_folders.startFresh();
+        ResetHighlighters();
+    }
 
     void itemsSitBesideTheMenus()
     {

@@ -87,7 +87,11 @@ class tst_OtherEncodings : public QObject
 
 private slots:
     void initTestCase() { m_folders.setUp(); }
-    void init() { ResetHighlighters(); }
+    void init()
+    {
+        m_folders.startFresh();
+        ResetHighlighters();
+    }
 
     void yesConverts_data()
     {

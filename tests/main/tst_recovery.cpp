@@ -118,6 +118,8 @@ class TestRecovery : public QObject
 private slots:
     void initTestCase() { m_folders.setUp(); }
 
+    void init() { m_folders.startFresh(); }
+
     // Two killed runs left a copy of one file each, one under a link's name: the newer takes the
     // file's one window, the older comes back untitled, and a save writes the file without
     // blaming another program.

@@ -10,6 +10,8 @@
 #include "ProblemsPane.h"
 #include "ProgramFolder.h"
 #include "ScriptChecking.h"
+#include "ScriptFolder.h"
+#include "ScriptFolderIndexes.h"
 #include "ScriptNavigation.h"
 #include "ScriptedPrompt.h"
 #include "clsScintilla.h"
@@ -106,7 +108,11 @@ private slots:
         m_envir = copyFixtures(QStringLiteral("Envir"));
     }
 
-    void init() { ResetHighlighters(); }
+    void init()
+    {
+        m_folders.startFresh();
+        ResetHighlighters();
+    }
 
     void itemsSitBesideFindInFiles()
     {
@@ -197,7 +203,10 @@ private slots:
 
     void aDocumentAtRestIsCheckedOnce()
     {
-        // Drawing the squiggles and the pane, painting and styling are no change of the text.
+        // Drawing the squiggles and the pane, painting and styling are no change of the text. The
+        // script folder's index is built once per process, and a check made before it answers
+        // runs again when it does: it is made first.
+        QTRY_VERIFY(ScriptFolderIndexes::instance().index(ScriptFolder::of(m_envir + QStringLiteral("/QuestDiary/坏的.txt"))));
         auto w = MainWindowTest::activeMainWindow();
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/坏的.txt"), 10);
         QVERIFY(sci);

@@ -36,6 +36,8 @@ class TestScriptSettings : public QObject
 private slots:
     void initTestCase() { m_folders.setUp(); }
 
+    void init() { m_folders.startFresh(); }
+
     void changedDefinitionShowsInNextDocument()
     {
         ResetHighlighters();

@@ -38,6 +38,8 @@ class tst_SplitView : public QObject
 private slots:
     void initTestCase() { m_folders.setUp(); }
 
+    void init() { m_folders.startFresh(); }
+
     void noticeOverTheViewAndLoadingWhole()
     {
         const QByteArray line = longLine("[@main] #SAY \xc4\xe3\xba\xc3 ");

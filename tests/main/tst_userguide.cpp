@@ -37,6 +37,8 @@ class TestUserGuide : public QObject
 private slots:
     void initTestCase() { m_folders.setUp(); }
 
+    void init() { m_folders.startFresh(); }
+
     void f1ShowsTheGuide()
     {
         auto w = MainWindowTest::activeMainWindow();
