@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-multimedia-dev
   zlib1g-dev
   libglib2.0-dev
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps x11-utils imagemagick
   strace
   libx11-dev libxtst-dev
   fonts-wqy-microhei libfontconfig-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the real executable on a script file in a real X window (Xvfb), checks that it is still
-# running after start-up, and takes a screenshot of the screen into the given folder.
+# Starts the real executable on a script file in a real X window (Xvfb), waits until it listens
+# for later starts and shows its main window in front, and takes a screenshot of the screen into
+# the given folder.
 set -euo pipefail
 exe=$1
 out=$2
@@ -24,17 +25,43 @@ printf '[Desktop Entry]\nType=Application\nName=ZorEditor\nExec="%s" %%f\n' "$ex
 printf '[@main]\r\n#IF\r\nCHECKLEVEL 30\r\n#SAY\r\n\xc4\xe3\xba\xc3, <$USERNAME>\\\r\n<\xc0\xeb\xbf\xaa/@exit>\r\n' > "$work/npc script.txt"
 mkdir -p "$out"
 rm -f "$out/zoreditor.png"
+# The program says when its instance channel listens (its start is then past the point where a
+# second copy could take the file); then its main window, not a question, must come to the top.
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-    "$1" "$2" &
+    QT_LOGGING_RULES="zor.instance.debug=true" "$1" "$2" 2>"$4" &
     pid=$!
-    sleep 5
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "ZorEditor ended during start-up"
+    ended() {
+        echo "ZorEditor ended during start-up:"
+        cat "$4"
         exit 1
-    fi
+    }
+    # The name of the highest window on the screen that is shown.
+    topmost() {
+        local id
+        for id in $(xwininfo -root -children | sed -n "s/^ *\(0x[0-9a-f]*\) .*/\1/p" | tac); do
+            if xwininfo -id "$id" | grep -q "Map State: IsViewable"; then
+                xwininfo -id "$id" | sed -n "s/^xwininfo: Window id: 0x[0-9a-f]* \"\(.*\)\"$/\1/p"
+                return
+            fi
+        done
+    }
+    for _ in $(seq 300); do
+        grep -q "listening" "$4" && break
+        kill -0 "$pid" 2>/dev/null || ended
+        sleep 0.1
+    done
+    grep -q "listening" "$4" || { echo "ZorEditor did not say that it listens"; exit 1; }
+    top=
+    for _ in $(seq 300); do
+        top=$(topmost)
+        [[ $top == "ZorEditor 脚本编辑器"* ]] && break
+        kill -0 "$pid" 2>/dev/null || ended
+        sleep 0.1
+    done
+    [[ $top == "ZorEditor 脚本编辑器"* ]] || { echo "the window in front is \"$top\", not the main window"; exit 1; }
     import -window root "$3"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-' run "$exe" "$work/npc script.txt" "$out/zoreditor.png"
+' run "$exe" "$work/npc script.txt" "$out/zoreditor.png" "$work/log"
 test -s "$out/zoreditor.png"
 echo "1 passed, 0 failed"

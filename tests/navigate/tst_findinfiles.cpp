@@ -270,6 +270,7 @@ void tst_FindInFiles::stopActsInsideAFile()
     FindInFilesQuery query;
     query.text = QStringLiteral("GIVE");
     query.folder = dir.path();
+    qint64 searched = 0;
     {
         FindInFilesJob job;
         QSignalSpy finished(&job, &FindInFilesJob::finished);
@@ -277,7 +278,8 @@ void tst_FindInFiles::stopActsInsideAFile()
         searching.start();
         QVERIFY(job.start(query));
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 60000);
-        qInfo() << "searched in" << searching.elapsed() << "ms";
+        searched = searching.elapsed();
+        qInfo() << "searched in" << searched << "ms";
         const auto summary = finished.at(0).at(0).value<FindInFilesSummary>();
         QCOMPARE(summary.hits, qsizetype(3000000));
     }
@@ -285,10 +287,15 @@ void tst_FindInFiles::stopActsInsideAFile()
     auto job = std::make_unique<FindInFilesJob>();
     QVERIFY(job->start(query));
     QTest::qWait(50);
+    QVERIFY(job->isRunning());
     QElapsedTimer dropping;
     dropping.start();
     job.reset();
-    qInfo() << "dropped in" << dropping.elapsed() << "ms";
+    // The slower regular expression search is dropped in less time than the plain one took whole:
+    // it ended inside the line, not at its end.
+    const qint64 dropped = dropping.elapsed();
+    qInfo() << "dropped in" << dropped << "ms";
+    QVERIFY2(dropped < searched, qPrintable(QStringLiteral("dropped in %1 ms, searched in %2 ms").arg(dropped).arg(searched)));
 }
 
 // One large file: the bar moves while it is read, and a stop takes effect before the rest of it is

@@ -167,19 +167,21 @@ private slots:
     void badMessagesAreDropped_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("droppedAtOnce"); ///< else the message is unfinished: the client gives up
         const QByteArray good = QByteArray("/work") + '\0' + "/a.txt";
-        QTest::newRow("too long") << frame(QByteArray(InstanceChannel::MaxMessageBytes + 1, 'x'));
-        QTest::newRow("length beyond limit, little data") << frame("abc", 0xFFFFFFF0u);
-        QTest::newRow("two messages") << frame(good) + frame(good);
-        QTest::newRow("bytes after the message") << frame(good) + "x";
-        QTest::newRow("no folder separator") << frame("/a.txt");
-        QTest::newRow("two separators") << frame(good + '\0' + "more");
-        QTest::newRow("cut short") << frame(good, quint32(good.size() + 10));
-        QTest::newRow("header only in part") << QByteArray("\0\0", 2);
+        QTest::newRow("too long") << frame(QByteArray(InstanceChannel::MaxMessageBytes + 1, 'x')) << true;
+        QTest::newRow("length beyond limit, little data") << frame("abc", 0xFFFFFFF0u) << true;
+        QTest::newRow("two messages") << frame(good) + frame(good) << true;
+        QTest::newRow("bytes after the message") << frame(good) + "x" << true;
+        QTest::newRow("no folder separator") << frame("/a.txt") << true;
+        QTest::newRow("two separators") << frame(good + '\0' + "more") << true;
+        QTest::newRow("cut short") << frame(good, quint32(good.size() + 10)) << false;
+        QTest::newRow("header only in part") << QByteArray("\0\0", 2) << false;
     }
     void badMessagesAreDropped()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, droppedAtOnce);
         InstanceChannel first(Title);
         QCOMPARE(first.Claim(), InstanceChannel::Role::First);
         QSignalSpy received(&first, &InstanceChannel::Received);
@@ -189,10 +191,11 @@ private slots:
         QVERIFY(client.waitForConnected(2000));
         client.write(bytes);
         client.flush();
-        // The first instance drops the connection at once, or the client gives up.
-        QTest::qWait(300);
-        client.disconnectFromServer();
-        QTest::qWait(100);
+        // The first instance drops the connection at once; an unfinished message waits for more
+        // until the client gives up.
+        if (!droppedAtOnce)
+            client.disconnectFromServer();
+        QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(received.size(), 0);
         QCOMPARE(client.readAll(), QByteArray());
 
