@@ -255,19 +255,25 @@ void tst_CheckCommand::commandsGolden()
 
 void tst_CheckCommand::goldenOutput_data()
 {
-    // The fixture tree of called blocks, a merchant's header, dialogue without "#SAY", help and
-    // message texts with "@": what the check prints, whole, beside the tree.
+    // What the check prints, whole, beside each fixture tree: "check" holds one fault of each kind,
+    // "blocks" called blocks, a merchant's header, dialogue without "#SAY", help and message texts
+    // with "@".
+    QTest::addColumn<QString>("tree");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("golden");
-    QTest::newRow("errors and warnings") << QStringList{"Envir"} << "Envir.check.golden";
-    QTest::newRow("with hints") << QStringList{"--hints", "Envir"} << "Envir.hints.golden";
+    for (const char *tree : {"check", "blocks"}) {
+        const QString name = QString::fromLatin1(tree);
+        QTest::addRow("%s: errors and warnings", tree) << name << QStringList{"Envir"} << "Envir.check.golden";
+        QTest::addRow("%s: with hints", tree) << name << QStringList{"--hints", "Envir"} << "Envir.hints.golden";
+    }
 }
 
 void tst_CheckCommand::goldenOutput()
 {
+    QFETCH(QString, tree);
     QFETCH(QStringList, arguments);
     QFETCH(QString, golden);
-    const QString tree = QStringLiteral(TEST_DATA_DIR "/blocks");
+    tree = QStringLiteral(TEST_DATA_DIR "/") + tree;
     QProcess process;
     process.setProcessEnvironment(m_env);
     process.setWorkingDirectory(tree);
