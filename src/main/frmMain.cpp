@@ -5,6 +5,7 @@
 #include "CascadePlacement.h"
 #include "DialogSearchHost.h"
 #include "DiskWatch.h"
+#include "DialogFocusReturn.h"
 #include "DocumentRecovery.h"
 #include "EditorSelection.h"
 #include "FileName.h"
@@ -193,6 +194,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
     m_modalWatch = new ModalWatch(this);
     connect(m_modalWatch, &ModalWatch::closed, this, &frmMain::openWaiting);
+    new DialogFocusReturn(this);
 
     m_reopenLast->setChecked(LastSession::reopenAtStart());
     m_checking = new ScriptChecking(this, m_navigation);

@@ -221,6 +221,51 @@ private slots:
         UserPrompt::install(nullptr);
     }
 
+    // A dialog closed by its key, with nothing else to take the keyboard: the keys go back to
+    // the document they came from, without a click.
+    void theKeysComeBackAfterADialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("a message box (the preview refused)") << QStringLiteral("box");
+        QTest::newRow("the rename dialog, cancelled") << QStringLiteral("rename");
+        QTest::newRow("go to a label, cancelled") << QStringLiteral("goto");
+    }
+
+    void theKeysComeBackAfterADialog()
+    {
+        QFETCH(QString, dialog);
+        auto w = MainWindowTest::activeMainWindow();
+        w->OpenDoc(m_folders.writeScript("keys.txt", QStringLiteral("[@main]\r\n#SAY\r\n你好\r\n")));
+        frmDoc *doc = w->ActiveForm();
+        QVERIFY(doc);
+        doc->sciMain->SetFocus();
+        doc->sciMain->SetSel(3, 3);
+        QCOMPARE(QApplication::focusWidget(), doc->sciMain->SCI.data());
+        bool closed = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&closed, &watch] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                watch.stop();
+                QTest::keyClick(modal, Qt::Key_Escape);
+                closed = true;
+            }
+        });
+        watch.start();
+        if (dialog == QLatin1String("box"))
+            w->ButtonClick(QStringLiteral("zor")); // nothing selected: a real message box says so
+        else if (dialog == QLatin1String("rename"))
+            QTest::keyClick(doc->sciMain->SCI.data(), Qt::Key_F2);
+        else
+            QTest::keyClick(doc->sciMain->SCI.data(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(closed); // the rename dialog comes once the search for references is done
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        QCOMPARE(QApplication::focusWidget(), doc->sciMain->SCI.data());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("z"));
+        QVERIFY(doc->sciMain->Text().startsWith(QStringLiteral("[@mzain]")));
+        doc->sciMain->SetSavePoint();
+    }
+
     void aHandOverWaitsForTheOpenSaveQuestion()
     {
         auto w = MainWindowTest::activeMainWindow();
