@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,13 @@ struct Folders {
     /// so that every test starts as a first run of the program does.
     void startFresh() const
     {
+        // The process keeps what it read of a settings file: emptied here, not only deleted.
+        QSettings program(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor"));
+        QSettings options(QStringLiteral("ScintillaClass"));
+        for (QSettings *settings : {&program, &options}) {
+            settings->clear();
+            settings->sync();
+        }
         for (const char *folder : {"config", "data", "cache", "state"})
             QDir(home.filePath(QString::fromLatin1(folder))).removeRecursively();
     }
