@@ -2,6 +2,7 @@
  *  The preview's walk and the conversation map, seen from the main window. */
 #include "ConversationTools.h"
 
+#include "CommandIds.h"
 #include "ConversationMapWindow.h"
 #include "DocumentNeighbourhood.h"
 #include "FileName.h"
@@ -13,6 +14,7 @@
 #include "frmDoc.h"
 #include "frmMain.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <Qsci/qsciscintillabase.h>
 
@@ -146,5 +148,7 @@ void ConversationTools::previewAt(int line)
         return;
     }
     sci->SetSel(sci->SendEditor(Sc::SCI_POSITIONFROMLINE, say.line), sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, say.lastLine));
-    m_main->ButtonClick(QStringLiteral("zor"));
+    // As the toolbar's preview button does.
+    if (QAction *preview = m_main->commands().action(CommandId::ToolPreview))
+        preview->trigger();
 }

@@ -2,6 +2,7 @@
  *  Wiring the script check into the main window. */
 #include "ScriptChecking.h"
 
+#include "CommandIds.h"
 #include "DocumentCheck.h"
 #include "ScriptDocument.h"
 #include "FolderCheckJob.h"
@@ -22,14 +23,6 @@
 #include <Qsci/qsciscintillabase.h>
 
 namespace {
-
-QMenu *menuTitled(QMenuBar *bar, const QString &title)
-{
-    for (QAction *action : bar->actions())
-        if (action->menu() && action->text() == title)
-            return action->menu();
-    return nullptr;
-}
 
 /// The check of a document's script.
 DocumentCheck *checkOf(frmDoc *doc) { return doc && doc->sciMain->SCI ? doc->scriptDocument()->check() : nullptr; }
@@ -63,26 +56,26 @@ ScriptChecking::ScriptChecking(frmMain *main, ScriptNavigation *navigation)
 
 void ScriptChecking::addMenuItems()
 {
-    QMenu *search = menuTitled(m_main->menuBar(), QStringLiteral("搜索(&S)"));
+    CommandRegistry &commands = m_main->commands();
+    QMenu *search = commands.menu(CommandId::MenuSearch);
     if (!search)
         return;
+    const auto add = [this, search, &commands](const char *id, const QString &caption, void (ScriptChecking::*slot)(),
+                                               const QKeySequence &shortcut) {
+        auto *action = new QAction(caption, search);
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, slot);
+        commands.add(id, action);
+        return action;
+    };
+    QAction *list = add(CommandId::ProblemList, QStringLiteral("问题列表(&O)"), &ScriptChecking::ShowProblems,
+                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    QAction *next = add(CommandId::NextProblem, QStringLiteral("下一个问题(&E)"), &ScriptChecking::NextFinding, QKeySequence(Qt::Key_F8));
+    QAction *previous = add(CommandId::PreviousProblem, QStringLiteral("上一个问题(&U)"), &ScriptChecking::PreviousFinding,
+                            QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    QAction *check = add(CommandId::CheckFolder, QStringLiteral("检查脚本文件夹(&K)..."), &ScriptChecking::CheckFolder, {});
     // Beside find in files, just before it.
-    QAction *inFiles = nullptr;
-    for (QAction *action : search->actions())
-        if (action->text() == QStringLiteral("在文件中查找(&I)..."))
-            inFiles = action;
-    auto *check = new QAction(QStringLiteral("检查脚本文件夹(&K)..."), search);
-    connect(check, &QAction::triggered, this, &ScriptChecking::CheckFolder);
-    auto *next = new QAction(QStringLiteral("下一个问题(&E)"), search);
-    next->setShortcut(QKeySequence(Qt::Key_F8));
-    connect(next, &QAction::triggered, this, &ScriptChecking::NextFinding);
-    auto *previous = new QAction(QStringLiteral("上一个问题(&U)"), search);
-    previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    connect(previous, &QAction::triggered, this, &ScriptChecking::PreviousFinding);
-    auto *list = new QAction(QStringLiteral("问题列表(&O)"), search);
-    list->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-    connect(list, &QAction::triggered, this, &ScriptChecking::ShowProblems);
-    search->insertActions(inFiles, {list, next, previous, check});
+    search->insertActions(commands.action(CommandId::FindInFiles), {list, next, previous, check});
 }
 
 void ScriptChecking::setTabTitle(int count)

@@ -4,6 +4,7 @@
 #include "ScriptNavigation.h"
 
 #include "CommandHelp.h"
+#include "CommandIds.h"
 #include "CommandTable.h"
 #include "DocumentNeighbourhood.h"
 #include "FindInFilesDialog.h"
@@ -60,22 +61,6 @@ const QString ResultsHeightKey = QStringLiteral("Layout/FindResultsHeight");
 QSettings settings() { return QSettings(QStringLiteral("ScintillaClass"), QStringLiteral("ZorEditor")); }
 constexpr int JumpHistoryLength = 100;
 
-QMenu *menuTitled(QMenuBar *bar, const QString &title)
-{
-    for (QAction *action : bar->actions())
-        if (action->menu() && action->text() == title)
-            return action->menu();
-    return nullptr;
-}
-
-QAction *actionTitled(QMenu *menu, const QString &text)
-{
-    for (QAction *action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 QsciScintillaBase *editorOf(frmDoc *doc) { return doc ? doc->sciMain->SCI.data() : nullptr; }
 
 } // namespace
@@ -117,34 +102,37 @@ ScriptNavigation::ScriptNavigation(frmMain *main)
 
 void ScriptNavigation::addMenuItems()
 {
-    QMenuBar *bar = m_main->menuBar();
-    if (QMenu *search = menuTitled(bar, QStringLiteral("搜索(&S)"))) {
+    CommandRegistry &commands = m_main->commands();
+    const auto add = [this, &commands](QMenu *menu, const char *id, const QString &caption, void (ScriptNavigation::*slot)(),
+                                       const QKeySequence &shortcut) {
+        QAction *action = menu->addAction(caption, this, slot);
+        action->setShortcut(shortcut);
+        commands.add(id, action);
+    };
+    if (QMenu *search = commands.menu(CommandId::MenuSearch)) {
         search->addSeparator();
-        QAction *jump = search->addAction(QStringLiteral("转到标签定义(&L)"), this, &ScriptNavigation::JumpToLabel);
-        jump->setShortcut(QKeySequence(Qt::Key_F12));
-        QAction *byName = search->addAction(QStringLiteral("转到标签(&J)..."), this, &ScriptNavigation::GoToLabel);
-        byName->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-        QAction *filter = search->addAction(QStringLiteral("筛选脚本标签(&T)"), this, &ScriptNavigation::FilterLabels);
-        filter->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-        QAction *back = search->addAction(QStringLiteral("返回跳转处(&B)"), this, &ScriptNavigation::JumpBack);
-        back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-        QAction *references = search->addAction(QStringLiteral("查找引用(&Y)"), this, &ScriptNavigation::FindReferences);
-        references->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
-        QAction *rename = search->addAction(QStringLiteral("重命名标签(&M)..."), this, &ScriptNavigation::RenameLabel);
-        rename->setShortcut(QKeySequence(Qt::Key_F2));
-        QAction *nextResult = search->addAction(QStringLiteral("下一个结果(&X)"), this, &ScriptNavigation::NextResult);
-        nextResult->setShortcut(QKeySequence(Qt::Key_F4));
-        QAction *previousResult = search->addAction(QStringLiteral("上一个结果(&V)"), this, &ScriptNavigation::PreviousResult);
-        previousResult->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4));
+        add(search, CommandId::JumpToLabel, QStringLiteral("转到标签定义(&L)"), &ScriptNavigation::JumpToLabel, QKeySequence(Qt::Key_F12));
+        add(search, CommandId::GoToLabel, QStringLiteral("转到标签(&J)..."), &ScriptNavigation::GoToLabel,
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+        add(search, CommandId::FilterLabels, QStringLiteral("筛选脚本标签(&T)"), &ScriptNavigation::FilterLabels,
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+        add(search, CommandId::JumpBack, QStringLiteral("返回跳转处(&B)"), &ScriptNavigation::JumpBack, QKeySequence(Qt::ALT | Qt::Key_Left));
+        add(search, CommandId::FindReferences, QStringLiteral("查找引用(&Y)"), &ScriptNavigation::FindReferences,
+            QKeySequence(Qt::SHIFT | Qt::Key_F12));
+        add(search, CommandId::RenameLabel, QStringLiteral("重命名标签(&M)..."), &ScriptNavigation::RenameLabel, QKeySequence(Qt::Key_F2));
+        add(search, CommandId::NextResult, QStringLiteral("下一个结果(&X)"), &ScriptNavigation::NextResult, QKeySequence(Qt::Key_F4));
+        add(search, CommandId::PreviousResult, QStringLiteral("上一个结果(&V)"), &ScriptNavigation::PreviousResult,
+            QKeySequence(Qt::SHIFT | Qt::Key_F4));
         search->addSeparator();
-        QAction *inFiles = search->addAction(QStringLiteral("在文件中查找(&I)..."), this, &ScriptNavigation::FindInFiles);
-        inFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+        add(search, CommandId::FindInFiles, QStringLiteral("在文件中查找(&I)..."), &ScriptNavigation::FindInFiles,
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     }
-    if (QMenu *file = menuTitled(bar, QStringLiteral("文件(&F)"))) {
+    if (QMenu *file = commands.menu(CommandId::MenuFile)) {
         m_recent = new QMenu(QStringLiteral("最近的文件"), file);
-        QAction *exit = actionTitled(file, QStringLiteral("退出(&E)"));
+        QAction *exit = commands.action(CommandId::Exit);
         file->insertMenu(exit, m_recent);
         file->insertSeparator(exit);
+        commands.add(CommandId::RecentFiles, m_recent->menuAction());
         connect(m_recent, &QMenu::aboutToShow, this, &ScriptNavigation::fillRecentMenu);
     }
 }

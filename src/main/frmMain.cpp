@@ -3,6 +3,7 @@
 #include "frmMain.h"
 
 #include "CascadePlacement.h"
+#include "CommandIds.h"
 #include "DialogSearchHost.h"
 #include "DiskWatch.h"
 #include "DialogFocusReturn.h"
@@ -85,13 +86,15 @@ const QSize DocumentDefaultSize(4680 / TwipsPerPixel, 3195 / TwipsPerPixel);
 
 /// One item of the menu table; a null caption is a separator. keep, when given, receives the action.
 struct MenuItem {
-    const char *caption;
+    const char *id;
+    const char *caption = nullptr;
     const char *shortcut = nullptr;
     std::function<void()> action = {};
     QAction **keep = nullptr;
 };
 
 struct MenuDef {
+    const char *id;
     const char *title;
     std::initializer_list<MenuItem> items;
 };
@@ -101,15 +104,26 @@ struct ToolButton {
     const char *key;
     const char *tooltip;
     const char *image;
+    const char *id;
 };
 
 const ToolButton toolButtons[] = {
-    {"New", "新建", "new"},        {"Open", "打开", "open"},     {"Save", "保存", "save"},
-    {nullptr, nullptr, nullptr},   {"Cut", "剪切", "cut"},       {"Copy", "复制", "copy"},
-    {"Paste", "粘贴", "paste"},    {nullptr, nullptr, nullptr},  {"all", "全选", "selectall"},
-    {"cl", "清空", "clear"},       {nullptr, nullptr, nullptr},  {"date", "插入时间", "datetime"},
-    {nullptr, nullptr, nullptr},   {"zor", "模拟显示", "preview"}, {"flow", "对话流程图", "flowmap"},
-    {nullptr, nullptr, nullptr},
+    {"New", "新建", "new", CommandId::ToolNew},
+    {"Open", "打开", "open", CommandId::ToolOpen},
+    {"Save", "保存", "save", CommandId::ToolSave},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"Cut", "剪切", "cut", CommandId::ToolCut},
+    {"Copy", "复制", "copy", CommandId::ToolCopy},
+    {"Paste", "粘贴", "paste", CommandId::ToolPaste},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"all", "全选", "selectall", CommandId::ToolSelectAll},
+    {"cl", "清空", "clear", CommandId::ToolClear},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"date", "插入时间", "datetime", CommandId::ToolDateTime},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"zor", "模拟显示", "preview", CommandId::ToolPreview},
+    {"flow", "对话流程图", "flowmap", CommandId::ToolConversationMap},
+    {nullptr, nullptr, nullptr, nullptr},
 };
 
 QString fromUtf8(const char *text) { return QString::fromUtf8(text); }
@@ -221,74 +235,78 @@ void frmMain::buildMenus()
     };
     const auto member = [this](void (frmMain::*command)()) { return [this, command] { (this->*command)(); }; };
     const MenuItem separator{nullptr};
+    namespace Id = CommandId;
     const MenuDef menus[] = {
-        {"文件(&F)",
-         {{"新建文档(&N)", "Ctrl+N", member(&frmMain::New)},
-          {"打开文件(&O)", "Ctrl+O", member(&frmMain::Open)},
-          {"关闭文档(&W)", "Ctrl+W", member(&frmMain::CloseDocument)},
-          {"关闭所有(&Q)", "Ctrl+Q", member(&frmMain::CloseAll)},
+        {Id::MenuFile, "文件(&F)",
+         {{Id::New, "新建文档(&N)", "Ctrl+N", member(&frmMain::New)},
+          {Id::Open, "打开文件(&O)", "Ctrl+O", member(&frmMain::Open)},
+          {Id::Close, "关闭文档(&W)", "Ctrl+W", member(&frmMain::CloseDocument)},
+          {Id::CloseAll, "关闭所有(&Q)", "Ctrl+Q", member(&frmMain::CloseAll)},
           separator,
-          {"保存文档(&S)", "Ctrl+S", member(&frmMain::Save)},
-          {"另存为(&A)....", "Ctrl+F12", member(&frmMain::SaveAs)},
-          {"打印(&P)...", "Ctrl+P", member(&frmMain::Print)},
+          {Id::Save, "保存文档(&S)", "Ctrl+S", member(&frmMain::Save)},
+          {Id::SaveAs, "另存为(&A)....", "Ctrl+F12", member(&frmMain::SaveAs)},
+          {Id::Print, "打印(&P)...", "Ctrl+P", member(&frmMain::Print)},
           separator,
-          {"关联TXT文件", nullptr, [this] { Associate(true); }, &m_associate},
-          {"取消TXT关联", nullptr, [this] { Associate(false); }, &m_unassociate},
+          {Id::Associate, "关联TXT文件", nullptr, [this] { Associate(true); }, &m_associate},
+          {Id::Unassociate, "取消TXT关联", nullptr, [this] { Associate(false); }, &m_unassociate},
           separator,
-          {"启动时打开上次的文件", nullptr, [this] { LastSession::setReopenAtStart(m_reopenLast->isChecked()); }, &m_reopenLast},
-          {"退出(&E)", nullptr, member(&frmMain::Exit)}}},
-        {"编辑(&E)",
-         {{"撤消(&U)", "Ctrl+Z", edit(&clsScintilla::Undo, true)},
-          {"重做(&R)", "Ctrl+Y", edit(&clsScintilla::Redo, true)},
+          {Id::ReopenLast, "启动时打开上次的文件", nullptr, [this] { LastSession::setReopenAtStart(m_reopenLast->isChecked()); }, &m_reopenLast},
+          {Id::Exit, "退出(&E)", nullptr, member(&frmMain::Exit)}}},
+        {Id::MenuEdit, "编辑(&E)",
+         {{Id::Undo, "撤消(&U)", "Ctrl+Z", edit(&clsScintilla::Undo, true)},
+          {Id::Redo, "重做(&R)", "Ctrl+Y", edit(&clsScintilla::Redo, true)},
           separator,
-          {"剪切(&T)", "Ctrl+X", edit(&clsScintilla::Cut, false)},
-          {"复制(&C)", "Ctrl+C", edit(&clsScintilla::Copy, false)},
-          {"粘贴(&P)", "Ctrl+V", edit(&clsScintilla::Paste, true)},
+          {Id::Cut, "剪切(&T)", "Ctrl+X", edit(&clsScintilla::Cut, false)},
+          {Id::Copy, "复制(&C)", "Ctrl+C", edit(&clsScintilla::Copy, false)},
+          {Id::Paste, "粘贴(&P)", "Ctrl+V", edit(&clsScintilla::Paste, true)},
           separator,
-          {"全选(&A)", nullptr, edit(&clsScintilla::SelectAll, true)},
+          {Id::SelectAll, "全选(&A)", nullptr, edit(&clsScintilla::SelectAll, true)},
           separator,
-          {"脚本设置(&S)", nullptr, member(&frmMain::ScriptSettings)},
+          {Id::ScriptSettings, "脚本设置(&S)", nullptr, member(&frmMain::ScriptSettings)},
           separator,
-          {"日期时间(&T)", nullptr, member(&frmMain::DateTimeStamp)}}},
-        {"搜索(&S)",
-         {{"查找(&F)", "Ctrl+F", edit(&clsScintilla::DoFind, false)},
-          {"替换(&R)", "Ctrl+H", edit(&clsScintilla::DoReplace, true)},
+          {Id::DateTime, "日期时间(&T)", nullptr, member(&frmMain::DateTimeStamp)}}},
+        {Id::MenuSearch, "搜索(&S)",
+         {{Id::Find, "查找(&F)", "Ctrl+F", edit(&clsScintilla::DoFind, false)},
+          {Id::Replace, "替换(&R)", "Ctrl+H", edit(&clsScintilla::DoReplace, true)},
           separator,
-          {"查找下一个(&N)", "F3", [this] { if (frmDoc *doc = ActiveForm()) doc->sciMain->FindNext(); }},
-          {"查找上一个", "Ctrl+F3", [this] { if (frmDoc *doc = ActiveForm()) doc->sciMain->FindPrev(); }},
+          {Id::FindNext, "查找下一个(&N)", "F3", [this] { if (frmDoc *doc = ActiveForm()) doc->sciMain->FindNext(); }},
+          {Id::FindPrevious, "查找上一个", "Ctrl+F3", [this] { if (frmDoc *doc = ActiveForm()) doc->sciMain->FindPrev(); }},
           separator,
-          {"转到(&G)", "Ctrl+G", edit(&clsScintilla::DoGoto, false)}}},
-        {"显示设置",
-         {{"小字符显示", nullptr, [this] { DisplaySize(true); }, &m_smallChars},
-          {"大字符显示", nullptr, [this] { DisplaySize(false); }, &m_largeChars},
-          {nullptr},
-          {"对话流程图(&M)", nullptr, [this] { m_conversation->ShowMap(); }}}},
-        {"窗口(&W)",
-         {{"水平平铺(&H)", nullptr, [this] { Tile(Qt::Horizontal); }},
-          {"垂直平铺(&V)", nullptr, [this] { Tile(Qt::Vertical); }},
-          {"排列图标(&A)", nullptr, member(&frmMain::ArrangeIcons)},
-          {"层叠(&C)", nullptr, member(&frmMain::Cascade)},
+          {Id::GoTo, "转到(&G)", "Ctrl+G", edit(&clsScintilla::DoGoto, false)}}},
+        {Id::MenuView, "显示设置",
+         {{Id::SmallChars, "小字符显示", nullptr, [this] { DisplaySize(true); }, &m_smallChars},
+          {Id::LargeChars, "大字符显示", nullptr, [this] { DisplaySize(false); }, &m_largeChars},
           separator,
-          {"窗口列表(&W)"}}},
-        {"帮助(&H)",
-         {{"使用说明(&U)", "F1", [this] { UserGuide::showOver(this); }},
-          {"关于(&A)", nullptr, member(&frmMain::OpenMakerPage)}}},
+          {Id::ConversationMap, "对话流程图(&M)", nullptr, [this] { m_conversation->ShowMap(); }}}},
+        {Id::MenuWindow, "窗口(&W)",
+         {{Id::TileHorizontally, "水平平铺(&H)", nullptr, [this] { Tile(Qt::Horizontal); }},
+          {Id::TileVertically, "垂直平铺(&V)", nullptr, [this] { Tile(Qt::Vertical); }},
+          {Id::ArrangeIcons, "排列图标(&A)", nullptr, member(&frmMain::ArrangeIcons)},
+          {Id::Cascade, "层叠(&C)", nullptr, member(&frmMain::Cascade)},
+          separator,
+          {Id::WindowList, "窗口列表(&W)"}}},
+        {Id::MenuHelp, "帮助(&H)",
+         {{Id::UserGuide, "使用说明(&U)", "F1", [this] { UserGuide::showOver(this); }},
+          {Id::About, "关于(&A)", nullptr, member(&frmMain::OpenMakerPage)}}},
     };
 
     for (const MenuDef &def : menus) {
         QMenu *menu = menuBar()->addMenu(fromUtf8(def.title));
+        m_commands.add(def.id, menu->menuAction());
         for (const MenuItem &item : def.items) {
             if (!item.caption) {
                 menu->addSeparator();
                 continue;
             }
             const QString caption = fromUtf8(item.caption);
-            if (caption == QStringLiteral("窗口列表(&W)")) {
+            if (qstrcmp(item.id, CommandId::WindowList) == 0) {
                 m_windowList = menu->addMenu(caption);
+                m_commands.add(item.id, m_windowList->menuAction());
                 connect(m_windowList, &QMenu::aboutToShow, this, &frmMain::FillWindowList);
                 continue;
             }
             QAction *action = menu->addAction(caption);
+            m_commands.add(item.id, action);
             if (item.shortcut)
                 action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
             if (item.action)
@@ -301,6 +319,7 @@ void frmMain::buildMenus()
     }
 
     QAction *notice = menuBar()->addAction(QStringLiteral("访问 ZorEditor 主页"));
+    m_commands.add(CommandId::MakerPage, notice);
     connect(notice, &QAction::triggered, this, &frmMain::OpenMakerPage);
 }
 
@@ -321,6 +340,7 @@ void frmMain::buildToolBar()
                                                fromUtf8(b.tooltip));
         action->setObjectName(key);
         action->setToolTip(fromUtf8(b.tooltip));
+        m_commands.add(b.id, action);
         connect(action, &QAction::triggered, this, [this, key] { ButtonClick(key); });
     }
 

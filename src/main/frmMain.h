@@ -3,6 +3,7 @@
  *  bar, and the path between files and document windows. */
 #pragma once
 
+#include "CommandRegistry.h"
 #include "LastSession.h"
 
 #include <QMainWindow>
@@ -101,6 +102,9 @@ public:
     Qt::WindowState LastWindowState() const { return m_lastWindowState; }
     /// Runs a toolbar button's action by its key, as a click on it does.
     void ButtonClick(const QString &key);
+    /// The menus, commands and toolbar buttons by id (CommandIds.h); features add theirs here.
+    CommandRegistry &commands() { return m_commands; }
+    const CommandRegistry &commands() const { return m_commands; }
 
 signals:
     /// doc now stands for a file: loaded, or saved under a new name.
@@ -156,6 +160,7 @@ private:
     void InsertSnippet(const QString &text);
     void FillWindowList();
 
+    CommandRegistry m_commands;
     QMdiArea *m_mdiArea;
     QToolBar *m_toolBar = nullptr;
     QToolBar *m_tabBand = nullptr;

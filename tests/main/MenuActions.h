@@ -1,55 +1,35 @@
 /** @file MenuActions.h
- *  The main window's menus and commands found by their captions, and a command triggered as a
- *  click on it would. */
+ *  The main window's menus and commands found by their ids (CommandIds.h), and a command
+ *  triggered as a click on it would. */
 #pragma once
 
+#include "CommandIds.h"
 #include "frmMain.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QMenuBar>
 #include <QTest>
 
 namespace MenuActions {
 
-/// The command captioned `caption` in `menu`, or null (also when there is no menu).
-inline QAction *itemOf(QMenu *menu, const QString &caption)
+/// The command, menu or toolbar button registered under id, or null.
+inline QAction *command(frmMain &w, const char *id) { return w.commands().action(id); }
+
+/// The menu registered under id, or null.
+inline QMenu *menuOf(frmMain &w, const char *id) { return w.commands().menu(id); }
+
+/// The command registered under id when it sits in menu, else null: where it sits matters too.
+inline QAction *itemOf(frmMain &w, QMenu *menu, const char *id)
 {
-    if (!menu)
-        return nullptr;
-    for (QAction *a : menu->actions())
-        if (a->text() == caption)
-            return a;
-    return nullptr;
+    QAction *item = command(w, id);
+    return menu && item && menu->actions().contains(item) ? item : nullptr;
 }
 
-/// The menu bar's menu titled `title`, or null.
-inline QMenu *menuOf(frmMain &w, const QString &title)
+/// Triggers the command registered under id; the test fails when there is none.
+inline void trigger(frmMain &w, const char *id)
 {
-    for (QAction *a : w.menuBar()->actions())
-        if (a->text() == title)
-            return a->menu();
-    return nullptr;
-}
-
-/// A menu bar title, or a command of one of its menus, by its caption; null when none has it.
-inline QAction *menuAction(frmMain &w, const QString &caption)
-{
-    for (QAction *menu : w.menuBar()->actions()) {
-        if (menu->text() == caption)
-            return menu;
-        if (menu->menu())
-            if (QAction *item = itemOf(menu->menu(), caption))
-                return item;
-    }
-    return nullptr;
-}
-
-/// Triggers the command captioned `caption`; the test fails when the menus have none.
-inline void trigger(frmMain &w, const QString &caption)
-{
-    QAction *a = menuAction(w, caption);
-    QVERIFY2(a, qPrintable(caption));
+    QAction *a = command(w, id);
+    QVERIFY2(a, id);
     a->trigger();
 }
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-using MenuActions::menuAction;
+using MenuActions::command;
 using MenuActions::trigger;
 
 QMdiSubWindow *subWindowOf(frmDoc *doc) { return qobject_cast<QMdiSubWindow *>(doc->parentWidget()); }
@@ -69,7 +69,7 @@ class TestDocumentWindows : public QObject
         auto w = MainWindowTest::activeMainWindow();
         [&] { QVERIFY(w->isActiveWindow()); }();
         for (int i = 0; i < documents; ++i)
-            trigger(*w, "新建文档(&N)");
+            trigger(*w, CommandId::New);
         return w;
     }
 
@@ -111,20 +111,20 @@ private slots:
 
     void cascadeKeepsUsableSizesAndTilesFillTheArea_data()
     {
-        QTest::addColumn<QString>("command");
-        QTest::newRow("cascade") << "层叠(&C)";
-        QTest::newRow("tile horizontally") << "水平平铺(&H)";
-        QTest::newRow("tile vertically") << "垂直平铺(&V)";
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("cascade") << QByteArray(CommandId::Cascade);
+        QTest::newRow("tile horizontally") << QByteArray(CommandId::TileHorizontally);
+        QTest::newRow("tile vertically") << QByteArray(CommandId::TileVertically);
     }
 
     void cascadeKeepsUsableSizesAndTilesFillTheArea()
     {
-        QFETCH(QString, command);
+        QFETCH(QByteArray, command);
         auto w = mainWindowWith(3);
         frmDoc *active = w->Documents().at(1);
         subWindowOf(w->Documents().at(0))->showMaximized();
         w->mdiArea()->setActiveSubWindow(subWindowOf(active));
-        trigger(*w, command);
+        trigger(*w, command.constData());
 
         const QRect area = areaRect(*w);
         QList<QRect> places;
@@ -133,7 +133,7 @@ private slots:
             places << subWindowOf(doc)->geometry();
             QVERIFY(area.contains(places.last()));
         }
-        if (command == "层叠(&C)") {
+        if (command == CommandId::Cascade) {
             for (const QRect &g : places)
                 QVERIFY(g.width() > area.width() / 2 && g.height() > area.height() / 2);
             QCOMPARE(w->ActiveForm(), active);
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(subWindowOf(doc)->isMinimized());
 
         if (how == "window list") {
-            QMenu *list = menuAction(*w, "窗口列表(&W)")->menu();
+            QMenu *list = command(*w, CommandId::WindowList)->menu();
             emit list->aboutToShow();
             for (QAction *entry : list->actions())
                 if (entry->text() == doc->Caption())
@@ -234,7 +234,7 @@ private slots:
         w->ActiveForm()->sciMain->Text(QStringLiteral("changed"));
         QStringList buttons;
         answerNextBox(&buttons, QMessageBox::Cancel);
-        trigger(*w, "关闭文档(&W)");
+        trigger(*w, CommandId::Close);
         buttons.sort();
         QStringList expected({"是(&Y)", "否(&N)", "取消"});
         expected.sort();
@@ -260,11 +260,11 @@ private slots:
         // The look at start: every style in the system's Chinese font.
         QCOMPARE(drawnFont(0), chinese);
         const QImage small = sci->SCI->viewport()->grab().toImage();
-        trigger(*w, "大字符显示");
+        trigger(*w, CommandId::LargeChars);
         QCOMPARE(drawnFont(0), QStringLiteral("Courier New"));
         const QImage large = sci->SCI->viewport()->grab().toImage();
         QVERIFY(small != large);
-        trigger(*w, "小字符显示");
+        trigger(*w, CommandId::SmallChars);
         QCOMPARE(drawnFont(0), chinese);
         QCOMPARE(sci->SCI->viewport()->grab().toImage(), small);
     }

@@ -161,7 +161,7 @@ private slots:
         frmDoc *doc = w->ActiveForm();
         QVERIFY(doc);
         QCOMPARE(doc->strFile, file("x/a.txt"));
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         {
             WorkingFolder in(file(folder));
             w->OpenDoc(name);
@@ -202,7 +202,7 @@ private slots:
 
         // The recent file shows as Chinese, and opens again once its window has closed.
         QCOMPARE(RecentFiles::list(), QStringList{file(name)});
-        trigger(*w, "关闭文档(&W)");
+        trigger(*w, CommandId::Close);
         QCOMPARE(w->Documents().size(), 0);
         QMenu *recent = w->Navigation()->recentMenu();
         emit recent->aboutToShow();
@@ -447,7 +447,7 @@ private slots:
         ScriptedPrompt prompt;
         auto w = MainWindowTest::activeMainWindow(path);
         frmDoc *owner = w->ActiveForm();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         frmDoc *doc = w->ActiveForm();
         QTest::keyClicks(doc->sciMain->SCI, "other text");
         prompt.paths << file("taken-link.txt");
@@ -519,7 +519,7 @@ private slots:
 
         box = BoxAnswer();
         box.pressWhenShown(Qt::Key_Return);
-        trigger(*w, "保存文档(&S)");
+        trigger(*w, CommandId::Save);
         QVERIFY(!box.text.isEmpty());
         QCOMPARE(readAll(path), QByteArray("theirs\r\n"));
         QVERIFY(sci.Modified());

@@ -61,7 +61,7 @@ using TestFiles::readAll;
 void writeAll(const QString &path, const QByteArray &bytes) { QVERIFY(TestFiles::writeAll(path, bytes)); }
 
 using MainWindowTest::activeMainWindow;
-using MenuActions::menuAction;
+using MenuActions::command;
 using MenuActions::trigger;
 
 /// The preview window once it is the active window and shows the selection, known by its controls'
@@ -237,8 +237,8 @@ private slots:
     {
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
+        trigger(*w, CommandId::New);
         QCOMPARE(w->Documents().at(0)->Caption(), QStringLiteral("新建脚本 1"));
         QCOMPARE(w->Documents().at(1)->Caption(), QStringLiteral("新建脚本 2"));
         QCOMPARE(tabTexts(*w), QStringList({"新建脚本 1", "新建脚本 2"}));
@@ -246,14 +246,14 @@ private slots:
 
         QTest::mouseClick(w->TabStrip1(), Qt::LeftButton, {}, w->TabStrip1()->tabRect(0).center());
         QCOMPARE(w->ActiveForm()->Tag, QStringLiteral("A1"));
-        trigger(*w, "关闭文档(&W)");
+        trigger(*w, CommandId::Close);
         QCOMPARE(tabTexts(*w), QStringList({"新建脚本 2"}));
         QVERIFY(prompt.shown.isEmpty());
 
         const QString path = m_folders.file("third.ini");
         writeAll(path, "x");
         w->OpenDoc(path);
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         QCOMPARE(w->ActiveForm()->Caption(), QStringLiteral("新建脚本 4"));
     }
 
@@ -262,7 +262,7 @@ private slots:
         const QString path = m_folders.file("Same.txt");
         writeAll(path, "x");
         auto w = activeMainWindow(path);
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         w->OpenDoc('"' + path + '"');
         QCOMPARE(w->Documents().size(), 2);
         QCOMPARE(w->ActiveForm()->Caption(), path);
@@ -295,9 +295,9 @@ private slots:
         for (const QString &p : savePaths)
             prompt.paths << (p.isEmpty() ? p : m_folders.file(p));
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         w->ActiveForm()->sciMain->Text("text");
-        trigger(*w, "关闭文档(&W)");
+        trigger(*w, CommandId::Close);
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown.at(0).text, QStringLiteral("文件 新建脚本 1\r\n已经发生修改.  请问是否保存?"));
         QCOMPARE(prompt.shown.at(0).title, QStringLiteral("已修改"));
@@ -334,11 +334,11 @@ private slots:
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
         for (int i = 0; i < 3; ++i)
-            trigger(*w, "新建文档(&N)");
+            trigger(*w, CommandId::New);
         w->Documents().at(0)->sciMain->Text("first");
         w->Documents().at(1)->sciMain->Text("second");
         prompt.answers = {QMessageBox::No, QMessageBox::Cancel};
-        trigger(*w, "关闭所有(&Q)");
+        trigger(*w, CommandId::CloseAll);
         QCOMPARE(prompt.shown.size(), 2);
         QCOMPARE(w->Documents().size(), 1);
         QCOMPARE(w->Documents().at(0)->sciMain->Text(), QStringLiteral("second"));
@@ -361,10 +361,10 @@ private slots:
         writeAll(blocker, "a file where a folder should be");
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         w->ActiveForm()->sciMain->Text("keep");
         prompt.paths << blocker + "/x.txt";
-        trigger(*w, "保存文档(&S)");
+        trigger(*w, CommandId::Save);
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown.at(0).title, QStringLiteral("错误"));
         QVERIFY(prompt.shown.at(0).text.contains(blocker + "/x.txt"));
@@ -380,12 +380,12 @@ private slots:
         auto w = activeMainWindow(path);
         w->ActiveForm()->sciMain->Text(QString::fromUtf8("脚本😀"));
         prompt.answers = {QMessageBox::No};
-        trigger(*w, "保存文档(&S)");
+        trigger(*w, CommandId::Save);
         QCOMPARE(prompt.shown.at(0).title, QStringLiteral("提示"));
         QCOMPARE(readAll(path), QByteArray("old"));
         QVERIFY(w->ActiveForm()->sciMain->Modified());
         prompt.answers = {QMessageBox::Yes};
-        trigger(*w, "保存文档(&S)");
+        trigger(*w, CommandId::Save);
         QCOMPARE(readAll(path), QByteArray("\xbd\xc5\xb1\xbe?"));
         // Screen and file agree.
         QCOMPARE(w->ActiveForm()->sciMain->Text(), QString::fromUtf8("脚本?"));
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(w->ActiveForm()->windowTitle(), dir.path() + QStringLiteral("/脚本.txt"));
         QCOMPARE(tabTexts(*w), QStringList({QStringLiteral("脚本.txt")}));
         w->ActiveForm()->sciMain->Text("new");
-        trigger(*w, "保存文档(&S)");
+        trigger(*w, CommandId::Save);
         QVERIFY(prompt.shown.isEmpty());
         QByteArray bytes;
         QCOMPARE(ReadRegularFile(path, bytes), FileProblem::None);
@@ -457,9 +457,9 @@ private slots:
         writeAll(path, "b");
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         w->ActiveForm()->sciMain->Text("x");
-        trigger(*w, "保存文档(&S)"); // cancelled
+        trigger(*w, CommandId::Save); // cancelled
         QCOMPARE(prompt.dialogs.size(), 1);
         QVERIFY(prompt.dialogs.at(0).startsWith("保存|全部文件 (*);;Zor script (*.txt *.ini)|"));
         QVERIFY(prompt.dialogs.at(0).endsWith("|新建脚本 1.txt"));
@@ -467,7 +467,7 @@ private slots:
         w->OpenDoc(path);
         const QString ini = m_folders.file("renamed.ini");
         prompt.paths << ini;
-        trigger(*w, "另存为(&A)....");
+        trigger(*w, CommandId::SaveAs);
         QVERIFY(prompt.dialogs.at(1).startsWith("另存为|"));
         QCOMPARE(prompt.dialogs.at(1).section('|', 2), m_folders.file("b.txt"));
         frmDoc *doc = w->ActiveForm();
@@ -477,7 +477,7 @@ private slots:
         QCOMPARE(readAll(ini), QByteArray("b"));
 
         prompt.paths << m_folders.file("picked.txt");
-        trigger(*w, "打开文件(&O)");
+        trigger(*w, CommandId::Open);
         QCOMPARE(prompt.dialogs.at(2), QStringLiteral("打开文档|全部 (*);;Zor script (*.txt *.ini)"));
     }
 
@@ -497,7 +497,7 @@ private slots:
         QFETCH(bool, refused);
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         w->ActiveForm()->sciMain->Text(selection);
         w->ActiveForm()->sciMain->SelectAll();
         // The preview is modal: once its page is ready, check what it took and leave it with "退  出".
@@ -564,7 +564,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, unflagged);
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         clsScintilla *sci = w->ActiveForm()->sciMain;
         sci->Text("[@main]\r\n#SAY\r\n你好<$USERNAME>\r\n");
         sci->SelectAll();
@@ -622,7 +622,7 @@ private slots:
     void theStatusBarSpeaksOfTheActiveDocument()
     {
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         frmDoc *first = w->ActiveForm();
         first->sciMain->Text("[@main]\r\n#SAY\r\n你好\r\n");
         first->sciMain->SetSavePoint();
@@ -636,7 +636,7 @@ private slots:
             const ShownPreview preview = shownPreview();
             if (preview.form) {
                 watch.stop();
-                trigger(*w, "新建文档(&N)");
+                trigger(*w, CommandId::New);
                 second = w->ActiveForm();
                 preview.text->appendPlainText(QStringLiteral("再见"));
                 QTest::mouseClick(preview.writeBack, Qt::LeftButton);
@@ -711,7 +711,7 @@ private slots:
             return int(QString::fromLatin1(readAll(pdf)).count(QRegularExpression("/Type\\s*/Page(?!s)")));
         };
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         QString text;
         for (int i = 0; i < 300; ++i)
             text += QStringLiteral("#SAY 你好 %1\r\n").arg(i);
@@ -747,7 +747,7 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_Return);
         });
         poll.start(20);
-        trigger(*w, "打印(&P)...");
+        trigger(*w, CommandId::Print);
         QVERIFY(answered);
         QCOMPARE(pageCount(pdf), pages);
     }
@@ -757,19 +757,40 @@ private slots:
     {
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         w->ActiveForm()->sciMain->Text("#SAY 你好");
-        trigger(*w, "打印(&P)...");
+        trigger(*w, CommandId::Print);
         QVERIFY(prompt.shown.isEmpty());
+    }
+
+    /// Features and tests find every menu, command and toolbar button by an id of its own, never by
+    /// its caption: one left out would have to be searched for by the words a person reads.
+    void everyCommandHasAnId()
+    {
+        frmMain w;
+        QList<QAction *> commands = w.tbToolBar()->actions();
+        for (QAction *menu : w.menuBar()->actions()) {
+            commands << menu;
+            if (menu->menu())
+                commands << menu->menu()->actions();
+        }
+        for (QAction *command : commands) {
+            if (command->isSeparator())
+                continue;
+            const QByteArray id = w.commands().idOf(command);
+            QVERIFY2(!id.isEmpty(), qPrintable(command->text()));
+            QCOMPARE(w.commands().action(id.constData()), command);
+        }
     }
 
     void commandsWithoutADocumentDoNothing()
     {
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
-        for (const char *caption : {"关闭文档(&W)", "保存文档(&S)", "另存为(&A)....", "打印(&P)...", "撤消(&U)", "全选(&A)", "日期时间(&T)",
-                                    "查找(&F)", "替换(&R)", "查找下一个(&N)", "查找上一个", "转到(&G)"})
-            trigger(*w, caption);
+        namespace Id = CommandId;
+        for (const char *id : {Id::Close, Id::Save, Id::SaveAs, Id::Print, Id::Undo, Id::SelectAll, Id::DateTime, Id::Find,
+                               Id::Replace, Id::FindNext, Id::FindPrevious, Id::GoTo})
+            trigger(*w, id);
         for (const char *key : {"cl", "all", "date", "cut", "paste"})
             w->ButtonClick(key);
         QVERIFY(prompt.shown.isEmpty());
@@ -781,17 +802,17 @@ private slots:
     void editingCommandsActOnTheActiveDocument()
     {
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         clsScintilla *sci = w->ActiveForm()->sciMain;
         sci->Text("text");
         sci->SetSavePoint();
         w->ButtonClick("cl");
         QCOMPARE(sci->Text(), QString());
         QVERIFY(sci->Modified());
-        trigger(*w, "撤消(&U)");
+        trigger(*w, CommandId::Undo);
         QCOMPARE(sci->Text(), QStringLiteral("text"));
         sci->SetSel(4, 4);
-        trigger(*w, "日期时间(&T)");
+        trigger(*w, CommandId::DateTime);
         QVERIFY(sci->Text().startsWith(QString::fromUtf8("text;;;;;;编辑于:")));
         QVERIFY(sci->Text().endsWith(";;;;;;\r\n"));
     }
@@ -801,7 +822,7 @@ private slots:
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         clsScintilla *sci = w->ActiveForm()->sciMain;
         sci->Text(QStringLiteral("[@main]\r\n#SAY\r\n查找 查找 查找\r\n"));
         sci->SetSavePoint();
@@ -860,19 +881,19 @@ private slots:
     {
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         clsScintilla *first = w->ActiveForm()->sciMain;
         first->Text("a a");
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         QPointer<clsScintilla> second = w->ActiveForm()->sciMain;
-        trigger(*w, "替换(&R)");
+        trigger(*w, CommandId::Replace);
         auto *replace = w->findChild<frmReplace *>();
         QVERIFY(replace && replace->isVisible());
         QTest::keyClicks(replace->cmbFind->lineEdit(), "a");
         QTest::keyClicks(replace->cmbReplace->lineEdit(), "b");
 
         // Its document goes: the dialog works on the one that is active now.
-        trigger(*w, "关闭文档(&W)");
+        trigger(*w, CommandId::Close);
         QCOMPARE(w->ActiveForm()->sciMain, first);
         QTRY_VERIFY(!second);
         QTRY_VERIFY(replace->cmdReplaceAll->isEnabled());
@@ -882,13 +903,13 @@ private slots:
 
         // The last document goes: nothing to work on until a document opens.
         prompt.answers << QMessageBox::No;
-        trigger(*w, "关闭文档(&W)");
+        trigger(*w, CommandId::Close);
         QVERIFY(!w->ActiveForm());
         QTRY_VERIFY(!replace->cmdReplaceAll->isEnabled());
         QVERIFY(replace->isVisible());
         for (QPushButton *button : {replace->cmdFindNext, replace->cmdReplace, replace->cmdReplaceAll})
             QTRY_VERIFY(!button->isEnabled());
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         clsScintilla *fresh = w->ActiveForm()->sciMain;
         fresh->Text("a");
         QTRY_VERIFY(replace->cmdReplaceAll->isEnabled());
@@ -900,19 +921,19 @@ private slots:
     void displaySizeAppliesToOpenWindowsOnly()
     {
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
-        trigger(*w, "大字符显示");
-        QVERIFY(menuAction(*w, "大字符显示")->isChecked());
-        QVERIFY(!menuAction(*w, "小字符显示")->isChecked());
+        trigger(*w, CommandId::New);
+        trigger(*w, CommandId::LargeChars);
+        QVERIFY(command(*w, CommandId::LargeChars)->isChecked());
+        QVERIFY(!command(*w, CommandId::SmallChars)->isChecked());
         QCOMPARE(w->ActiveForm()->sciMain->SendEditor(QsciScintillaBase::SCI_STYLEGETCHARACTERSET, 0), 1L);
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         QCOMPARE(w->ActiveForm()->sciMain->SendEditor(QsciScintillaBase::SCI_STYLEGETCHARACTERSET, 0), 134L);
     }
 
     void aSnippetClickGoesIntoTheActiveDocument()
     {
         auto w = activeMainWindow();
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         QTreeWidget *tree = w->Picture1()->snippets()->TreeView1;
         QTreeWidgetItem *ifSay = tree->topLevelItem(0)->child(4);
         QCOMPARE(ifSay->text(0), QStringLiteral("#IF SAY"));

@@ -17,9 +17,9 @@
 
 namespace {
 
-QAction *fileMenuItem(frmMain &w, const QString &caption)
+QAction *fileMenuItem(frmMain &w, const char *id)
 {
-    return MenuActions::itemOf(MenuActions::menuOf(w, QStringLiteral("文件(&F)")), caption);
+    return MenuActions::itemOf(w, MenuActions::menuOf(w, CommandId::MenuFile), id);
 }
 
 QStringList captions(frmMain &w)
@@ -88,15 +88,15 @@ private slots:
         if (associated)
             SetTxtOpenCommand(TxtOpenCommand().toUpper());
         auto w = loadedWindow();
-        QCOMPARE(fileMenuItem(*w, "关联TXT文件")->isChecked(), associated);
-        QCOMPARE(fileMenuItem(*w, "取消TXT关联")->isChecked(), !associated);
+        QCOMPARE(fileMenuItem(*w, CommandId::Associate)->isChecked(), associated);
+        QCOMPARE(fileMenuItem(*w, CommandId::Unassociate)->isChecked(), !associated);
     }
 
     void menuItemsSetAndGiveBack()
     {
         auto w = loadedWindow();
-        QAction *associate = fileMenuItem(*w, "关联TXT文件");
-        QAction *giveBack = fileMenuItem(*w, "取消TXT关联");
+        QAction *associate = fileMenuItem(*w, CommandId::Associate);
+        QAction *giveBack = fileMenuItem(*w, CommandId::Unassociate);
         associate->trigger();
         QVERIFY(TxtAssociated());
         QVERIFY(associate->isChecked() && !giveBack->isChecked());
@@ -115,10 +115,10 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(configHome()).absolutePath()));
         QVERIFY(TestFiles::writeAll(configHome(), "a file where the folder should be"));
         auto w = loadedWindow();
-        fileMenuItem(*w, "关联TXT文件")->trigger();
+        fileMenuItem(*w, CommandId::Associate)->trigger();
         QVERIFY(!TxtAssociated());
-        QVERIFY(fileMenuItem(*w, "关联TXT文件")->isChecked());
-        QVERIFY(!fileMenuItem(*w, "取消TXT关联")->isChecked());
+        QVERIFY(fileMenuItem(*w, CommandId::Associate)->isChecked());
+        QVERIFY(!fileMenuItem(*w, CommandId::Unassociate)->isChecked());
         // The person is told that the setting did not change.
         QCOMPARE(m_prompt.shown.size(), 1);
         QCOMPARE(m_prompt.shown.at(0).title, QStringLiteral("错误"));

@@ -162,7 +162,7 @@ private slots:
         QFETCH(int, modifiers);
         ScriptedPrompt prompt;
         auto w = MainWindowTest::activeMainWindow();
-        MenuActions::trigger(*w, QStringLiteral("新建文档(&N)"));
+        MenuActions::trigger(*w, CommandId::New);
         clsScintilla *sci = w->ActiveForm()->sciMain;
         QCOMPARE(QApplication::focusWidget(), sci->SCI.data());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));

@@ -170,7 +170,7 @@ private slots:
         QRect placed;
         {
             auto w = MainWindowTest::shownMainWindow();
-            QAction *item = MenuActions::menuAction(*w, QStringLiteral("启动时打开上次的文件"));
+            QAction *item = MenuActions::command(*w, CommandId::ReopenLast);
             QVERIFY(item);
             QVERIFY(item->isCheckable() && item->isChecked());
             item->trigger();
@@ -182,7 +182,7 @@ private slots:
         }
         auto w = MainWindowTest::shownMainWindow();
         QVERIFY(w->Documents().isEmpty());
-        QVERIFY(!MenuActions::menuAction(*w, QStringLiteral("启动时打开上次的文件"))->isChecked());
+        QVERIFY(!MenuActions::command(*w, CommandId::ReopenLast)->isChecked());
         QCOMPARE(w->geometry(), placed);
     }
 };

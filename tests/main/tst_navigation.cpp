@@ -169,17 +169,17 @@ private slots:
     void itemsSitBesideTheMenus()
     {
         frmMain w;
-        QMenu *search = menuOf(w, "搜索(&S)");
+        QMenu *search = menuOf(w, CommandId::MenuSearch);
         const QList<QAction *> items = search->actions();
         QCOMPARE(items.last()->text(), QStringLiteral("在文件中查找(&I)..."));
         QCOMPARE(items.last()->shortcut(), QKeySequence("Ctrl+Shift+F"));
-        QCOMPARE(itemOf(search, "转到标签定义(&L)")->shortcut(), QKeySequence(Qt::Key_F12));
-        QCOMPARE(itemOf(search, "转到标签(&J)...")->shortcut(), QKeySequence("Ctrl+Shift+O"));
-        QCOMPARE(itemOf(search, "筛选脚本标签(&T)")->shortcut(), QKeySequence("Ctrl+Shift+E"));
-        QCOMPARE(itemOf(search, "下一个结果(&X)")->shortcut(), QKeySequence(Qt::Key_F4));
-        QCOMPARE(itemOf(search, "上一个结果(&V)")->shortcut(), QKeySequence("Shift+F4"));
-        QCOMPARE(itemOf(search, "返回跳转处(&B)")->shortcut(), QKeySequence("Alt+Left"));
-        QMenu *file = menuOf(w, "文件(&F)");
+        QCOMPARE(itemOf(w, search, CommandId::JumpToLabel)->shortcut(), QKeySequence(Qt::Key_F12));
+        QCOMPARE(itemOf(w, search, CommandId::GoToLabel)->shortcut(), QKeySequence("Ctrl+Shift+O"));
+        QCOMPARE(itemOf(w, search, CommandId::FilterLabels)->shortcut(), QKeySequence("Ctrl+Shift+E"));
+        QCOMPARE(itemOf(w, search, CommandId::NextResult)->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(itemOf(w, search, CommandId::PreviousResult)->shortcut(), QKeySequence("Shift+F4"));
+        QCOMPARE(itemOf(w, search, CommandId::JumpBack)->shortcut(), QKeySequence("Alt+Left"));
+        QMenu *file = menuOf(w, CommandId::MenuFile);
         const QList<QAction *> fileItems = file->actions();
         const int recent = int(fileItems.indexOf(w.Navigation()->recentMenu()->menuAction()));
         QCOMPARE(fileItems.at(recent + 2)->text(), QStringLiteral("退出(&E)"));

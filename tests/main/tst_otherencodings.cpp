@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(TestFiles::readAll(path), ";" + bytes);
 
         // Another document shows its own encoding, and coming back shows this one's again.
-        trigger(*w, "新建文档(&N)");
+        trigger(*w, CommandId::New);
         QCOMPARE(encodingPanel(*w)->text(), QStringLiteral("GBK"));
         w->OpenDoc(path);
         QCOMPARE(encodingPanel(*w)->text(), QStringLiteral("原字节 (UTF-8 BOM)"));

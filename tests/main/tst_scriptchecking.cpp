@@ -117,13 +117,13 @@ private slots:
     void itemsSitBesideFindInFiles()
     {
         frmMain w;
-        QMenu *search = menuOf(w, "搜索(&S)");
+        QMenu *search = menuOf(w, CommandId::MenuSearch);
         const QList<QAction *> items = search->actions();
-        const int inFiles = int(items.indexOf(itemOf(search, "在文件中查找(&I)...")));
+        const int inFiles = int(items.indexOf(itemOf(w, search, CommandId::FindInFiles)));
         QCOMPARE(items.at(inFiles - 1)->text(), QStringLiteral("检查脚本文件夹(&K)..."));
-        QCOMPARE(itemOf(search, "下一个问题(&E)")->shortcut(), QKeySequence(Qt::Key_F8));
-        QCOMPARE(itemOf(search, "问题列表(&O)")->shortcut(), QKeySequence("Ctrl+Shift+M"));
-        QCOMPARE(itemOf(search, "上一个问题(&U)")->shortcut(), QKeySequence("Shift+F8"));
+        QCOMPARE(itemOf(w, search, CommandId::NextProblem)->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(itemOf(w, search, CommandId::ProblemList)->shortcut(), QKeySequence("Ctrl+Shift+M"));
+        QCOMPARE(itemOf(w, search, CommandId::PreviousProblem)->shortcut(), QKeySequence("Shift+F8"));
         QTabWidget *tabs = w.Navigation()->bottomPanes();
         QCOMPARE(tabs->tabText(0), QStringLiteral("查找结果"));
         QCOMPARE(tabText(w), QStringLiteral("问题"));
@@ -276,7 +276,7 @@ private slots:
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/好的.txt"), 0);
         QVERIFY(sci);
         prompt.paths << m_envir;
-        itemOf(menuOf(*w, "搜索(&S)"), "检查脚本文件夹(&K)...")->trigger();
+        itemOf(*w, menuOf(*w, CommandId::MenuSearch), CommandId::CheckFolder)->trigger();
         // The script folder of the active document is offered first.
         QCOMPARE(prompt.dialogs, QStringList{QStringLiteral("检查脚本文件夹|") + m_envir + QStringLiteral("/QuestDiary")});
         ProblemsPane *pane = w->Checking()->problemsPane();
@@ -300,7 +300,7 @@ private slots:
         // A merchant's script beside the script folder is offered the folder that holds both.
         w->OpenDoc(m_envir + QStringLiteral("/Market_def/商人.txt"));
         prompt.dialogs.clear();
-        itemOf(menuOf(*w, "搜索(&S)"), "检查脚本文件夹(&K)...")->trigger();
+        itemOf(*w, menuOf(*w, CommandId::MenuSearch), CommandId::CheckFolder)->trigger();
         QCOMPARE(prompt.dialogs, QStringList{QStringLiteral("检查脚本文件夹|") + m_envir});
     }
 };

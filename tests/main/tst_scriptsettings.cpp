@@ -46,8 +46,7 @@ private slots:
         colours.answers << 255;
         const auto w = MainWindowTest::shownMainWindow();
 
-        QAction *item = MenuActions::itemOf(MenuActions::menuOf(*w, QStringLiteral("编辑(&E)")),
-                                            QStringLiteral("脚本设置(&S)"));
+        QAction *item = MenuActions::itemOf(*w, MenuActions::menuOf(*w, CommandId::MenuEdit), CommandId::ScriptSettings);
         QVERIFY(item);
 
         QStringList listed;

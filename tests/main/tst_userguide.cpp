@@ -42,7 +42,7 @@ private slots:
     void f1ShowsTheGuide()
     {
         auto w = MainWindowTest::activeMainWindow();
-        QCOMPARE(MenuActions::menuAction(*w, QStringLiteral("使用说明(&U)"))->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(MenuActions::command(*w, CommandId::UserGuide)->shortcut(), QKeySequence(Qt::Key_F1));
         QTest::keyClick(w.get(), Qt::Key_F1);
         auto *guide = w->findChild<UserGuide *>();
         QVERIFY(guide);
