@@ -17,11 +17,10 @@ class QToolBar;
 class QSplitter;
 class ConversationTools;
 class DiskWatch;
+class DocumentManager;
 class DocumentRecovery;
-class ModalWatch;
 class ScriptChecking;
 class ScriptNavigation;
-struct RecoveryRecord;
 class SidePanel;
 class SingleInstance;
 class clsScintilla;
@@ -62,7 +61,7 @@ public:
     /// be read (the document then keeps its text).
     bool ReloadDoc(frmDoc *doc);
     /// A document is being loaded or saved just now.
-    bool Busy() const { return m_loading > 0 || m_saving > 0; }
+    bool Busy() const;
     /// The document window of the file path names (by caption, or by the file it leads to), or null.
     frmDoc *DocumentOf(const QString &path) const;
     /// Saves doc to its file, or through the save dialog when it has none; false when nothing
@@ -83,6 +82,15 @@ public:
     void SelectTab(const QString &key);
     void RemoveTab(const QString &key);
 
+    // What the document manager reaches: a document's frame, place and tab.
+    /// Gives doc a window in the document area, in the cascade's next place, and a tab.
+    void addDocumentWindow(frmDoc *doc, const QString &tabCaption);
+    QString tabCaption(const frmDoc *doc) const;
+    void setTabCaption(const frmDoc *doc, const QString &caption);
+    QMdiSubWindow *subWindowOf(frmDoc *doc) const;
+    /// Shows doc (restored from an icon), makes it the active document and gives it the focus.
+    void focusDocument(frmDoc *doc);
+
     // Parts tests and the start-up reach.
     QMdiArea *mdiArea() const { return m_mdiArea; }
     QTabBar *TabStrip1() const { return m_tabStrip; }
@@ -97,7 +105,9 @@ public:
     /// The look at the documents' files on disk.
     DiskWatch *diskWatch() const { return m_diskWatch; }
     ScriptChecking *Checking() const { return m_checking; }
-    int DocCount() const { return m_docCount; }
+    int DocCount() const;
+    /// The documents' life: loading, opening, saving, recovery (what LoadDoc and the rest ask).
+    DocumentManager *documentManager() const { return m_documents; }
     DocumentRecovery *Recovery() const { return m_recovery; }
     Qt::WindowState LastWindowState() const { return m_lastWindowState; }
     /// Runs a toolbar button's action by its key, as a click on it does.
@@ -119,21 +129,6 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
-    void OpenInterruptedSaves();
-    void OfferRecovery();
-    void ReopenLastSession();
-    /// The open files, their carets and the window as they are now, to come back at the next start.
-    LastSession CurrentSession();
-    /// untitled: the copy comes back as an untitled document (another copy takes its file).
-    bool RestoreDoc(const RecoveryRecord &record, bool untitled = false);
-    QMdiSubWindow *subWindowOf(frmDoc *doc) const;
-    frmDoc *loadDocument(QString name);
-    void openWaiting();
-    void focusDocument(frmDoc *doc);
-    bool saveTo(frmDoc *doc, const QString &path);
-    void offerConversion(frmDoc *doc);
-    bool writeDocument(frmDoc *doc, const QString &path);
-    QString filterFromTable(const QString &allFiles) const;
 
     // Commands.
     void New();
@@ -172,6 +167,7 @@ private:
     ConversationTools *m_conversation = nullptr;
     DiskWatch *m_diskWatch = nullptr;
     DocumentRecovery *m_recovery = nullptr;
+    DocumentManager *m_documents = nullptr;
     ScriptChecking *m_checking = nullptr;
     QList<QLabel *> m_panels;
     QLabel *m_encodingPanel = nullptr;
@@ -181,12 +177,7 @@ private:
     QAction *m_unassociate = nullptr;
     QAction *m_reopenLast = nullptr;
     QMenu *m_windowList = nullptr;
-    int m_docCount = 0;
-    int m_loading = 0;          ///< documents being loaded just now
-    int m_saving = 0;           ///< documents being saved just now
     bool m_closed = false;      ///< closed and not shown again since
-    QStringList m_waitingOpens; ///< paths asked for during a load or a question, opened after it
-    ModalWatch *m_modalWatch = nullptr;
     int m_nextPlacement = 0; ///< cascade position of the next new document window
     Qt::WindowState m_lastWindowState = Qt::WindowNoState;
 };
