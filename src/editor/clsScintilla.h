@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -209,13 +210,20 @@ public:
     long GetTypedWordLength();
 
     // Printing.
+    /// Told after each page drawn: the pages drawn so far and the pages the whole print is
+    /// estimated to take (from the first page's share of the document). False stops the print.
+    using PrintProgress = std::function<bool(int pagesDrawn, int pagesEstimated)>;
     /// Prints the whole document with one-inch margins on printer, or on the default printer
-    /// when none is given. False, with LastError() saying why, when there is no printer or it fails.
-    bool PrintDoc(QPrinter *printer = nullptr);
+    /// when none is given. False, with LastError() saying why, when there is no printer, it fails
+    /// or progress stopped it (then PrintStopped()).
+    bool PrintDoc(QPrinter *printer = nullptr, const PrintProgress &progress = {});
+    /// Whether the last print ended because its progress said to stop.
+    bool PrintStopped() const { return m_printStopped; }
     /// Prints txtLen bytes of sciHwnd's document from its start; margins in thousandths of an inch,
     /// each widened to the printer's unprintable border where it is narrower.
     bool PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long txtLen, long LeftMarginWidth,
-                  double TopMarginHeight, double RightMarginWidth, double BottomMarginHeight);
+                  double TopMarginHeight, double RightMarginWidth, double BottomMarginHeight,
+                  const PrintProgress &progress = {});
 
     // Document text and files.
     QString GetText();
@@ -343,6 +351,7 @@ private:
     std::unique_ptr<FileByteMarks> m_marks;
     int m_currentApiEntry = 0;
     QString m_lastError;
+    bool m_printStopped = false;
     FileStamp m_writtenStamp;
     FileEncoding m_loadedEncoding = FileEncoding::Cp936;
     FolderLeaning m_loadedLeaning = FolderLeaning::Unknown; ///< what the last load's folder leant to

@@ -32,11 +32,11 @@ qint32 toMargin(double value)
 
 } // namespace
 
-bool clsScintilla::PrintDoc(QPrinter *printer)
+bool clsScintilla::PrintDoc(QPrinter *printer, const PrintProgress &progress)
 {
     m_lastError.clear();
     if (printer)
-        return PrintSCI(*printer, SCI, GetLen(), OneInch, OneInch, OneInch, OneInch);
+        return PrintSCI(*printer, SCI, GetLen(), OneInch, OneInch, OneInch, OneInch, progress);
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         m_lastError = QStringLiteral("没有找到默认打印机, 无法打印.");
@@ -49,13 +49,15 @@ bool clsScintilla::PrintDoc(QPrinter *printer)
     }
     if (m_host)
         defaultPrinter.setDocName(m_host->windowTitle()); // what the print queue shows
-    return PrintSCI(defaultPrinter, SCI, GetLen(), OneInch, OneInch, OneInch, OneInch);
+    return PrintSCI(defaultPrinter, SCI, GetLen(), OneInch, OneInch, OneInch, OneInch, progress);
 }
 
 bool clsScintilla::PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long txtLen, long LeftMarginWidth,
-                            double TopMarginHeight, double RightMarginWidth, double BottomMarginHeight)
+                            double TopMarginHeight, double RightMarginWidth, double BottomMarginHeight,
+                            const PrintProgress &progress)
 {
     m_lastError.clear();
+    m_printStopped = false;
     if (!sciHwnd) {
         m_lastError = QStringLiteral("没有可打印的文档.");
         return false;
@@ -79,8 +81,18 @@ bool clsScintilla::PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long 
     const bool collate = printer.collateCopies();
     bool tooSmall = area.isEmpty();
     bool failed = false;
+    bool stopped = false;
     int pagesDrawn = 0;
-    for (int copy = 0; copy < (collate ? copies : 1) && !tooSmall && !failed; ++copy) {
+    long firstPageLength = 0; ///< the document's bytes on its first page: what the estimate goes by
+    // The pages the whole print will take, from the first page's share of the document.
+    const auto estimatedPages = [&] {
+        const long perPage = qMax(1L, firstPageLength);
+        long pages = (txtLen + perPage - 1) / perPage;
+        if (!ranges.isEmpty())
+            pages = qMin<long>(pages, ranges.lastPage());
+        return int(qBound(1L, pages * copies, long(INT_MAX)));
+    };
+    for (int copy = 0; copy < (collate ? copies : 1) && !tooSmall && !failed && !stopped; ++copy) {
         long next = 0;
         for (int page = 1; page <= lastPage; ++page) {
             long answer = next;
@@ -91,11 +103,19 @@ bool clsScintilla::PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long 
                         break;
                     }
                     answer = sciHwnd->SendScintilla(Sc::SCI_FORMATRANGE, 1ul, &painter, area, next, txtLen);
+                    if (page == 1)
+                        firstPageLength = answer;
+                    if (progress && !progress(pagesDrawn, estimatedPages())) {
+                        stopped = true;
+                        break;
+                    }
                 }
             } else {
                 answer = sciHwnd->SendScintilla(Sc::SCI_FORMATRANGE, 0ul, &painter, area, next, txtLen);
+                if (page == 1)
+                    firstPageLength = answer;
             }
-            if (failed || answer >= txtLen)
+            if (failed || stopped || answer >= txtLen)
                 break;
             // A page that takes nothing would make the loop print empty pages for ever.
             if (answer <= next) {
@@ -105,7 +125,7 @@ bool clsScintilla::PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long 
             next = answer;
         }
     }
-    if (tooSmall)
+    if (tooSmall || stopped)
         printer.abort();
     painter.end();
     // Lets the component drop the layout it kept for the printer.
@@ -113,6 +133,11 @@ bool clsScintilla::PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long 
 
     if (tooSmall) {
         m_lastError = QStringLiteral("页边距太大, 一页放不下一行文字, 打印已取消.");
+        return false;
+    }
+    if (stopped) {
+        m_printStopped = true;
+        m_lastError = QStringLiteral("打印已停止.");
         return false;
     }
     if (failed || printer.printerState() == QPrinter::Error) {

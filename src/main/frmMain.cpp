@@ -54,6 +54,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -74,6 +75,8 @@ Q_LOGGING_CATEGORY(lcLinkExecute, "zor.instance", QtWarningMsg)
 
 namespace {
 
+/// A print of more pages than this is asked for first.
+constexpr int ManyPrintPages = 2000;
 constexpr int TwipsPerPixel = 15;
 /// A document window's default size; new and cascaded windows are not made smaller.
 const QSize DocumentDefaultSize(4680 / TwipsPerPixel, 3195 / TwipsPerPixel);
@@ -590,7 +593,33 @@ void frmMain::Print()
     printer.setDocName(doc->strFile.isEmpty() ? doc->Caption() : FileNameForDisplay(QFileInfo(doc->strFile).completeBaseName()));
     if (!UserPrompt::current().printSetup(printer))
         return;
-    if (!doc->sciMain->PrintDoc(&printer))
+    // A long print shows its pages and can be stopped; one of very many pages is asked for first,
+    // once its first page tells how many there will be.
+    QProgressDialog progress(QStringLiteral("正在打印..."), QStringLiteral("停止(&S)"), 0, 1, this);
+    progress.setWindowTitle(QStringLiteral("打印"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    // Esc closes the dialog without pressing its button: a stop all the same.
+    connect(&progress, &QDialog::rejected, &progress, &QProgressDialog::cancel);
+    bool asked = false;
+    const auto onPage = [&](int drawn, int estimated) {
+        if (!asked) {
+            asked = true;
+            if (estimated > ManyPrintPages
+                && UserPrompt::current().question(
+                       QStringLiteral("这个文档打印出来约有 %1 页。\n\n是否继续打印?").arg(estimated),
+                       QStringLiteral("打印"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                       QMessageBox::No, QMessageBox::No)
+                       != QMessageBox::Yes)
+                return false;
+        }
+        progress.setMaximum(qMax(estimated, drawn + 1));
+        progress.setLabelText(QStringLiteral("正在打印第 %1 页，共约 %2 页...").arg(drawn).arg(estimated));
+        progress.setValue(drawn);
+        return !progress.wasCanceled();
+    };
+    if (!doc->sciMain->PrintDoc(&printer, onPage) && !doc->sciMain->PrintStopped())
         UserPrompt::current().message(doc->sciMain->LastError(), QStringLiteral("错误"), QMessageBox::Ok,
                                       QMessageBox::Critical);
 }

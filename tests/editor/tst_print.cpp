@@ -211,6 +211,45 @@ private slots:
         QVERIFY(!e.sci.LastError().isEmpty());
     }
 
+    // Progress after each page: the estimate from the first page is the page count of a
+    // document of even lines, and a stop ends the print there, said as a stop, not a failure.
+    void progressEstimatesThePagesAndCanStop()
+    {
+        Editor e;
+        const auto evenLines = [](long count) {
+            QStringList lines;
+            for (long i = 0; i < count; ++i)
+                lines << QStringLiteral("#SAY 第%1行").arg(i, 6, 10, QLatin1Char('0'));
+            return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        };
+        e.sci.Text(evenLines(400));
+        const long perPage = linesPerPage(e, m_dir.filePath("measure.pdf"), 0.25);
+        e.sci.Text(evenLines(7 * perPage));
+        QPrinter whole(QPrinter::HighResolution);
+        setUp(whole, m_dir.filePath("whole.pdf"), 0.25);
+        QList<QPair<int, int>> told;
+        QVERIFY(e.sci.PrintDoc(&whole, [&told](int drawn, int estimated) {
+            told << qMakePair(drawn, estimated);
+            return true;
+        }));
+        QCOMPARE(pagesOf(m_dir.filePath("whole.pdf")), 7);
+        QCOMPARE(told.size(), 7);
+        QCOMPARE(told.first(), qMakePair(1, 7));
+        QCOMPARE(told.last(), qMakePair(7, 7));
+        QVERIFY(!e.sci.PrintStopped());
+
+        QPrinter stopped(QPrinter::HighResolution);
+        setUp(stopped, m_dir.filePath("stopped.pdf"), 0.25);
+        int pages = 0;
+        QVERIFY(!e.sci.PrintDoc(&stopped, [&pages](int drawn, int) {
+            pages = drawn;
+            return drawn < 2;
+        }));
+        QCOMPARE(pages, 2);
+        QVERIFY(e.sci.PrintStopped());
+        QCOMPARE(e.sci.LastError(), QStringLiteral("打印已停止."));
+    }
+
     void withoutAPrinterPrintingSaysSo()
     {
         if (!QPrinterInfo::defaultPrinter().isNull())

@@ -42,6 +42,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -753,6 +755,67 @@ private slots:
     }
 
     // A test's prompt that offers no print dialog counts as a cancel: nothing is printed or said.
+    // A print of thousands of pages is asked for first ("否" prints nothing more); a long one
+    // shows its pages, and its stop button ends it there, without an error.
+    void aLongPrintIsAskedForAndCanBeStopped_data()
+    {
+        QTest::addColumn<bool>("go");
+        QTest::newRow("not printed") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void aLongPrintIsAskedForAndCanBeStopped()
+    {
+        QFETCH(bool, go);
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("this machine has printers");
+        const auto pageCount = [](const QString &pdf) {
+            return int(QString::fromLatin1(readAll(pdf)).count(QRegularExpression("/Type\\s*/Page(?!s)")));
+        };
+        auto w = activeMainWindow();
+        trigger(*w, CommandId::New);
+        QString text;
+        for (int i = 0; i < 150000; ++i)
+            text += QStringLiteral("#SAY 你好 %1\r\n").arg(i);
+        w->ActiveForm()->sciMain->Text(text);
+        const QString pdf = m_folders.file(QStringLiteral("long %1.pdf").arg(QTest::currentDataTag()));
+        QString asked;
+        int stoppedAt = 0;
+        QStringList errors;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dialog = qobject_cast<QPrintDialog *>(modal); dialog && dialog->isVisible()) {
+                dialog->findChild<QLineEdit *>("filename")->setText(pdf);
+                QTest::keyClick(dialog, Qt::Key_Return);
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible()) {
+                if (box->windowTitle() == QStringLiteral("打印") && asked.isEmpty()) {
+                    asked = box->text();
+                    box->button(go ? QMessageBox::Yes : QMessageBox::No)->click();
+                } else {
+                    errors << box->text();
+                    box->button(QMessageBox::Ok)->click();
+                }
+            } else if (auto *progress = qobject_cast<QProgressDialog *>(modal);
+                       progress && progress->isVisible() && progress->value() >= 3 && !stoppedAt) {
+                stoppedAt = progress->value();
+                QTest::keyClick(progress, Qt::Key_Escape); // its stop button
+            }
+        });
+        poll.start(20);
+        trigger(*w, CommandId::Print);
+        poll.stop();
+        QVERIFY2(asked.contains(QStringLiteral("约有")), qPrintable(asked));
+        QCOMPARE(errors, QStringList());
+        if (go) {
+            QVERIFY(stoppedAt >= 3);
+            QVERIFY(pageCount(pdf) < 2000);
+        } else {
+            QCOMPARE(stoppedAt, 0);
+            QVERIFY(pageCount(pdf) <= 1);
+        }
+        w->ActiveForm()->sciMain->SetSavePoint();
+    }
+
     void aCancelledPrintDialogPrintsNothing()
     {
         ScriptedPrompt prompt;
