@@ -7,8 +7,8 @@
  *  and the memory the process holds after three whole checks whose results were let go.
  *  Usage: check_bench [--mb SCRIPT_MB] [--files N] [--tree-mb TOTAL] [--dir DIR] [--rounds R] */
 #include "BenchHelpers.h"
-#include "DocumentCheck.h"
-#include "FolderCheckJob.h"
+#include "OpenDocumentCheck.h"
+#include "FolderCheckInBackground.h"
 #include "FreeMemory.h"
 #include "LargeDocument.h"
 #include "ProcessMemory.h"
@@ -69,8 +69,8 @@ void checkLargeDocument(const QString &dir, qint64 megabytes)
     probe.restart();
     const qint64 checkStart = probe.elapsedNs();
     const double cpuStart = threadSeconds();
-    DocumentCheck documentCheck(&sci);
-    DocumentCheck *check = &documentCheck;
+    OpenDocumentCheck documentCheck(&sci);
+    OpenDocumentCheck *check = &documentCheck;
     check->setPathSource([path] { return path; });
     // A document this large is first checked a moment after it opens; the check itself is timed.
     check->recheck();
@@ -151,15 +151,15 @@ void checkFolder(const QString &envir, int files, qint64 megabytes, int rounds)
 }
 
 /// Runs the job on the folder until it ends; onProgress may stop it.
-ScriptFolderCheckResult runJob(FolderCheckJob &job, const QString &envir,
+ScriptFolderCheckResult runJob(FolderCheckInBackground &job, const QString &envir,
                                const std::function<void(int done, int total)> &onProgress = {})
 {
     ScriptFolderCheckResult result;
     bool ended = false;
     QObject context;
     if (onProgress)
-        QObject::connect(&job, &FolderCheckJob::progress, &context, onProgress);
-    QObject::connect(&job, &FolderCheckJob::finished, &context, [&](const ScriptFolderCheckResult &r) {
+        QObject::connect(&job, &FolderCheckInBackground::progress, &context, onProgress);
+    QObject::connect(&job, &FolderCheckInBackground::finished, &context, [&](const ScriptFolderCheckResult &r) {
         result = r;
         ended = true;
     });
@@ -172,7 +172,7 @@ ScriptFolderCheckResult runJob(FolderCheckJob &job, const QString &envir,
 void stopAndMemory(const QString &envir)
 {
     const double residentBefore = ProcessMemory::resident() / 1e6;
-    FolderCheckJob job;
+    FolderCheckInBackground job;
     QElapsedTimer clock;
     qint64 asked = -1;
     int doneAtStop = 0, total = 0;

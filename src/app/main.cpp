@@ -1,7 +1,7 @@
 /** @file main.cpp
  *  ZorEditor's entry point: the start procedure deploys the carried files, then the main window
  *  loads and opens the file named on the command line, or hands it to the instance that runs. */
-#include "CheckCommand.h"
+#include "CheckCommandLine.h"
 #include "FileName.h"
 #include "Module1.h"
 #include "QtChineseTexts.h"
@@ -50,9 +50,9 @@ int main(int argc, char *argv[])
     if (answerInformationOption(argc, argv))
         return 0;
     // The script check runs without a window, a display or anything else a start does.
-    if (CheckCommand::isAsked(argc, argv)) {
+    if (CheckCommandLine::isAsked(argc, argv)) {
         QCoreApplication app(argc, argv);
-        return CheckCommand::run(argc, argv);
+        return CheckCommandLine::run(argc, argv);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZorEditor"));

@@ -1,5 +1,5 @@
-/** @file CheckCommand.cpp */
-#include "CheckCommand.h"
+/** @file CheckCommandLine.cpp */
+#include "CheckCommandLine.h"
 
 #include "CommandTable.h"
 #include "FileName.h"
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-namespace CheckCommand {
+namespace CheckCommandLine {
 
 bool isAsked(int argc, char *argv[]) { return argc > 1 && std::strcmp(argv[1], "--check") == 0; }
 
@@ -68,4 +68,4 @@ int run(int argc, char *argv[])
     return run(arguments, stdout, stderr);
 }
 
-} // namespace CheckCommand
+} // namespace CheckCommandLine

@@ -1,4 +1,4 @@
-/** @file CheckCommand.h
+/** @file CheckCommandLine.h
  *  "ZorEditor --check FOLDER_OR_FILE... [--hints]": the script check without a window, for a
  *  commit hook. One finding a line, "file:line: 错误: message", the file's name by its own bytes
  *  (quoted where it holds control characters, see FileNameForOutput); exit status 2 when something
@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-namespace CheckCommand {
+namespace CheckCommandLine {
 
 /// Whether the command line asks for the check (its first argument is "--check").
 bool isAsked(int argc, char *argv[]);
@@ -19,4 +19,4 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err);
 /// standard output and error streams. A QCoreApplication must exist.
 int run(int argc, char *argv[]);
 
-} // namespace CheckCommand
+} // namespace CheckCommandLine

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "RegularFile.h"
-#include "ScriptCheck.h"
+#include "ScriptFileCheck.h"
 #include "ScriptFolder.h"
 
 #include <QHash>

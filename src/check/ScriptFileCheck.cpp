@@ -1,6 +1,6 @@
-/** @file ScriptCheck.cpp
+/** @file ScriptFileCheck.cpp
  *  The findings of one script, from its reading and its context. */
-#include "ScriptCheck.h"
+#include "ScriptFileCheck.h"
 
 #include "CommandTable.h"
 #include "LabelReach.h"

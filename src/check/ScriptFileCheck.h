@@ -1,4 +1,4 @@
-/** @file ScriptCheck.h
+/** @file ScriptFileCheck.h
  *  The check of one script. What the file alone tells (doubled labels, an "#ELSEACT" without a
  *  condition, markup left open) is found once from its reading; what depends on other files (a
  *  label a caller defines or a called block brings in, the file and label a #CALL names, whether

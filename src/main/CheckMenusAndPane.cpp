@@ -1,11 +1,11 @@
-/** @file ScriptChecking.cpp
+/** @file CheckMenusAndPane.cpp
  *  Wiring the script check into the main window. */
-#include "ScriptChecking.h"
+#include "CheckMenusAndPane.h"
 
 #include "CommandIds.h"
-#include "DocumentCheck.h"
+#include "OpenDocumentCheck.h"
 #include "ScriptDocument.h"
-#include "FolderCheckJob.h"
+#include "FolderCheckInBackground.h"
 #include "ProblemsPane.h"
 #include "ScriptFolder.h"
 #include "ScriptNavigation.h"
@@ -25,7 +25,7 @@
 namespace {
 
 /// The check of a document's script.
-DocumentCheck *checkOf(frmDoc *doc) { return doc && doc->sciMain->SCI ? doc->scriptDocument()->check() : nullptr; }
+OpenDocumentCheck *checkOf(frmDoc *doc) { return doc && doc->sciMain->SCI ? doc->scriptDocument()->check() : nullptr; }
 
 /// Whether folder is ancestor or one of its subfolders (both absolute and clean).
 bool isWithin(const QString &folder, const QString &ancestor)
@@ -35,32 +35,32 @@ bool isWithin(const QString &folder, const QString &ancestor)
 
 } // namespace
 
-ScriptChecking::ScriptChecking(frmMain *main, ScriptNavigation *navigation)
+CheckMenusAndPane::CheckMenusAndPane(frmMain *main, ScriptNavigation *navigation)
     : QObject(main)
     , m_main(main)
     , m_navigation(navigation)
     , m_pane(new ProblemsPane)
-    , m_job(new FolderCheckJob(this))
+    , m_job(new FolderCheckInBackground(this))
 {
     navigation->addBottomPane(m_pane, QStringLiteral("问题"), m_pane->tree(), ProblemsPane::LineRole);
     addMenuItems();
-    connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, &ScriptChecking::documentActivated);
-    connect(m_pane, &ProblemsPane::countChanged, this, &ScriptChecking::setTabTitle);
-    connect(m_pane, &ProblemsPane::openRequested, this, &ScriptChecking::openFinding);
-    connect(m_pane, &ProblemsPane::stopRequested, m_job, &FolderCheckJob::stop);
-    connect(m_pane, &ProblemsPane::documentRequested, this, &ScriptChecking::showActiveFindings);
-    connect(m_job, &FolderCheckJob::progress, m_pane, &ProblemsPane::showFolderProgress);
-    connect(m_job, &FolderCheckJob::finished, this, &ScriptChecking::folderCheckFinished);
+    connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, &CheckMenusAndPane::documentActivated);
+    connect(m_pane, &ProblemsPane::countChanged, this, &CheckMenusAndPane::setTabTitle);
+    connect(m_pane, &ProblemsPane::openRequested, this, &CheckMenusAndPane::openFinding);
+    connect(m_pane, &ProblemsPane::stopRequested, m_job, &FolderCheckInBackground::stop);
+    connect(m_pane, &ProblemsPane::documentRequested, this, &CheckMenusAndPane::showActiveFindings);
+    connect(m_job, &FolderCheckInBackground::progress, m_pane, &ProblemsPane::showFolderProgress);
+    connect(m_job, &FolderCheckInBackground::finished, this, &CheckMenusAndPane::folderCheckFinished);
     setTabTitle(0);
 }
 
-void ScriptChecking::addMenuItems()
+void CheckMenusAndPane::addMenuItems()
 {
     CommandRegistry &commands = m_main->commands();
     QMenu *search = commands.menu(CommandId::MenuSearch);
     if (!search)
         return;
-    const auto add = [this, search, &commands](const char *id, const QString &caption, void (ScriptChecking::*slot)(),
+    const auto add = [this, search, &commands](const char *id, const QString &caption, void (CheckMenusAndPane::*slot)(),
                                                const QKeySequence &shortcut) {
         auto *action = new QAction(caption, search);
         action->setShortcut(shortcut);
@@ -68,17 +68,17 @@ void ScriptChecking::addMenuItems()
         commands.add(id, action);
         return action;
     };
-    QAction *list = add(CommandId::ProblemList, QStringLiteral("问题列表(&O)"), &ScriptChecking::ShowProblems,
+    QAction *list = add(CommandId::ProblemList, QStringLiteral("问题列表(&O)"), &CheckMenusAndPane::ShowProblems,
                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-    QAction *next = add(CommandId::NextProblem, QStringLiteral("下一个问题(&E)"), &ScriptChecking::NextFinding, QKeySequence(Qt::Key_F8));
-    QAction *previous = add(CommandId::PreviousProblem, QStringLiteral("上一个问题(&U)"), &ScriptChecking::PreviousFinding,
+    QAction *next = add(CommandId::NextProblem, QStringLiteral("下一个问题(&E)"), &CheckMenusAndPane::NextFinding, QKeySequence(Qt::Key_F8));
+    QAction *previous = add(CommandId::PreviousProblem, QStringLiteral("上一个问题(&U)"), &CheckMenusAndPane::PreviousFinding,
                             QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    QAction *check = add(CommandId::CheckFolder, QStringLiteral("检查脚本文件夹(&K)..."), &ScriptChecking::CheckFolder, {});
+    QAction *check = add(CommandId::CheckFolder, QStringLiteral("检查脚本文件夹(&K)..."), &CheckMenusAndPane::CheckFolder, {});
     // Beside find in files, just before it.
     search->insertActions(commands.action(CommandId::FindInFiles), {list, next, previous, check});
 }
 
-void ScriptChecking::setTabTitle(int count)
+void CheckMenusAndPane::setTabTitle(int count)
 {
     QTabWidget *tabs = m_navigation->bottomPanes();
     const int index = tabs->indexOf(m_pane);
@@ -86,20 +86,20 @@ void ScriptChecking::setTabTitle(int count)
         tabs->setTabText(index, count > 0 ? QStringLiteral("问题 (%1)").arg(count) : QStringLiteral("问题"));
 }
 
-void ScriptChecking::documentActivated(QMdiSubWindow *sub)
+void CheckMenusAndPane::documentActivated(QMdiSubWindow *sub)
 {
     auto *doc = sub ? qobject_cast<frmDoc *>(sub->widget()) : nullptr;
     if (!doc && !m_main->Documents().isEmpty())
         return; // focus went elsewhere for a moment
     m_active = doc;
-    if (DocumentCheck *check = checkOf(doc)) {
+    if (OpenDocumentCheck *check = checkOf(doc)) {
         if (!check->property("zorWired").toBool()) {
             check->setProperty("zorWired", true);
             const QPointer<frmDoc> owner(doc);
             check->setPathSource([owner] { return owner ? owner->strFile : QString(); });
             // Loads, reloads and bulk replacements mask the component's own notices of the change.
-            connect(doc->sciMain, &clsScintilla::TextChanged, check, &DocumentCheck::textChanged);
-            connect(check, &DocumentCheck::findingsChanged, this, [this, owner] {
+            connect(doc->sciMain, &clsScintilla::TextChanged, check, &OpenDocumentCheck::textChanged);
+            connect(check, &OpenDocumentCheck::findingsChanged, this, [this, owner] {
                 if (owner && owner == m_active && !m_pane->showsFolder())
                     showActiveFindings();
             });
@@ -110,32 +110,32 @@ void ScriptChecking::documentActivated(QMdiSubWindow *sub)
         showActiveFindings();
 }
 
-void ScriptChecking::showActiveFindings()
+void CheckMenusAndPane::showActiveFindings()
 {
-    DocumentCheck *check = checkOf(m_active);
+    OpenDocumentCheck *check = checkOf(m_active);
     m_pane->showDocument(check ? check->findings() : ScriptFindings());
 }
 
-void ScriptChecking::ShowProblems()
+void CheckMenusAndPane::ShowProblems()
 {
     if (!m_job->isRunning())
         showActiveFindings();
     m_navigation->showBottomPane(m_pane);
 }
 
-void ScriptChecking::NextFinding()
+void CheckMenusAndPane::NextFinding()
 {
-    if (DocumentCheck *check = checkOf(m_main->ActiveForm()))
+    if (OpenDocumentCheck *check = checkOf(m_main->ActiveForm()))
         check->goToFinding(true);
 }
 
-void ScriptChecking::PreviousFinding()
+void CheckMenusAndPane::PreviousFinding()
 {
-    if (DocumentCheck *check = checkOf(m_main->ActiveForm()))
+    if (OpenDocumentCheck *check = checkOf(m_main->ActiveForm()))
         check->goToFinding(false);
 }
 
-void ScriptChecking::CheckFolder()
+void CheckMenusAndPane::CheckFolder()
 {
     QString start;
     if (frmDoc *doc = m_main->ActiveForm(); doc && !doc->strFile.isEmpty()) {
@@ -153,7 +153,7 @@ void ScriptChecking::CheckFolder()
         CheckFolderAt(folder);
 }
 
-void ScriptChecking::CheckFolderAt(const QString &folder)
+void CheckMenusAndPane::CheckFolderAt(const QString &folder)
 {
     m_folder = folder;
     m_pane->showFolderStarted(folder);
@@ -161,7 +161,7 @@ void ScriptChecking::CheckFolderAt(const QString &folder)
     m_job->start(folder);
 }
 
-void ScriptChecking::folderCheckFinished(const ScriptFolderCheckResult &result)
+void CheckMenusAndPane::folderCheckFinished(const ScriptFolderCheckResult &result)
 {
     QStringList gaps;
     for (const ScriptCheckGap &gap : result.gaps)
@@ -169,7 +169,7 @@ void ScriptChecking::folderCheckFinished(const ScriptFolderCheckResult &result)
     m_pane->showFolder(m_folder, result.findings, gaps, result.filesChecked, result.stopped);
 }
 
-void ScriptChecking::openFinding(const QString &path, int line, int utf8Column, int utf8Length)
+void CheckMenusAndPane::openFinding(const QString &path, int line, int utf8Column, int utf8Length)
 {
     frmDoc *doc = m_main->ActiveForm();
     if (m_pane->showsFolder()) {

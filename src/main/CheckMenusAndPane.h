@@ -1,4 +1,4 @@
-/** @file ScriptChecking.h
+/** @file CheckMenusAndPane.h
  *  The script check in the main window, beside its own menus and panes: squiggles in every
  *  document, F8 / Shift+F8 to the next / previous finding, the "问题" tab beside the find results
  *  (the active document's findings, or a folder check's), and "检查脚本文件夹(&K)..." in the
@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
-class FolderCheckJob;
+class FolderCheckInBackground;
 class ProblemsPane;
 class QMdiSubWindow;
 class ScriptNavigation;
@@ -16,12 +16,12 @@ class frmDoc;
 class frmMain;
 struct ScriptFolderCheckResult;
 
-class ScriptChecking : public QObject
+class CheckMenusAndPane : public QObject
 {
     Q_OBJECT
 
 public:
-    ScriptChecking(frmMain *main, ScriptNavigation *navigation);
+    CheckMenusAndPane(frmMain *main, ScriptNavigation *navigation);
 
     ProblemsPane *problemsPane() const { return m_pane; }
 
@@ -46,7 +46,7 @@ private:
     frmMain *m_main;
     ScriptNavigation *m_navigation;
     ProblemsPane *m_pane;
-    FolderCheckJob *m_job;
+    FolderCheckInBackground *m_job;
     QString m_folder; ///< of the folder check shown or running
     QPointer<frmDoc> m_active;
 };

@@ -21,7 +21,7 @@
 #include "PlaceRows.h"
 #include "RecentFiles.h"
 #include "RenameLabelDialog.h"
-#include "ScriptCheck.h"
+#include "ScriptFileCheck.h"
 #include "ScriptCompletion.h"
 #include "ScriptDocument.h"
 #include "ScriptFolder.h"

@@ -15,7 +15,7 @@
 #include "GeneralDateTime.h"
 #include "LastSession.h"
 #include "ProgramFolder.h"
-#include "ScriptChecking.h"
+#include "CheckMenusAndPane.h"
 #include "ScriptNavigation.h"
 #include "SidePanel.h"
 #include "SingleInstance.h"
@@ -200,7 +200,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     new DialogFocusReturn(this);
 
     m_reopenLast->setChecked(LastSession::reopenAtStart());
-    m_checking = new ScriptChecking(this, m_navigation);
+    m_checking = new CheckMenusAndPane(this, m_navigation);
 }
 
 frmMain::~frmMain()

@@ -19,7 +19,7 @@ class ConversationTools;
 class DiskWatch;
 class DocumentManager;
 class DocumentRecovery;
-class ScriptChecking;
+class CheckMenusAndPane;
 class ScriptNavigation;
 class SidePanel;
 class SingleInstance;
@@ -104,7 +104,7 @@ public:
     ConversationTools *Conversation() const { return m_conversation; }
     /// The look at the documents' files on disk.
     DiskWatch *diskWatch() const { return m_diskWatch; }
-    ScriptChecking *Checking() const { return m_checking; }
+    CheckMenusAndPane *Checking() const { return m_checking; }
     int DocCount() const;
     /// The documents' life: loading, opening, saving, recovery (what LoadDoc and the rest ask).
     DocumentManager *documentManager() const { return m_documents; }
@@ -168,7 +168,7 @@ private:
     DiskWatch *m_diskWatch = nullptr;
     DocumentRecovery *m_recovery = nullptr;
     DocumentManager *m_documents = nullptr;
-    ScriptChecking *m_checking = nullptr;
+    CheckMenusAndPane *m_checking = nullptr;
     QList<QLabel *> m_panels;
     QLabel *m_encodingPanel = nullptr;
     QAction *m_smallChars = nullptr;

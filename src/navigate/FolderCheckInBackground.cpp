@@ -1,9 +1,9 @@
-/** @file FolderCheckJob.cpp */
-#include "FolderCheckJob.h"
+/** @file FolderCheckInBackground.cpp */
+#include "FolderCheckInBackground.h"
 
 #include "FreeMemory.h"
 
-FolderCheckJob::FolderCheckJob(QObject *parent) : QObject(parent)
+FolderCheckInBackground::FolderCheckInBackground(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<ScriptFolderCheckResult>();
     m_poll.setInterval(100);
@@ -13,9 +13,9 @@ FolderCheckJob::FolderCheckJob(QObject *parent) : QObject(parent)
     });
 }
 
-FolderCheckJob::~FolderCheckJob() = default;
+FolderCheckInBackground::~FolderCheckInBackground() = default;
 
-void FolderCheckJob::start(const QString &folder)
+void FolderCheckInBackground::start(const QString &folder)
 {
     auto counted = std::make_shared<Progress>();
     m_progress = counted;
@@ -41,7 +41,7 @@ void FolderCheckJob::start(const QString &folder)
     m_poll.start();
 }
 
-void FolderCheckJob::stop()
+void FolderCheckInBackground::stop()
 {
     m_job.stop(); // the check ends soon with what it found so far
 }

@@ -1,4 +1,4 @@
-/** @file FolderCheckJob.h
+/** @file FolderCheckInBackground.h
  *  The check of a whole folder of scripts on a pool thread, with its progress and a stop. */
 #pragma once
 
@@ -11,13 +11,13 @@
 #include <atomic>
 #include <memory>
 
-class FolderCheckJob : public QObject
+class FolderCheckInBackground : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit FolderCheckJob(QObject *parent = nullptr);
-    ~FolderCheckJob() override;
+    explicit FolderCheckInBackground(QObject *parent = nullptr);
+    ~FolderCheckInBackground() override;
 
     /// Starts checking the folder (hints included), stopping a check that runs.
     void start(const QString &folder);

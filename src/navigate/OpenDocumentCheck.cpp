@@ -1,8 +1,8 @@
-/** @file DocumentCheck.cpp
+/** @file OpenDocumentCheck.cpp
  *  Copying, checking off the interface thread, drawing in slices. */
-#include "DocumentCheck.h"
+#include "OpenDocumentCheck.h"
 
-#include "ScriptCheck.h"
+#include "ScriptFileCheck.h"
 #include "ScriptFolder.h"
 #include "ScriptFolderIndexes.h"
 #include "ScriptReader.h"
@@ -25,10 +25,10 @@ constexpr int TextModifications = Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT 
 ScriptFindings checkText(const QString &path, const QByteArray &utf8, const std::atomic<bool> &abandoned)
 {
     ScriptReader reader;
-    for (qsizetype at = 0; at < utf8.size(); at += DocumentCheck::ReadBytes) {
+    for (qsizetype at = 0; at < utf8.size(); at += OpenDocumentCheck::ReadBytes) {
         if (abandoned.load(std::memory_order_relaxed))
             return {};
-        reader.feed(utf8.constData() + at, qMin(DocumentCheck::ReadBytes, utf8.size() - at));
+        reader.feed(utf8.constData() + at, qMin(OpenDocumentCheck::ReadBytes, utf8.size() - at));
     }
     reader.finish();
     const ScriptReading reading = reader.takeReading();
@@ -50,7 +50,7 @@ ScriptFindings checkText(const QString &path, const QByteArray &utf8, const std:
 
 } // namespace
 
-DocumentCheck::DocumentCheck(QsciScintillaBase *sci, QObject *parent) : QObject(parent), m_sci(sci)
+OpenDocumentCheck::OpenDocumentCheck(QsciScintillaBase *sci, QObject *parent) : QObject(parent), m_sci(sci)
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
@@ -61,9 +61,9 @@ DocumentCheck::DocumentCheck(QsciScintillaBase *sci, QObject *parent) : QObject(
         m_copyTimer.start();
     });
     m_copyTimer.setInterval(0);
-    connect(&m_copyTimer, &QTimer::timeout, this, &DocumentCheck::copySlice);
+    connect(&m_copyTimer, &QTimer::timeout, this, &OpenDocumentCheck::copySlice);
     m_drawTimer.setInterval(0);
-    connect(&m_drawTimer, &QTimer::timeout, this, &DocumentCheck::drawSlice);
+    connect(&m_drawTimer, &QTimer::timeout, this, &OpenDocumentCheck::drawSlice);
 
     sci->SendScintilla(Sc::SCI_INDICSETSTYLE, ErrorIndicator, Sc::INDIC_SQUIGGLE);
     sci->SendScintilla(Sc::SCI_INDICSETFORE, ErrorIndicator, 0x0000E0L); // red (0xBBGGRR)
@@ -95,39 +95,39 @@ DocumentCheck::DocumentCheck(QsciScintillaBase *sci, QObject *parent) : QObject(
             recheck();
     });
     // The windows are torn down after the event loop ends; the check stops before that.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &DocumentCheck::abandonRunning);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &OpenDocumentCheck::abandonRunning);
     checkSoon();
 }
 
-DocumentCheck::~DocumentCheck() { abandonRunning(); }
+OpenDocumentCheck::~OpenDocumentCheck() { abandonRunning(); }
 
-void DocumentCheck::setPathSource(std::function<QString()> source)
+void OpenDocumentCheck::setPathSource(std::function<QString()> source)
 {
     m_pathSource = std::move(source);
     checkSoon();
 }
 
-void DocumentCheck::checkSoon()
+void OpenDocumentCheck::checkSoon()
 {
     m_copyTimer.stop();
     const bool large = m_sci && m_sci->SendScintilla(Sc::SCI_GETLENGTH) >= LargeBytes;
     m_pause.start(large ? PauseMs : 0);
 }
 
-void DocumentCheck::abandonRunning() { m_check.abandon(); }
+void OpenDocumentCheck::abandonRunning() { m_check.abandon(); }
 
-void DocumentCheck::recheck()
+void OpenDocumentCheck::recheck()
 {
     m_copyTimer.stop();
     m_pause.start(0);
 }
 
-bool DocumentCheck::isCurrent() const
+bool OpenDocumentCheck::isCurrent() const
 {
     return !m_pause.isActive() && !m_copyTimer.isActive() && !m_check.isRunning() && !m_drawTimer.isActive();
 }
 
-void DocumentCheck::textChanged()
+void OpenDocumentCheck::textChanged()
 {
     // What is being copied or checked is out of date; the squiggles move with the text meanwhile.
     m_copyTimer.stop();
@@ -135,7 +135,7 @@ void DocumentCheck::textChanged()
     m_pause.start(PauseMs);
 }
 
-void DocumentCheck::copySlice()
+void OpenDocumentCheck::copySlice()
 {
     if (!m_sci) {
         m_copyTimer.stop();
@@ -155,7 +155,7 @@ void DocumentCheck::copySlice()
     }
 }
 
-void DocumentCheck::startCheck()
+void OpenDocumentCheck::startCheck()
 {
     ++m_checksStarted;
     const QString path = m_pathSource ? m_pathSource() : QString();
@@ -166,7 +166,7 @@ void DocumentCheck::startCheck()
     m_copy = QByteArray();
 }
 
-void DocumentCheck::takeFindings(const ScriptFindings &findings)
+void OpenDocumentCheck::takeFindings(const ScriptFindings &findings)
 {
     m_findings = findings;
     const long length = m_sci->SendScintilla(Sc::SCI_GETLENGTH);
@@ -181,7 +181,7 @@ void DocumentCheck::takeFindings(const ScriptFindings &findings)
     emit findingsChanged();
 }
 
-long DocumentCheck::positionOf(const ScriptFinding &finding, long *end) const
+long OpenDocumentCheck::positionOf(const ScriptFinding &finding, long *end) const
 {
     const long lineStart = m_sci->SendScintilla(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(finding.line));
     const long lineEnd = m_sci->SendScintilla(Sc::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(finding.line));
@@ -191,7 +191,7 @@ long DocumentCheck::positionOf(const ScriptFinding &finding, long *end) const
     return start;
 }
 
-void DocumentCheck::drawSlice()
+void OpenDocumentCheck::drawSlice()
 {
     const int until = qMin(int(m_findings.size()), m_drawn + DrawPerSlice);
     for (; m_drawn < until; ++m_drawn) {
@@ -208,7 +208,7 @@ void DocumentCheck::drawSlice()
         m_drawTimer.stop();
 }
 
-QString DocumentCheck::messagesAt(long position) const
+QString OpenDocumentCheck::messagesAt(long position) const
 {
     const int line = int(m_sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, position));
     const auto first = std::lower_bound(m_findings.cbegin(), m_findings.cend(), line,
@@ -223,7 +223,7 @@ QString DocumentCheck::messagesAt(long position) const
     return messages.join(QLatin1Char('\n'));
 }
 
-bool DocumentCheck::goToFinding(bool forward)
+bool OpenDocumentCheck::goToFinding(bool forward)
 {
     if (m_findings.isEmpty())
         return false;

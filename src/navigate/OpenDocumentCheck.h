@@ -1,4 +1,4 @@
-/** @file DocumentCheck.h
+/** @file OpenDocumentCheck.h
  *  The script check of one open document: a moment after typing pauses the text is copied from
  *  the editing component in slices and checked on a pool thread, so the window is never held
  *  for long, also in a 100 MB script. Findings are drawn as squiggles (the component's
@@ -18,7 +18,7 @@
 
 class QsciScintillaBase;
 
-class DocumentCheck : public QObject
+class OpenDocumentCheck : public QObject
 {
     Q_OBJECT
 
@@ -37,10 +37,10 @@ public:
     static constexpr qsizetype ReadBytes = 1 << 20;
 
     /// Checks a component's document; the first check starts at once (a large one's after a pause).
-    explicit DocumentCheck(QsciScintillaBase *sci, QObject *parent = nullptr);
-    ~DocumentCheck() override;
-    DocumentCheck(const DocumentCheck &) = delete;
-    DocumentCheck &operator=(const DocumentCheck &) = delete;
+    explicit OpenDocumentCheck(QsciScintillaBase *sci, QObject *parent = nullptr);
+    ~OpenDocumentCheck() override;
+    OpenDocumentCheck(const OpenDocumentCheck &) = delete;
+    OpenDocumentCheck &operator=(const OpenDocumentCheck &) = delete;
 
     /// Where the document's file is (for its script folder); checked again at once.
     void setPathSource(std::function<QString()> source);

@@ -3,7 +3,7 @@
 #include "ScriptDocument.h"
 
 #include "CommandHelp.h"
-#include "DocumentCheck.h"
+#include "OpenDocumentCheck.h"
 #include "LabelJumper.h"
 #include "LabelOutline.h"
 #include "ScriptCompletion.h"
@@ -39,9 +39,9 @@ ScriptCompletion *ScriptDocument::completion()
     return m_completion;
 }
 
-DocumentCheck *ScriptDocument::check()
+OpenDocumentCheck *ScriptDocument::check()
 {
     if (!m_check)
-        m_check = new DocumentCheck(m_sci, this);
+        m_check = new OpenDocumentCheck(m_sci, this);
     return m_check;
 }

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
-class DocumentCheck;
+class OpenDocumentCheck;
 class LabelJumper;
 class LabelOutline;
 class QsciScintillaBase;
@@ -28,12 +28,12 @@ public:
     LabelOutline *reading();
     LabelJumper *jumper();
     ScriptCompletion *completion();
-    DocumentCheck *check();
+    OpenDocumentCheck *check();
 
 private:
     QPointer<QsciScintillaBase> m_sci;
     LabelOutline *m_reading = nullptr;
     LabelJumper *m_jumper = nullptr;
     ScriptCompletion *m_completion = nullptr;
-    DocumentCheck *m_check = nullptr;
+    OpenDocumentCheck *m_check = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "CommandCheck.h"
 #include "CommandTable.h"
 #include "Cp936Codec.h"
-#include "ScriptCheck.h"
+#include "ScriptFileCheck.h"
 #include "ScriptReader.h"
 
 #include <QFile>

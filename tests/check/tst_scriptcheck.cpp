@@ -4,7 +4,7 @@
 #include "BlockFixture.h"
 #include "Cp936Codec.h"
 #include "FileName.h"
-#include "ScriptCheck.h"
+#include "ScriptFileCheck.h"
 #include "ScriptFolderCheck.h"
 #include "ScriptReader.h"
 

@@ -10,7 +10,7 @@
 #include "ConversationMapWindow.h"
 #include "GraphDot.h"
 #include "GraphvizJob.h"
-#include "ScriptCheck.h"
+#include "ScriptFileCheck.h"
 #include "ScriptFileCache.h"
 #include "ScriptReader.h"
 #include "UserPrompt.h"

@@ -16,7 +16,7 @@
 #include "RecentFiles.h"
 #include "RegularFile.h"
 #include "RenameLabelDialog.h"
-#include "ScriptChecking.h"
+#include "CheckMenusAndPane.h"
 #include "ScriptDocument.h"
 #include "ScriptFolder.h"
 #include "ScriptFolderIndexes.h"

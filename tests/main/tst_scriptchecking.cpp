@@ -2,14 +2,14 @@
  *  The script check in the real main window: squiggles under the findings of an open script with
  *  their tips, F8 / Shift+F8, the "问题" tab beside the find results that follows the active
  *  document and typing, and the check of a whole folder with its list grouped by file. */
-#include "DocumentCheck.h"
+#include "OpenDocumentCheck.h"
 #include "ScriptDocument.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
 #include "Module1.h"
 #include "ProblemsPane.h"
 #include "ProgramFolder.h"
-#include "ScriptChecking.h"
+#include "CheckMenusAndPane.h"
 #include "ScriptFolder.h"
 #include "ScriptFolderIndexes.h"
 #include "ScriptNavigation.h"
@@ -79,7 +79,7 @@ class tst_ScriptChecking : public QObject
     }
 
     /// The check of the document whose component sci is.
-    static DocumentCheck *checkOf(Sc *sci)
+    static OpenDocumentCheck *checkOf(Sc *sci)
     {
         for (QWidget *w = sci; w; w = w->parentWidget())
             if (auto *doc = qobject_cast<frmDoc *>(w))
@@ -95,7 +95,7 @@ class tst_ScriptChecking : public QObject
         if (!doc)
             return nullptr;
         Sc *sci = doc->sciMain->SCI.data();
-        DocumentCheck *check = doc->scriptDocument()->check();
+        OpenDocumentCheck *check = doc->scriptDocument()->check();
         if (!QTest::qWaitFor([&] { return check->isCurrent() && check->findings().size() == expectedFindings; }, 10000))
             qWarning("findings: %d", int(check->findings().size()));
         return sci;
@@ -136,15 +136,15 @@ private slots:
         QVERIFY(sci);
         // Red under a missing label, the other colour under a doubled one; nothing under a good reference.
         const long missing = positionOf(sci, QStringLiteral("@quest1_2"));
-        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, missing), 1L);
-        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, missing + 8), 1L);
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, OpenDocumentCheck::ErrorIndicator, missing), 1L);
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, OpenDocumentCheck::ErrorIndicator, missing + 8), 1L);
         const long doubled = positionOf(sci, QStringLiteral("@Main]"));
-        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::WarningIndicator, doubled), 1L);
-        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, doubled), 0L);
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, OpenDocumentCheck::WarningIndicator, doubled), 1L);
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, OpenDocumentCheck::ErrorIndicator, doubled), 0L);
         const long exit = positionOf(sci, QStringLiteral("@exit"));
-        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, exit), 0L);
-        QVERIFY(sci->SendScintilla(Sc::SCI_INDICGETFORE, DocumentCheck::ErrorIndicator)
-                != sci->SendScintilla(Sc::SCI_INDICGETFORE, DocumentCheck::WarningIndicator));
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, OpenDocumentCheck::ErrorIndicator, exit), 0L);
+        QVERIFY(sci->SendScintilla(Sc::SCI_INDICGETFORE, OpenDocumentCheck::ErrorIndicator)
+                != sci->SendScintilla(Sc::SCI_INDICGETFORE, OpenDocumentCheck::WarningIndicator));
 
         // The mouse resting on the squiggle tells its message.
         sci->SendScintilla(Sc::SCI_SCROLLCARET);
@@ -183,7 +183,7 @@ private slots:
         QTest::keyClicks(sci, QStringLiteral("<go/@nowhere>"));
         QTRY_COMPARE_WITH_TIMEOUT(tabText(*w), QStringLiteral("问题 (11)"), 10000);
         const long typed = positionOf(sci, QStringLiteral("@nowhere"));
-        QTRY_COMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator, typed), 1L);
+        QTRY_COMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, OpenDocumentCheck::ErrorIndicator, typed), 1L);
 
         // The list shown from the menu's key; a double click on a row goes there.
         QVERIFY(!pane->isVisible());
@@ -210,10 +210,10 @@ private slots:
         auto w = MainWindowTest::activeMainWindow();
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/坏的.txt"), 10);
         QVERIFY(sci);
-        DocumentCheck *check = checkOf(sci);
+        OpenDocumentCheck *check = checkOf(sci);
         QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
         sci->viewport()->update();
-        QTest::qWait(4 * DocumentCheck::PauseMs);
+        QTest::qWait(4 * OpenDocumentCheck::PauseMs);
         QVERIFY(check->isCurrent());
         QCOMPARE(check->checksStarted(), 1);
 
@@ -222,7 +222,7 @@ private slots:
         sci->SendScintilla(Sc::SCI_DOCUMENTEND);
         QTest::keyClick(sci, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(check->checksStarted() == 2 && check->isCurrent(), 10000);
-        QTest::qWait(4 * DocumentCheck::PauseMs);
+        QTest::qWait(4 * OpenDocumentCheck::PauseMs);
         QCOMPARE(check->checksStarted(), 2);
         w->ActiveForm()->sciMain->SetSavePoint();
     }
@@ -257,7 +257,7 @@ private slots:
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/子/被调用.txt"), 1, envir);
         QVERIFY(sci);
         QCOMPARE(checkOf(sci)->findings().at(0).message, QStringLiteral("未定义的标签 @谁也没有"));
-        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, DocumentCheck::ErrorIndicator,
+        QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, OpenDocumentCheck::ErrorIndicator,
                                     positionOf(sci, QStringLiteral("@商人主页"))), 0L);
 
         // A caller saved with the missing label: the called file's check learns it.
