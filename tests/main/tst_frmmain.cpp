@@ -91,6 +91,22 @@ ShownPreview shownPreview()
     return shown;
 }
 
+/// The pages a PDF file holds.
+int pageCount(const QString &pdf)
+{
+    return int(QString::fromLatin1(readAll(pdf)).count(QRegularExpression("/Type\\s*/Page(?!s)")));
+}
+
+/// A new document of count numbered "#SAY" lines, active in w.
+void newDocumentOfLines(frmMain &w, int count)
+{
+    trigger(w, CommandId::New);
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("#SAY 你好 %1\r\n").arg(i);
+    w.ActiveForm()->sciMain->Text(text);
+}
+
 QStringList tabTexts(frmMain &w)
 {
     QStringList texts;
@@ -709,15 +725,8 @@ private slots:
         QFETCH(int, pages);
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has printers");
-        const auto pageCount = [](const QString &pdf) {
-            return int(QString::fromLatin1(readAll(pdf)).count(QRegularExpression("/Type\\s*/Page(?!s)")));
-        };
         auto w = activeMainWindow();
-        trigger(*w, CommandId::New);
-        QString text;
-        for (int i = 0; i < 300; ++i)
-            text += QStringLiteral("#SAY 你好 %1\r\n").arg(i);
-        w->ActiveForm()->sciMain->Text(text);
+        newDocumentOfLines(*w, 300);
         if (pages < 0) {
             // As many pages as the document's own print gives on a PDF printer.
             QPrinter direct(QPrinter::HighResolution);
@@ -768,15 +777,8 @@ private slots:
         QFETCH(bool, go);
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has printers");
-        const auto pageCount = [](const QString &pdf) {
-            return int(QString::fromLatin1(readAll(pdf)).count(QRegularExpression("/Type\\s*/Page(?!s)")));
-        };
         auto w = activeMainWindow();
-        trigger(*w, CommandId::New);
-        QString text;
-        for (int i = 0; i < 150000; ++i)
-            text += QStringLiteral("#SAY 你好 %1\r\n").arg(i);
-        w->ActiveForm()->sciMain->Text(text);
+        newDocumentOfLines(*w, 150000);
         const QString pdf = m_folders.file(QStringLiteral("long %1.pdf").arg(QTest::currentDataTag()));
         QString asked;
         int stoppedAt = 0;
