@@ -4,6 +4,7 @@
  *  their ratios to the targets (under 30 ms each; the end within 1.5x of the top). Then the label
  *  outline: how long its first list takes, and typing with it open against typing with it closed. */
 #include "BenchHelpers.h"
+#include "DocumentColouring.h"
 #include "LabelOutline.h"
 #include "LabelOutlinePane.h"
 #include "Module1.h"
@@ -130,7 +131,7 @@ public:
     {
         do
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        while (m_sci->SendScintilla(Sc::SCI_GETENDSTYLED) < m_sci->SendScintilla(Sc::SCI_GETLENGTH));
+        while (DocumentColouring::of(m_sci)->colouredInOrderUpTo() < m_sci->SendScintilla(Sc::SCI_GETLENGTH));
         m_sci->viewport()->repaint();
     }
 

@@ -4,13 +4,13 @@
 
 #include "AccessibilityGate.h"
 #include "ApiList.h"
+#include "DocumentColouring.h"
 #include "MSubclass.h"
 #include "FileByteMarks.h"
 #include "MutedModifications.h"
 #include "NotificationRecord.h"
 #include "NumberedError.h"
 #include "UnclaimedAltKeys.h"
-#include "VisibleColouring.h"
 #include "WindowMessage.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -55,10 +55,11 @@ void clsScintilla::CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent
     SendEditor(Sc::SCI_SETCARETLINEVISIBLE, 1);
     // A new document ends its lines with CR LF, as the scripts do, whatever the platform's habit.
     SetLineBreak(Sc::SC_EOL_CRLF);
-    // What is on screen is coloured when painted, the rest of the document while idle; a jump far
-    // ahead of the idle colouring has its view coloured at once.
-    SendEditor(Sc::SCI_SETIDLESTYLING, Sc::SC_IDLESTYLING_ALL);
-    new VisibleColouring(SCI);
+    // What is on screen is coloured when painted, a little at a time when far ahead of the coloured
+    // part; the view after a jump far ahead and the rest of the document are coloured by our own
+    // short steps.
+    SendEditor(Sc::SCI_SETIDLESTYLING, Sc::SC_IDLESTYLING_TOVISIBLE);
+    new DocumentColouring(SCI);
     new UnclaimedAltKeys(SCI);
 
     AccessibilityGate &gate = AccessibilityGate::instance();
@@ -378,12 +379,8 @@ long clsScintilla::GetStyleAt(long lPos)
 {
     // Lines the idle colouring has not reached yet are coloured first, whole, as a word is coloured
     // by what ends it: the answer is the one a fully coloured document gives.
-    const long endStyled = SendEditor(Sc::SCI_GETENDSTYLED);
-    const long length = GetLen();
-    if (lPos >= endStyled && lPos < length) {
-        const long nextLine = SendEditor(Sc::SCI_POSITIONFROMLINE, SendEditor(Sc::SCI_LINEFROMPOSITION, lPos) + 1);
-        SendEditor(Sc::SCI_COLOURISE, endStyled, nextLine < 0 ? length : nextLine);
-    }
+    if (DocumentColouring *colouring = DocumentColouring::of(SCI))
+        colouring->colourThrough(lPos);
     return SendEditor(Sc::SCI_GETSTYLEAT, lPos);
 }
 

@@ -3,6 +3,7 @@
  *  a printer, so the print carries the document's styles. */
 #include "clsScintilla.h"
 
+#include "DocumentColouring.h"
 #include "PageArea.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -64,6 +65,9 @@ bool clsScintilla::PrintSCI(QPrinter &printer, QsciScintillaBase *sciHwnd, long 
     }
     // Past the end the component has nothing left to give, and the page loop would never end.
     txtLen = qBound(0L, txtLen, sciHwnd->SendScintilla(Sc::SCI_GETLENGTH));
+    // Pages show the colours of the whole document, not those of a view coloured ahead of it.
+    if (DocumentColouring *colouring = DocumentColouring::of(sciHwnd); colouring && txtLen > 0)
+        colouring->colourThrough(txtLen - 1);
     QPainter painter;
     if (!painter.begin(&printer)) {
         m_lastError = QStringLiteral("无法开始打印: 打印机不可用或拒绝了打印任务.");

@@ -1,6 +1,7 @@
 /** @file tst_highlighter.cpp
  *  The highlighter table: reading .chl files and their failures, loading a folder, choosing by
  *  extension and applying a definition to a real editor. */
+#include "DocumentColouring.h"
 #include "clsScintilla.h"
 #include "modHighlighter.h"
 
@@ -43,6 +44,7 @@ private slots:
     void aLongScriptIsColouredToItsEnd_data();
     void aLongScriptIsColouredToItsEnd();
     void aJumpToTheEndIsColouredAtOnce();
+    void colouringInStepsEndsAsOneWholeColouring();
     void onlyStyle32FillsEveryStyle();
     void styleString_data();
     void styleString();
@@ -245,12 +247,51 @@ void tst_Highlighter::aJumpToTheEndIsColouredAtOnce()
     m_host->show();
     m_sci->SCI->SendScintilla(Sc::SCI_DOCUMENTEND);
     QCoreApplication::processEvents();
-    QVERIFY2(send(Sc::SCI_GETENDSTYLED) < give / 2, "the idle colouring is not what coloured the end");
+    const DocumentColouring *colouring = DocumentColouring::of(m_sci->SCI);
+    QVERIFY(colouring);
+    QVERIFY2(colouring->colouredInOrderUpTo() < give / 2, "the idle colouring is not what coloured the end");
     QCOMPARE(send(Sc::SCI_GETSTYLEAT, give), 3L); // keyword
     QCOMPARE(send(Sc::SCI_GETSTYLEAT, give - 30), send(Sc::SCI_GETSTYLEAT, 0)); // a label's bracket
-    // The idle colouring still goes over the whole document in order.
-    QTRY_COMPARE_WITH_TIMEOUT(send(Sc::SCI_GETENDSTYLED), m_sci->GetLen(), 30000);
+    // The idle colouring still goes over the whole document in order, and then rests.
+    QTRY_COMPARE_WITH_TIMEOUT(colouring->colouredInOrderUpTo(), m_sci->GetLen(), 30000);
+    QCOMPARE(send(Sc::SCI_GETENDSTYLED), m_sci->GetLen());
     QCOMPARE(send(Sc::SCI_GETSTYLEAT, give), 3L);
+}
+
+void tst_Highlighter::colouringInStepsEndsAsOneWholeColouring()
+{
+    // A jump to the end colours the view ahead; edits land below it, in it and above the part
+    // coloured in order while the steps go on. When they end, every byte has the style one
+    // colouring of the whole text gives, and nothing more is scheduled.
+    colourLongScript(100000);
+    m_host->show();
+    DocumentColouring *colouring = DocumentColouring::of(m_sci->SCI);
+    QVERIFY(colouring);
+    m_sci->SCI->SendScintilla(Sc::SCI_DOCUMENTEND);
+    QCoreApplication::processEvents();
+    m_sci->SCI->SendScintilla(Sc::SCI_ADDTEXT, 11ul, "\r\nGOTO @end");
+    m_sci->SCI->SendScintilla(Sc::SCI_INSERTTEXT, 0ul, "[@top]\r\n#ACT\r\nGIVE y 2\r\n");
+    QCoreApplication::processEvents();
+    const long middle = m_sci->GetLen() / 2;
+    m_sci->SCI->SendScintilla(Sc::SCI_INSERTTEXT, static_cast<unsigned long>(middle), "\r\n[@middle]\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!colouring->isColouring(), 30000);
+    QCOMPARE(colouring->colouredInOrderUpTo(), m_sci->GetLen());
+
+    const auto styles = [this] {
+        struct {
+            long cpMin, cpMax;
+            char *text;
+        } range{0, m_sci->GetLen(), nullptr};
+        QByteArray styled(2 * m_sci->GetLen() + 2, '\0');
+        range.text = styled.data();
+        m_sci->SCI->SendScintilla(Sc::SCI_GETSTYLEDTEXT, 0ul, &range);
+        return styled;
+    };
+    const QByteArray stepped = styles();
+    send(Sc::SCI_COLOURISE, 0, -1);
+    QVERIFY(stepped == styles());
+    QCoreApplication::processEvents();
+    QVERIFY(!colouring->isColouring());
 }
 
 void tst_Highlighter::aLongScriptIsColouredToItsEnd()
