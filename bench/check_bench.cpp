@@ -7,10 +7,11 @@
  *  and the memory the process holds after three whole checks whose results were let go.
  *  Usage: check_bench [--mb SCRIPT_MB] [--files N] [--tree-mb TOTAL] [--dir DIR] [--rounds R] */
 #include "BenchHelpers.h"
-#include "OpenDocumentCheck.h"
 #include "FolderCheckInBackground.h"
 #include "FreeMemory.h"
+#include "LabelOutline.h"
 #include "LargeDocument.h"
+#include "OpenDocumentCheck.h"
 #include "ProcessMemory.h"
 #include "ScriptFolderCheck.h"
 #include "ScriptReader.h"
@@ -69,7 +70,11 @@ void checkLargeDocument(const QString &dir, qint64 megabytes)
     probe.restart();
     const qint64 checkStart = probe.elapsedNs();
     const double cpuStart = threadSeconds();
-    OpenDocumentCheck documentCheck(&sci);
+    // The document's reading, as an open document has it: read in slices when asked.
+    LabelOutline reading;
+    reading.setWanted(false);
+    reading.setEditor(&sci);
+    OpenDocumentCheck documentCheck(&sci, &reading);
     OpenDocumentCheck *check = &documentCheck;
     check->setPathSource([path] { return path; });
     // A document this large is first checked a moment after it opens; the check itself is timed.
@@ -81,7 +86,7 @@ void checkLargeDocument(const QString &dir, qint64 megabytes)
     for (const ScriptFinding &finding : check->findings())
         (finding.severity == ScriptFinding::Error ? errors : warnings)++;
     QFile::remove(path);
-    // The check alone, on this thread: what the pool thread does after the copy.
+    // The reading and the check alone, on this thread: what the slices and the pool thread do.
     const double aloneStart = threadSeconds();
     ScriptCheckContext alone;
     alone.callersKnown = true;
@@ -93,7 +98,7 @@ void checkLargeDocument(const QString &dir, qint64 megabytes)
                 (now - checkStart) / 1e9, errors, warnings);
     std::printf("  the check alone, processor    %8.3f s   (reading, resolving, findings: %lld)\n", aloneCpu,
                 qint64(again.size()));
-    std::printf("  the window's thread, processor %8.3f s   (the copy, the squiggles, and the probe timer ticking)\n",
+    std::printf("  the window's thread, processor %8.3f s   (the reading, the squiggles, and the probe timer ticking)\n",
                 threadSeconds() - cpuStart);
     std::printf("  longest the window was held   %8.1f ms  (target: at most 20 ms)\n", probe.longestNs() / 1e6);
     std::printf("  the same, processor time      %8.1f ms  (the longest slice's own work)\n",

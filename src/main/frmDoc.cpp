@@ -37,6 +37,7 @@ frmDoc::frmDoc(frmMain *owner) : QWidget(nullptr), m_owner(owner)
     sciMain->SetMarginWidth(0, 50);
     ApplyHighlighter(*sciMain, QStringLiteral("ZOR"));
     m_script = new ScriptDocument(sciMain->SCI, this);
+    connect(sciMain, &clsScintilla::TextChanged, m_script, &ScriptDocument::textChanged);
 
     // The status bar speaks of the active document only: a document changed while another one is
     // active (a write-back from the preview, say) shows its state when it is activated.

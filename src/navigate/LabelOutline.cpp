@@ -19,7 +19,6 @@ void LabelOutline::setEditor(QsciScintillaBase *sci)
 {
     if (sci == m_sci && sci)
         return;
-    disconnect(m_updateConnection);
     disconnect(m_modifiedConnection);
     m_sci = sci;
     m_reading = ScriptReading();
@@ -28,14 +27,10 @@ void LabelOutline::setEditor(QsciScintillaBase *sci)
     m_scanning = false;
     m_stale = true;
     if (sci) {
-        // The update notice comes whatever modification events the document sends, but only once
-        // the component gets round to it: a change of the text tells at once (by its before-notice
-        // where the editor keeps the after-notices off), so that a command right after an edit
-        // never takes the reading before it for current.
-        m_updateConnection = connect(sci, &Sc::SCN_UPDATEUI, this, [this](int updated) {
-            if (updated & Sc::SC_UPDATE_CONTENT)
-                textChanged();
-        });
+        // Only a change of the text makes the reading stale: the component also reports its
+        // styling and indicators as changed content. A change it made with these notices masked
+        // (loading a file) is told by textChanged; a command right after an edit never takes the
+        // reading before it for current, as the before-notice tells at once.
         m_modifiedConnection = connect(sci, &Sc::SCN_MODIFIED, this, [this](int, int type) {
             if (type & (Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT | Sc::SC_MOD_BEFOREDELETE))
                 textChanged();

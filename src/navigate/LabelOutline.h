@@ -53,19 +53,20 @@ public:
     /// Reads the document now if it is stale and at most ReadAtOnceBytes long; whether the reading
     /// is current.
     bool readNowIfShort();
+    /// The text changed in a way the component did not report (its notices were masked for a bulk
+    /// change): read again once typing pauses.
+    void textChanged();
 
 signals:
     /// A new reading is ready.
     void labelsChanged();
 
 private:
-    void textChanged();
     void startScan();
     void scanSlice();
     bool reads() const { return m_wanted || m_asked; }
 
     QPointer<QsciScintillaBase> m_sci;
-    QMetaObject::Connection m_updateConnection;
     QMetaObject::Connection m_modifiedConnection;
     QTimer m_pause;
     QTimer m_slice;

@@ -1,11 +1,11 @@
 /** @file OpenDocumentCheck.cpp
- *  Copying, checking off the interface thread, drawing in slices. */
+ *  Checking the document's reading off the interface thread, drawing in slices. */
 #include "OpenDocumentCheck.h"
 
+#include "LabelOutline.h"
 #include "ScriptFileCheck.h"
 #include "ScriptFolder.h"
 #include "ScriptFolderIndexes.h"
-#include "ScriptReader.h"
 
 #include <QCoreApplication>
 #include <QToolTip>
@@ -21,17 +21,9 @@ constexpr int DwellMs = 500;
 constexpr int TextModifications = Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT
                                   | Sc::SC_MOD_BEFOREDELETE;
 
-/// The findings of a text, with what the script folder's index knows; none once abandoned.
-ScriptFindings checkText(const QString &path, const QByteArray &utf8, const std::atomic<bool> &abandoned)
+/// The findings of a reading, with what the script folder's index knows; none once abandoned.
+ScriptFindings checkReading(const QString &path, const ScriptReading &reading, const std::atomic<bool> &abandoned)
 {
-    ScriptReader reader;
-    for (qsizetype at = 0; at < utf8.size(); at += OpenDocumentCheck::ReadBytes) {
-        if (abandoned.load(std::memory_order_relaxed))
-            return {};
-        reader.feed(utf8.constData() + at, qMin(OpenDocumentCheck::ReadBytes, utf8.size() - at));
-    }
-    reader.finish();
-    const ScriptReading reading = reader.takeReading();
     if (reading.sections.isEmpty() || abandoned.load(std::memory_order_relaxed))
         return {}; // no script: a note's "@name" is no reference
     const ScriptFileCheck check(path, reading);
@@ -50,18 +42,16 @@ ScriptFindings checkText(const QString &path, const QByteArray &utf8, const std:
 
 } // namespace
 
-OpenDocumentCheck::OpenDocumentCheck(QsciScintillaBase *sci, QObject *parent) : QObject(parent), m_sci(sci)
+OpenDocumentCheck::OpenDocumentCheck(QsciScintillaBase *sci, LabelOutline *reading, QObject *parent)
+    : QObject(parent), m_sci(sci), m_reading(reading)
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
-    connect(&m_pause, &QTimer::timeout, this, [this] {
-        m_copy.clear();
-        m_copy.reserve(qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH)) + 1);
-        m_copied = 0;
-        m_copyTimer.start();
+    connect(&m_pause, &QTimer::timeout, this, &OpenDocumentCheck::checkWhenRead);
+    connect(reading, &LabelOutline::labelsChanged, this, [this] {
+        if (m_waitingForReading && m_reading->isCurrent())
+            startCheck();
     });
-    m_copyTimer.setInterval(0);
-    connect(&m_copyTimer, &QTimer::timeout, this, &OpenDocumentCheck::copySlice);
     m_drawTimer.setInterval(0);
     connect(&m_drawTimer, &QTimer::timeout, this, &OpenDocumentCheck::drawSlice);
 
@@ -109,7 +99,7 @@ void OpenDocumentCheck::setPathSource(std::function<QString()> source)
 
 void OpenDocumentCheck::checkSoon()
 {
-    m_copyTimer.stop();
+    m_waitingForReading = false;
     const bool large = m_sci && m_sci->SendScintilla(Sc::SCI_GETLENGTH) >= LargeBytes;
     m_pause.start(large ? PauseMs : 0);
 }
@@ -118,52 +108,44 @@ void OpenDocumentCheck::abandonRunning() { m_check.abandon(); }
 
 void OpenDocumentCheck::recheck()
 {
-    m_copyTimer.stop();
+    m_waitingForReading = false;
     m_pause.start(0);
 }
 
 bool OpenDocumentCheck::isCurrent() const
 {
-    return !m_pause.isActive() && !m_copyTimer.isActive() && !m_check.isRunning() && !m_drawTimer.isActive();
+    return !m_pause.isActive() && !m_waitingForReading && !m_check.isRunning() && !m_drawTimer.isActive();
 }
 
 void OpenDocumentCheck::textChanged()
 {
-    // What is being copied or checked is out of date; the squiggles move with the text meanwhile.
-    m_copyTimer.stop();
+    // What is being read or checked is out of date; the squiggles move with the text meanwhile.
+    m_waitingForReading = false;
     abandonRunning();
     m_pause.start(PauseMs);
 }
 
-void OpenDocumentCheck::copySlice()
+void OpenDocumentCheck::checkWhenRead()
 {
-    if (!m_sci) {
-        m_copyTimer.stop();
+    if (!m_sci || !m_reading)
         return;
-    }
-    const qsizetype length = qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH));
-    const qsizetype n = qMin(CopyBytes, length - m_copied);
-    if (n > 0) {
-        m_copy.resize(m_copied + n + 1); // the component writes a closing zero
-        m_sci->SendScintilla(Sc::SCI_GETTEXTRANGE, long(m_copied), long(m_copied + n), m_copy.data() + m_copied);
-        m_copied += n;
-        m_copy.resize(m_copied);
-    }
-    if (m_copied >= length) {
-        m_copyTimer.stop();
+    m_waitingForReading = true;
+    // A short document is read at once, and its reading's notice has started the check already.
+    m_reading->readInSlices();
+    if (m_waitingForReading && m_reading->isCurrent())
         startCheck();
-    }
 }
 
 void OpenDocumentCheck::startCheck()
 {
+    m_waitingForReading = false;
     ++m_checksStarted;
     const QString path = m_pathSource ? m_pathSource() : QString();
-    m_check.start([this, path, utf8 = std::move(m_copy)](JobRun &run) {
-        const ScriptFindings findings = checkText(path, utf8, run.stopFlag());
+    // The reading's lists are shared, not copied, until the document is read again.
+    m_check.start([this, path, reading = m_reading->reading()](JobRun &run) {
+        const ScriptFindings findings = checkReading(path, reading, run.stopFlag());
         run.finish([this, findings] { takeFindings(findings); });
     });
-    m_copy = QByteArray();
 }
 
 void OpenDocumentCheck::takeFindings(const ScriptFindings &findings)

@@ -1,7 +1,7 @@
 /** @file OpenDocumentCheck.h
- *  The script check of one open document: a moment after typing pauses the text is copied from
- *  the editing component in slices and checked on a pool thread, so the window is never held
- *  for long, also in a 100 MB script. Findings are drawn as squiggles (the component's
+ *  The script check of one open document: a moment after typing pauses, the document's reading
+ *  (read in slices between events, shared with the outline, jumps and completion) is checked on a
+ *  pool thread, so the window is never held for long, also in a 100 MB script. Findings are drawn as squiggles (the component's
  *  indicators: red for errors, orange for warnings), told as a tip when the mouse rests on them,
  *  and reached with F8 / Shift+F8. The callers of the document come from the index of its
  *  script folder; until that is ready, references only a caller could answer are not reported. */
@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class LabelOutline;
 class QsciScintillaBase;
 
 class OpenDocumentCheck : public QObject
@@ -24,20 +25,17 @@ class OpenDocumentCheck : public QObject
 
 public:
     static constexpr int PauseMs = 500;
-    /// Bytes copied from the component per slice (about a millisecond).
-    static constexpr qsizetype CopyBytes = 2 << 20;
     /// Squiggles drawn per slice.
     static constexpr int DrawPerSlice = 2000;
     static constexpr int ErrorIndicator = 20;
     static constexpr int WarningIndicator = 21;
     /// A document at least this large is first checked PauseMs after it is opened, not at once:
-    /// its copy and check would take the processor from the window's first paints and answers.
+    /// its reading and check would take the processor from the window's first paints and answers.
     static constexpr qsizetype LargeBytes = 4 << 20;
-    /// Bytes read between looks at whether the running check is still wanted.
-    static constexpr qsizetype ReadBytes = 1 << 20;
 
-    /// Checks a component's document; the first check starts at once (a large one's after a pause).
-    explicit OpenDocumentCheck(QsciScintillaBase *sci, QObject *parent = nullptr);
+    /// Checks a component's document as reading reads it; the first check starts at once (a large
+    /// one's after a pause).
+    OpenDocumentCheck(QsciScintillaBase *sci, LabelOutline *reading, QObject *parent = nullptr);
     ~OpenDocumentCheck() override;
     OpenDocumentCheck(const OpenDocumentCheck &) = delete;
     OpenDocumentCheck &operator=(const OpenDocumentCheck &) = delete;
@@ -72,7 +70,8 @@ private:
     /// The running check's result will not be taken: it stops at its next look, so that neither
     /// the processor nor the program's exit waits for it.
     void abandonRunning();
-    void copySlice();
+    /// Asks the reading to be current; the check starts when it is.
+    void checkWhenRead();
     void startCheck();
     void takeFindings(const ScriptFindings &findings);
     void drawSlice();
@@ -80,11 +79,10 @@ private:
 
     QPointer<QsciScintillaBase> m_sci;
     std::function<QString()> m_pathSource;
+    QPointer<LabelOutline> m_reading;
     QTimer m_pause;
-    QTimer m_copyTimer;
     QTimer m_drawTimer;
-    QByteArray m_copy;
-    qsizetype m_copied = 0;
+    bool m_waitingForReading = false;
     BackgroundJob m_check;
     bool m_changedSinceSave = false;
     ScriptFindings m_findings;

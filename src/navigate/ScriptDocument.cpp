@@ -42,6 +42,12 @@ ScriptCompletion *ScriptDocument::completion()
 OpenDocumentCheck *ScriptDocument::check()
 {
     if (!m_check)
-        m_check = new OpenDocumentCheck(m_sci, this);
+        m_check = new OpenDocumentCheck(m_sci, reading(), this);
     return m_check;
+}
+
+void ScriptDocument::textChanged()
+{
+    if (m_reading)
+        m_reading->textChanged();
 }

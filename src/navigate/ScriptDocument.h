@@ -29,6 +29,8 @@ public:
     LabelJumper *jumper();
     ScriptCompletion *completion();
     OpenDocumentCheck *check();
+    /// Tells the reading of a change of the text, also one the component did not report.
+    void textChanged();
 
 private:
     QPointer<QsciScintillaBase> m_sci;

@@ -2,6 +2,7 @@
  *  The script check in the real main window: squiggles under the findings of an open script with
  *  their tips, F8 / Shift+F8, the "问题" tab beside the find results that follows the active
  *  document and typing, and the check of a whole folder with its list grouped by file. */
+#include "LabelOutline.h"
 #include "OpenDocumentCheck.h"
 #include "ScriptDocument.h"
 #include "MainWindowTest.h"
@@ -79,13 +80,15 @@ class tst_ScriptChecking : public QObject
     }
 
     /// The check of the document whose component sci is.
-    static OpenDocumentCheck *checkOf(Sc *sci)
+    static ScriptDocument *scriptOf(Sc *sci)
     {
         for (QWidget *w = sci; w; w = w->parentWidget())
             if (auto *doc = qobject_cast<frmDoc *>(w))
-                return doc->scriptDocument()->check();
+                return doc->scriptDocument();
         return nullptr;
     }
+    static OpenDocumentCheck *checkOf(Sc *sci) { return scriptOf(sci)->check(); }
+    static LabelOutline *readingOf(Sc *sci) { return scriptOf(sci)->reading(); }
 
     /// Opens a file of the fixture tree and waits for its check, callers included.
     Sc *openChecked(frmMain &w, const QString &relative, int expectedFindings, QString envir = QString())
@@ -216,6 +219,8 @@ private slots:
         QTest::qWait(4 * OpenDocumentCheck::PauseMs);
         QVERIFY(check->isCurrent());
         QCOMPARE(check->checksStarted(), 1);
+        // The check worked on the document's own reading, which the squiggles did not make stale.
+        QVERIFY(readingOf(sci)->isCurrent());
 
         // A real edit is checked once more, and the document rests again.
         sci->setFocus();
