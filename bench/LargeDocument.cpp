@@ -4,7 +4,7 @@
 
 #include "BenchHelpers.h"
 #include "ScriptFileGenerator.h"
-#include "ScriptFileText.h"
+#include "script/ScriptFileText.h"
 
 #include <cstdio>
 

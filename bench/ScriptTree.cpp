@@ -3,7 +3,7 @@
 #include "ScriptTree.h"
 
 #include "BenchHelpers.h"
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 #include "ScriptFileGenerator.h"
 
 #include <QDir>

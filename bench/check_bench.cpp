@@ -7,14 +7,14 @@
  *  and the memory the process holds after three whole checks whose results were let go.
  *  Usage: check_bench [--mb SCRIPT_MB] [--files N] [--tree-mb TOTAL] [--dir DIR] [--rounds R] */
 #include "BenchHelpers.h"
-#include "FolderCheckInBackground.h"
-#include "FreeMemory.h"
-#include "LabelOutline.h"
+#include "navigate/FolderCheckInBackground.h"
+#include "platform/FreeMemory.h"
+#include "navigate/LabelOutline.h"
 #include "LargeDocument.h"
-#include "OpenDocumentCheck.h"
+#include "navigate/OpenDocumentCheck.h"
 #include "ProcessMemory.h"
-#include "ScriptFolderCheck.h"
-#include "ScriptReader.h"
+#include "check/ScriptFolderCheck.h"
+#include "script/ScriptReader.h"
 #include "ScriptTree.h"
 
 #include <QApplication>

@@ -3,12 +3,12 @@
  *  again, with 100 documents open: nothing changed (the usual case) and one file changed.
  *  Target: at most 10 ms. Prints the best and the median of the runs. */
 #include "BenchHelpers.h"
-#include "DiskWatch.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
-#include "UserPrompt.h"
-#include "frmDoc.h"
-#include "frmMain.h"
+#include "main/DiskWatch.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
+#include "prompt/UserPrompt.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

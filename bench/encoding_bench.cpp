@@ -5,8 +5,8 @@
  *  scripts whose bytes are valid UTF-8 either way: how many of each encoding are told right, and
  *  what weighing the two readings costs per script.
  *  Usage: encoding_bench [--mb SIZE] [--short COUNT] */
-#include "Cp936Codec.h"
-#include "EncodingDetector.h"
+#include "platform/Cp936Codec.h"
+#include "platform/EncodingDetector.h"
 #include "ScriptFileGenerator.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
  *  the files are GBK, in the same rounds: prints both times, both hit counts and the ratio.
  *  Usage: find_bench [--files N] [--mb TOTAL] [--dir DIR] [--text TEXT] [--rounds R] */
 #include "BenchHelpers.h"
-#include "FindInFilesJob.h"
+#include "navigate/FindInFilesJob.h"
 #include "ScriptTree.h"
 
 #include <QCoreApplication>

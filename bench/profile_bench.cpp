@@ -2,8 +2,8 @@
  *  Reading the program's large profile files: a snippet library of 20,000 rows (about 1 MB) read
  *  key by key as the snippet pane does, and a 10 MB highlighter file loaded into the table. Prints
  *  the time of each against what reading the whole file again for every key would cost. */
-#include "ProfileFile.h"
-#include "modHighlighter.h"
+#include "platform/ProfileFile.h"
+#include "highlight/modHighlighter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

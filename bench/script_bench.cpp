@@ -7,10 +7,10 @@
  *  Usage: script_bench [--mb SCRIPT_MB] [--files N] [--tree-mb TOTAL] [--dir DIR] [--rounds R] */
 #include "BenchHelpers.h"
 #include "LargeDocument.h"
-#include "LabelOutline.h"
-#include "LabelReferences.h"
-#include "ScriptFolder.h"
-#include "ScriptReader.h"
+#include "navigate/LabelOutline.h"
+#include "script/LabelReferences.h"
+#include "script/ScriptFolder.h"
+#include "script/ScriptReader.h"
 #include "ScriptTree.h"
 
 #include <QApplication>

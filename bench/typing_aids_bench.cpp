@@ -4,7 +4,7 @@
 #include "BenchHelpers.h"
 #include "EditorHost.h"
 #include "ScriptFileGenerator.h"
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

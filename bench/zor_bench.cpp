@@ -6,9 +6,9 @@
 #include "ProcessMemory.h"
 #include "ScriptFileGenerator.h"
 
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 #include "EditorHost.h"
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

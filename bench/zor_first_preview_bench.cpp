@@ -3,11 +3,11 @@
  *  selection's text: the first of a session, each in a fresh process started as the program starts,
  *  and a second one in the same process. Prints the medians and the process's peak memory. */
 #include "BenchHelpers.h"
-#include "DialogueBox.h"
-#include "Module1.h"
-#include "PreviewSelection.h"
+#include "preview/DialogueBox.h"
+#include "startup/Module1.h"
+#include "preview/PreviewSelection.h"
 #include "ProcessMemory.h"
-#include "ZorForm.h"
+#include "preview/ZorForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
  *  it (dot in a child process, as the map runs it) for scripts of growing size, tree-shaped and
  *  with choices that lead back. Where the layout takes seconds is where the map switches to the
  *  labels around the caret. Prints times; not a test. */
-#include "ConversationGraph.h"
-#include "GraphDot.h"
-#include "GraphvizJob.h"
-#include "ScriptReader.h"
+#include "flowmap/ConversationGraph.h"
+#include "flowmap/GraphDot.h"
+#include "flowmap/GraphvizJob.h"
+#include "script/ScriptReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

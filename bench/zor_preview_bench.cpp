@@ -5,11 +5,11 @@
  *  of the walk through a large document's conversation. Prints times and their ratios to the
  *  targets; not a test. */
 #include "BenchHelpers.h"
-#include "DialogueBox.h"
-#include "DialogueStops.h"
-#include "SayConversion.h"
-#include "ZorForm.h"
-#include "Module1.h"
+#include "preview/DialogueBox.h"
+#include "preview/DialogueStops.h"
+#include "preview/SayConversion.h"
+#include "preview/ZorForm.h"
+#include "startup/Module1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,14 +5,14 @@
  *  disk, against writing the same bytes with write + fdatasync and against taking the whole text
  *  in one go through the component's character pointer. */
 #include "BenchHelpers.h"
-#include "DocumentRecovery.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "main/DocumentRecovery.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptFileGenerator.h"
-#include "TextSnapshot.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
+#include "editor/TextSnapshot.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
 
 #include <Qsci/qsciscintillabase.h>
 

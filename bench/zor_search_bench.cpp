@@ -2,7 +2,7 @@
  *  Replace-all and a search that finds nothing, through the editor wrapper, against the editing
  *  component's own target loop on the same text. Prints figures and ratios; CTest does not run it. */
 #include "BenchHelpers.h"
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

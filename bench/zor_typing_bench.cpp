@@ -4,17 +4,17 @@
  *  their ratios to the targets (under 30 ms each; the end within 1.5x of the top). Then the label
  *  outline: how long its first list takes, and typing with it open against typing with it closed. */
 #include "BenchHelpers.h"
-#include "DocumentColouring.h"
-#include "LabelOutline.h"
-#include "LabelOutlinePane.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "editor/DocumentColouring.h"
+#include "navigate/LabelOutline.h"
+#include "navigate/LabelOutlinePane.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptFileGenerator.h"
-#include "ScriptNavigation.h"
-#include "SidePanel.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
+#include "main/ScriptNavigation.h"
+#include "main/SidePanel.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -27,7 +27,8 @@ endfunction()
 
 # zor_add_subsystem(<target> <dependencies...> [EXCLUDE <files...>])
 # A subsystem is every source file of its folder, as one static library; EXCLUDE leaves out the
-# files of the folder's program libraries (zor_add_program_library).
+# files of the folder's program libraries (zor_add_program_library). Headers of another folder are
+# included by their folder's name ("script/ScriptReader.h"); only src/ is on the include path.
 function(zor_add_subsystem name)
     cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -38,11 +39,11 @@ function(zor_add_subsystem name)
     endforeach()
     if(sources)
         add_library(${name} STATIC ${sources} ${headers})
-        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} PUBLIC ${ARG_UNPARSED_ARGUMENTS})
     else()
         add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} INTERFACE ${ARG_UNPARSED_ARGUMENTS})
     endif()
 endfunction()
@@ -54,7 +55,7 @@ endfunction()
 function(zor_add_program_library name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     add_library(${name} MODULE ${ARG_UNPARSED_ARGUMENTS})
-    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ZOR_PROGRAM_DIR}
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

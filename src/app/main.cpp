@@ -1,12 +1,12 @@
 /** @file main.cpp
  *  ZorEditor's entry point: the start procedure deploys the carried files, then the main window
  *  loads and opens the file named on the command line, or hands it to the instance that runs. */
-#include "CheckCommandLine.h"
-#include "FileName.h"
-#include "Module1.h"
-#include "QtChineseTexts.h"
-#include "SingleInstance.h"
-#include "frmMain.h"
+#include "check/CheckCommandLine.h"
+#include "platform/FileName.h"
+#include "startup/Module1.h"
+#include "platform/QtChineseTexts.h"
+#include "startup/SingleInstance.h"
+#include "main/frmMain.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,8 +1,8 @@
 /** @file CheckCommandLine.cpp */
 #include "CheckCommandLine.h"
 
-#include "CommandTable.h"
-#include "FileName.h"
+#include "script/CommandTable.h"
+#include "platform/FileName.h"
 #include "ScriptFolderCheck.h"
 
 #include <cstdio>

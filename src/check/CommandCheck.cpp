@@ -2,7 +2,7 @@
  *  Each command line against the table; the words it does not know, against the folder's. */
 #include "CommandCheck.h"
 
-#include "CommandTable.h"
+#include "script/CommandTable.h"
 
 #include <algorithm>
 

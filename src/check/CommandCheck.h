@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ScriptFinding.h"
-#include "ScriptCommands.h"
+#include "script/ScriptCommands.h"
 
 #include <QByteArray>
 #include <QVector>

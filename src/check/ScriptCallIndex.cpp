@@ -2,10 +2,10 @@
  *  Reading files in threads, then linking each #CALL to the file it names. */
 #include "ScriptCallIndex.h"
 
-#include "LabelReferences.h"
-#include "ParallelWork.h"
-#include "ScriptFileText.h"
-#include "ScriptReader.h"
+#include "script/LabelReferences.h"
+#include "platform/ParallelWork.h"
+#include "script/ScriptFileText.h"
+#include "script/ScriptReader.h"
 
 #include <QFileInfo>
 #include <QMutex>

@@ -6,9 +6,9 @@
  *  its own); once read, an index may be asked from any thread. */
 #pragma once
 
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 #include "ScriptFileCheck.h"
-#include "ScriptFolder.h"
+#include "script/ScriptFolder.h"
 
 #include <QHash>
 #include <QRecursiveMutex>

@@ -2,11 +2,11 @@
  *  The findings of one script, from its reading and its context. */
 #include "ScriptFileCheck.h"
 
-#include "CommandTable.h"
-#include "LabelReach.h"
-#include "ScriptFileCache.h"
-#include "ScriptReader.h"
-#include "ServerLabels.h"
+#include "script/CommandTable.h"
+#include "script/LabelReach.h"
+#include "script/ScriptFileCache.h"
+#include "script/ScriptReader.h"
+#include "script/ServerLabels.h"
 
 #include <QHash>
 

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "CommandCheck.h"
-#include "LabelResolver.h"
+#include "script/LabelResolver.h"
 #include "ScriptFinding.h"
-#include "ScriptLabelTable.h"
-#include "ScriptReading.h"
+#include "script/ScriptLabelTable.h"
+#include "script/ScriptReading.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 /** @file ScriptFinding.cpp */
 #include "ScriptFinding.h"
 
-#include "FileName.h"
+#include "platform/FileName.h"
 
 #include <QStringEncoder>
 

@@ -1,10 +1,10 @@
 /** @file ScriptFolderCheck.cpp */
 #include "ScriptFolderCheck.h"
 
-#include "FileName.h"
-#include "FolderListing.h"
-#include "LabelReferences.h"
-#include "ParallelWork.h"
+#include "platform/FileName.h"
+#include "platform/FolderListing.h"
+#include "script/LabelReferences.h"
+#include "platform/ParallelWork.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -2,7 +2,7 @@
  *  Loading the sound library. */
 #include "ButtonSound.h"
 
-#include "ProgramLibrary.h"
+#include "platform/ProgramLibrary.h"
 
 #include <QDebug>
 

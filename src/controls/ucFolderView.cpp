@@ -2,7 +2,7 @@
  *  The folder tree control: the path table, the lazy listing with its attribute filter, and the caret events. */
 #include "ucFolderView.h"
 
-#include "FolderListing.h"
+#include "platform/FolderListing.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "frmFind.h"
 #include "frmGoto.h"
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 #include "frmReplace.h"
 
 #include <QCheckBox>

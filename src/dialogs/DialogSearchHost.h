@@ -3,7 +3,7 @@
  *  go-to dialogs, and the one replace dialog that stays open and is rebound to the latest wrapper. */
 #pragma once
 
-#include "SearchDialogs.h"
+#include "editor/SearchDialogs.h"
 
 #include <QPointer>
 

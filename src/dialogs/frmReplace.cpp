@@ -4,8 +4,8 @@
 
 #include "FlattenControls.h"
 #include "TwipsLayout.h"
-#include "UserPrompt.h"
-#include "clsScintilla.h"
+#include "prompt/UserPrompt.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

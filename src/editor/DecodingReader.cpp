@@ -2,7 +2,7 @@
  *  Reading and converting a file on a thread of its own. */
 #include "DecodingReader.h"
 
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 
 #include <QFile>
 

@@ -5,8 +5,8 @@
  *  page 936. */
 #pragma once
 
-#include "EncodingDetector.h"
-#include "FileStamp.h"
+#include "platform/EncodingDetector.h"
+#include "platform/FileStamp.h"
 #include "ISubclass.h"
 #include "StyleFontMapper.h"
 

@@ -3,14 +3,14 @@
  *  move through the codec in pieces, so a large file never needs several whole copies in memory. */
 #include "clsScintilla.h"
 
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 #include "DecodingReader.h"
-#include "EncodingDetector.h"
+#include "platform/EncodingDetector.h"
 #include "MutedModifications.h"
 #include "LongLines.h"
 #include "FileByteMarks.h"
-#include "FolderEncoding.h"
-#include "RegularFile.h"
+#include "platform/FolderEncoding.h"
+#include "platform/RegularFile.h"
 
 #include <Qsci/qsciscintillabase.h>
 

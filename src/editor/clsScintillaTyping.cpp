@@ -5,8 +5,8 @@
 #include "clsScintilla.h"
 
 #include "ApiList.h"
-#include "Cp936Codec.h"
-#include "RegularFile.h"
+#include "platform/Cp936Codec.h"
+#include "platform/RegularFile.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -2,14 +2,14 @@
  *  Labels, choices, GOTOs and calls of a script as a graph. */
 #include "ConversationGraph.h"
 
-#include "LabelReach.h"
-#include "LabelResolver.h"
-#include "ScriptFileCache.h"
-#include "ScriptLabelTable.h"
-#include "ScriptReader.h"
-#include "ScriptReading.h"
-#include "ServerLabels.h"
-#include "LabelIndex.h"
+#include "script/LabelReach.h"
+#include "script/LabelResolver.h"
+#include "script/ScriptFileCache.h"
+#include "script/ScriptLabelTable.h"
+#include "script/ScriptReader.h"
+#include "script/ScriptReading.h"
+#include "script/ServerLabels.h"
+#include "script/LabelIndex.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -2,7 +2,7 @@
  *  The map drawn with Qt's graphics scene. */
 #include "ConversationMapView.h"
 
-#include "ChineseFace.h"
+#include "platform/ChineseFace.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsPathItem>

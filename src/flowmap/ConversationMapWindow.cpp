@@ -2,12 +2,12 @@
  *  The conversation map's window. */
 #include "ConversationMapWindow.h"
 
-#include "ChineseFace.h"
+#include "platform/ChineseFace.h"
 #include "ConversationMapView.h"
-#include "FileName.h"
+#include "platform/FileName.h"
 #include "GraphvizJob.h"
-#include "ScriptReader.h"
-#include "UserPrompt.h"
+#include "script/ScriptReader.h"
+#include "prompt/UserPrompt.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
  *  Writing highlighter definitions back into their .chl files. */
 #include "HighlighterWriter.h"
 
-#include "ProfileFile.h"
+#include "platform/ProfileFile.h"
 
 #include <QRegularExpression>
 

@@ -2,14 +2,14 @@
  *  The new-language dialog. */
 #include "frmNewLang.h"
 
-#include "ColourPrompt.h"
-#include "Cp936Codec.h"
+#include "prompt/ColourPrompt.h"
+#include "platform/Cp936Codec.h"
 #include "DialogLayout.h"
 #include "EnterConfirms.h"
-#include "FlattenControls.h"
+#include "dialogs/FlattenControls.h"
 #include "HighlighterWriter.h"
 #include "LexerList.h"
-#include "UserPrompt.h"
+#include "prompt/UserPrompt.h"
 #include "modHighlighter.h"
 
 #include <QComboBox>

@@ -2,13 +2,13 @@
  *  The syntax options dialog. */
 #include "frmOptions.h"
 
-#include "ColourPrompt.h"
+#include "prompt/ColourPrompt.h"
 #include "DialogLayout.h"
 #include "EnterConfirms.h"
-#include "FlattenControls.h"
+#include "dialogs/FlattenControls.h"
 #include "HighlighterWriter.h"
-#include "ProfileFile.h"
-#include "UserPrompt.h"
+#include "platform/ProfileFile.h"
+#include "prompt/UserPrompt.h"
 #include "frmNewLang.h"
 
 #include <QCheckBox>

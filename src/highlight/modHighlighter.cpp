@@ -2,8 +2,8 @@
  *  The highlighter table: reading .chl files, choosing by extension, applying to an editor. */
 #include "modHighlighter.h"
 
-#include "ProfileFile.h"
-#include "clsScintilla.h"
+#include "platform/ProfileFile.h"
+#include "editor/clsScintilla.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
  *  script, whose boxes move the caret and open the preview. */
 #pragma once
 
-#include "ConversationMapWindow.h"
-#include "PreviewWalkHost.h"
+#include "flowmap/ConversationMapWindow.h"
+#include "preview/PreviewWalkHost.h"
 
 #include <QObject>
 #include <QPointer>

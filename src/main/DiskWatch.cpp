@@ -2,11 +2,11 @@
  *  The look at the documents' files on disk and the questions it asks. */
 #include "DiskWatch.h"
 
-#include "FileName.h"
-#include "FileStamp.h"
-#include "RegularFile.h"
-#include "UserPrompt.h"
-#include "clsScintilla.h"
+#include "platform/FileName.h"
+#include "platform/FileStamp.h"
+#include "platform/RegularFile.h"
+#include "prompt/UserPrompt.h"
+#include "editor/clsScintilla.h"
 #include "frmDoc.h"
 #include "frmMain.h"
 

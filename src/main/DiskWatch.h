@@ -6,7 +6,7 @@
  *  in front: the task bar entry flashes, and the questions come when the program is activated. */
 #pragma once
 
-#include "FileWatcher.h"
+#include "platform/FileWatcher.h"
 
 #include <QObject>
 #include <QTimer>

@@ -4,19 +4,19 @@
 
 #include "DiskWatch.h"
 #include "DocumentRecovery.h"
-#include "FileName.h"
-#include "FileStamp.h"
-#include "InterruptedSaves.h"
+#include "platform/FileName.h"
+#include "platform/FileStamp.h"
+#include "recovery/InterruptedSaves.h"
 #include "ModalWatch.h"
-#include "RecoveryStore.h"
-#include "RegularFile.h"
+#include "recovery/RecoveryStore.h"
+#include "platform/RegularFile.h"
 #include "ScriptNavigation.h"
-#include "UserPrompt.h"
-#include "clsScintilla.h"
+#include "prompt/UserPrompt.h"
+#include "editor/clsScintilla.h"
 #include "frmDoc.h"
 #include "frmMain.h"
 #include "mCommonDialog.h"
-#include "modHighlighter.h"
+#include "highlight/modHighlighter.h"
 
 #include <QDir>
 #include <QFile>

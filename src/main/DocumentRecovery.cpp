@@ -2,12 +2,12 @@
  *  Recovery copies of modified documents. */
 #include "DocumentRecovery.h"
 
-#include "ProcessIdentity.h"
-#include "RecoveryStore.h"
-#include "TextSnapshot.h"
-#include "FileName.h"
-#include "UserPrompt.h"
-#include "clsScintilla.h"
+#include "platform/ProcessIdentity.h"
+#include "recovery/RecoveryStore.h"
+#include "editor/TextSnapshot.h"
+#include "platform/FileName.h"
+#include "prompt/UserPrompt.h"
+#include "editor/clsScintilla.h"
 #include "frmDoc.h"
 
 #include <QDateTime>

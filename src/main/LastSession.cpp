@@ -3,7 +3,7 @@
  *  is not UTF-8 comes back as the same file. */
 #include "LastSession.h"
 
-#include "FileName.h"
+#include "platform/FileName.h"
 
 #include <QSettings>
 

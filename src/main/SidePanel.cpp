@@ -3,8 +3,8 @@
 #include "SidePanel.h"
 
 #include "SnippetPane.h"
-#include "UserPrompt.h"
-#include "ucFolderView.h"
+#include "prompt/UserPrompt.h"
+#include "controls/ucFolderView.h"
 
 #include <QEvent>
 #include <QIcon>

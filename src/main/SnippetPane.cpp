@@ -2,7 +2,7 @@
  *  Filling the snippet tree from the snippet file, the click on a node, and the pane's layout. */
 #include "SnippetPane.h"
 
-#include "ProfileFile.h"
+#include "platform/ProfileFile.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,12 +2,12 @@
  *  The document window. */
 #include "frmDoc.h"
 
-#include "FileName.h"
-#include "ScriptDocument.h"
-#include "UserPrompt.h"
-#include "clsScintilla.h"
+#include "platform/FileName.h"
+#include "navigate/ScriptDocument.h"
+#include "prompt/UserPrompt.h"
+#include "editor/clsScintilla.h"
 #include "frmMain.h"
-#include "modHighlighter.h"
+#include "highlight/modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -4,8 +4,8 @@
  *  document is closed. */
 #pragma once
 
-#include "EncodingDetector.h"
-#include "FileStamp.h"
+#include "platform/EncodingDetector.h"
+#include "platform/FileStamp.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,7 +2,7 @@
  *  The open and save dialogs. */
 #include "mCommonDialog.h"
 
-#include "UserPrompt.h"
+#include "prompt/UserPrompt.h"
 
 #include <QRegularExpression>
 #include <QStringList>

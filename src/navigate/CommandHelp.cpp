@@ -3,7 +3,7 @@
  *  component. */
 #include "CommandHelp.h"
 
-#include "CommandTable.h"
+#include "script/CommandTable.h"
 
 #include <QRegularExpression>
 #include <Qsci/qsciscintillabase.h>

@@ -1,8 +1,8 @@
 /** @file DocumentNeighbourhood.cpp */
 #include "DocumentNeighbourhood.h"
 
-#include "ScriptFolder.h"
-#include "ScriptFolderIndexes.h"
+#include "script/ScriptFolder.h"
+#include "check/ScriptFolderIndexes.h"
 
 DocumentNeighbourhood::DocumentNeighbourhood(std::function<ScriptTexts()> texts) : m_texts(std::move(texts)) {}
 

@@ -5,7 +5,7 @@
  *  renaming, completion and the map ask through it, as the check asks the index itself. */
 #pragma once
 
-#include "ScriptFileCache.h"
+#include "script/ScriptFileCache.h"
 
 #include <functional>
 #include <memory>

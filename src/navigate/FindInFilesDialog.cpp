@@ -2,7 +2,7 @@
  *  The find-in-files dialog: boxes in reading order, Enter finds, Esc cancels. */
 #include "FindInFilesDialog.h"
 
-#include "UserPrompt.h"
+#include "prompt/UserPrompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

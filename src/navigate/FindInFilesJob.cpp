@@ -3,10 +3,10 @@
  *  counter, read each whole and search it. */
 #include "FindInFilesJob.h"
 
-#include "FileName.h"
-#include "FolderListing.h"
-#include "ParallelWork.h"
-#include "RegularFile.h"
+#include "platform/FileName.h"
+#include "platform/FolderListing.h"
+#include "platform/ParallelWork.h"
+#include "platform/RegularFile.h"
 
 #include <QMetaObject>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
  *  per file with hits, in the thread of the job's owner. */
 #pragma once
 
-#include "BackgroundJob.h"
+#include "platform/BackgroundJob.h"
 #include "TextSearch.h"
 
 #include <QObject>

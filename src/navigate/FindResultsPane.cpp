@@ -2,7 +2,7 @@
  *  Streaming results into the tree, and drawing a hit marked inside its line. */
 #include "FindResultsPane.h"
 
-#include "FileName.h"
+#include "platform/FileName.h"
 
 #include <QDir>
 #include <QHBoxLayout>

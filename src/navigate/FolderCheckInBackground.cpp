@@ -1,7 +1,7 @@
 /** @file FolderCheckInBackground.cpp */
 #include "FolderCheckInBackground.h"
 
-#include "FreeMemory.h"
+#include "platform/FreeMemory.h"
 
 FolderCheckInBackground::FolderCheckInBackground(QObject *parent) : QObject(parent)
 {

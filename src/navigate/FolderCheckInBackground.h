@@ -2,8 +2,8 @@
  *  The check of a whole folder of scripts on a pool thread, with its progress and a stop. */
 #pragma once
 
-#include "BackgroundJob.h"
-#include "ScriptFolderCheck.h"
+#include "platform/BackgroundJob.h"
+#include "check/ScriptFolderCheck.h"
 
 #include <QObject>
 #include <QTimer>

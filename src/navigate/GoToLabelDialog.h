@@ -4,7 +4,7 @@
  *  entry chosen, else the first one left, Esc leaves. */
 #pragma once
 
-#include "ScriptReading.h"
+#include "script/ScriptReading.h"
 
 #include <QDialog>
 

@@ -4,9 +4,9 @@
 
 #include "DocumentNeighbourhood.h"
 #include "LabelOutline.h"
-#include "LabelIndex.h"
-#include "ScriptFolder.h"
-#include "ScriptPointer.h"
+#include "script/LabelIndex.h"
+#include "script/ScriptFolder.h"
+#include "script/ScriptPointer.h"
 
 #include <QMouseEvent>
 

@@ -6,9 +6,9 @@
  *  owner opens. One per editing component. */
 #pragma once
 
-#include "LabelResolver.h"
-#include "ScriptFileCache.h"
-#include "ScriptPointer.h"
+#include "script/LabelResolver.h"
+#include "script/ScriptFileCache.h"
+#include "script/ScriptPointer.h"
 
 #include <QObject>
 #include <QPointer>

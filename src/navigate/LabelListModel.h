@@ -5,7 +5,7 @@
  *  short one. */
 #pragma once
 
-#include "ScriptReading.h"
+#include "script/ScriptReading.h"
 
 #include <QAbstractTableModel>
 

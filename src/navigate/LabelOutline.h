@@ -5,8 +5,8 @@
  *  typist. */
 #pragma once
 
-#include "ScriptLabelTable.h"
-#include "ScriptReader.h"
+#include "script/ScriptLabelTable.h"
+#include "script/ScriptReader.h"
 
 #include <QObject>
 #include <QPointer>

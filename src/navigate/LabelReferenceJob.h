@@ -3,8 +3,8 @@
  *  thread; the result arrives as a signal in the thread of the job's owner. */
 #pragma once
 
-#include "BackgroundJob.h"
-#include "LabelReferences.h"
+#include "platform/BackgroundJob.h"
+#include "script/LabelReferences.h"
 
 #include <QObject>
 

@@ -3,9 +3,9 @@
 #include "OpenDocumentCheck.h"
 
 #include "LabelOutline.h"
-#include "ScriptFileCheck.h"
-#include "ScriptFolder.h"
-#include "ScriptFolderIndexes.h"
+#include "check/ScriptFileCheck.h"
+#include "script/ScriptFolder.h"
+#include "check/ScriptFolderIndexes.h"
 
 #include <QCoreApplication>
 #include <QToolTip>

@@ -7,8 +7,8 @@
  *  script folder; until that is ready, references only a caller could answer are not reported. */
 #pragma once
 
-#include "BackgroundJob.h"
-#include "ScriptFinding.h"
+#include "platform/BackgroundJob.h"
+#include "check/ScriptFinding.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 /** @file ProblemsPane.cpp */
 #include "ProblemsPane.h"
 
-#include "FileName.h"
-#include "FreeMemory.h"
+#include "platform/FileName.h"
+#include "platform/FreeMemory.h"
 
 #include <QDir>
 #include <QHBoxLayout>

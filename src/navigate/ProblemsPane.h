@@ -4,7 +4,7 @@
  *  click (or Enter) asks for the place to be opened. */
 #pragma once
 
-#include "ScriptFinding.h"
+#include "check/ScriptFinding.h"
 
 #include <QWidget>
 

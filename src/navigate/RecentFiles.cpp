@@ -3,8 +3,8 @@
  *  as its bytes: a settings string would turn a name that is not UTF-8 into another name. */
 #include "RecentFiles.h"
 
-#include "FileName.h"
-#include "FileStamp.h"
+#include "platform/FileName.h"
+#include "platform/FileStamp.h"
 
 #include <QSettings>
 

@@ -2,7 +2,7 @@
  *  The name box over the list of places. */
 #include "RenameLabelDialog.h"
 
-#include "FileName.h"
+#include "platform/FileName.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -3,7 +3,7 @@
  *  line's text) before anything is changed. */
 #pragma once
 
-#include "LabelReferences.h"
+#include "script/LabelReferences.h"
 
 #include <QDialog>
 

@@ -3,12 +3,12 @@
 #include "ScriptCompletion.h"
 
 #include "CommandHelp.h"
-#include "CommandTable.h"
+#include "script/CommandTable.h"
 #include "DocumentNeighbourhood.h"
 #include "LabelOutline.h"
-#include "ScriptFolder.h"
-#include "ScriptReader.h"
-#include "ServerLabels.h"
+#include "script/ScriptFolder.h"
+#include "script/ScriptReader.h"
+#include "script/ServerLabels.h"
 
 #include <QRegularExpression>
 #include <Qsci/qsciscintillabase.h>

@@ -9,7 +9,7 @@
  *  One per editing component. */
 #pragma once
 
-#include "ScriptFileCache.h"
+#include "script/ScriptFileCache.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,7 +4,7 @@
  *  outside ASCII, runs over the decoded lines. Both give the same hits as the editor's own find. */
 #include "TextSearch.h"
 
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 
 #include <cstring>
 

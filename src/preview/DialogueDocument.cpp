@@ -2,7 +2,7 @@
  *  The dialogue text's document. */
 #include "DialogueDocument.h"
 
-#include "ChineseFace.h"
+#include "platform/ChineseFace.h"
 #include "PicturePlaceholder.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -2,13 +2,13 @@
  *  Following a choice to its label and reading the label's dialogue. */
 #include "DialogueStops.h"
 
-#include "LabelIndex.h"
-#include "LabelResolver.h"
-#include "ScriptFileCache.h"
-#include "ScriptFolder.h"
-#include "ScriptLabelTable.h"
-#include "ScriptReader.h"
-#include "ServerLabels.h"
+#include "script/LabelIndex.h"
+#include "script/LabelResolver.h"
+#include "script/ScriptFileCache.h"
+#include "script/ScriptFolder.h"
+#include "script/ScriptLabelTable.h"
+#include "script/ScriptReader.h"
+#include "script/ServerLabels.h"
 
 #include <QSet>
 #include <QVector>

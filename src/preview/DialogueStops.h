@@ -7,9 +7,9 @@
  *  "#ACT" ends in "GOTO @x", or it is a single "#CALL" line) is passed through. No widgets. */
 #pragma once
 
-#include "RegularFile.h"
-#include "ScriptFileCache.h"
-#include "ScriptReader.h"
+#include "platform/RegularFile.h"
+#include "script/ScriptFileCache.h"
+#include "script/ScriptReader.h"
 
 #include <QByteArray>
 #include <QString>

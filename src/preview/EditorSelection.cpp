@@ -2,7 +2,7 @@
  *  A document editor's selection as the preview works on it. */
 #include "EditorSelection.h"
 
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

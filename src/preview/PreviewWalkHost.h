@@ -4,7 +4,7 @@
  *  and showing a label in the editing area. Any part may be left empty. */
 #pragma once
 
-#include "ScriptLabelTable.h"
+#include "script/ScriptLabelTable.h"
 
 #include <QByteArray>
 #include <QString>

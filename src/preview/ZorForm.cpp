@@ -2,14 +2,14 @@
  *  The dialogue preview window. */
 #include "ZorForm.h"
 
-#include "DButton.h"
+#include "controls/DButton.h"
 #include "DialogueBox.h"
 #include "MarkupFragments.h"
 #include "PreviewSelection.h"
-#include "ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 #include "SayConversion.h"
-#include "ScriptFileText.h"
-#include "UserPrompt.h"
+#include "script/ScriptFileText.h"
+#include "prompt/UserPrompt.h"
 
 #include <QFrame>
 #include <QFutureWatcher>

@@ -3,9 +3,9 @@
  *  and Enter in the list, Backspace or Alt+U for the folder above, a typed name or path. */
 #include "FileChooser.h"
 
-#include "FileName.h"
-#include "FileStamp.h"
-#include "FolderListing.h"
+#include "platform/FileName.h"
+#include "platform/FileStamp.h"
+#include "platform/FolderListing.h"
 
 #include <QApplication>
 #include <QComboBox>

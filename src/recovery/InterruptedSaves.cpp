@@ -2,10 +2,10 @@
  *  Putting right interrupted saves at start. */
 #include "InterruptedSaves.h"
 
-#include "FileName.h"
-#include "RegularFile.h"
-#include "StateFolder.h"
-#include "UserPrompt.h"
+#include "platform/FileName.h"
+#include "platform/RegularFile.h"
+#include "platform/StateFolder.h"
+#include "prompt/UserPrompt.h"
 
 namespace {
 

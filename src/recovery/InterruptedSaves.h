@@ -2,7 +2,7 @@
  *  At start, puts right what saves that a kill interrupted left behind (see SaveJournal.h). */
 #pragma once
 
-#include "SaveJournal.h"
+#include "platform/SaveJournal.h"
 
 #include <QList>
 

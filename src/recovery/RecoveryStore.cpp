@@ -2,10 +2,10 @@
  *  Recovery copies: "key value" lines, "end", then the text. */
 #include "RecoveryStore.h"
 
-#include "DurableFile.h"
-#include "FileName.h"
-#include "ProcessIdentity.h"
-#include "StateFolder.h"
+#include "platform/DurableFile.h"
+#include "platform/FileName.h"
+#include "platform/ProcessIdentity.h"
+#include "platform/StateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

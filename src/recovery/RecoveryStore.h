@@ -5,7 +5,7 @@
  *  UTF-8 text, so that characters code page 936 cannot hold survive too. */
 #pragma once
 
-#include "FileStamp.h"
+#include "platform/FileStamp.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -2,7 +2,7 @@
  *  Reading the table's rows, and the table the program carries. */
 #include "CommandTable.h"
 
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 #include "ScriptFileText.h"
 
 #include <QFile>

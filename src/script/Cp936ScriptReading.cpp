@@ -4,7 +4,7 @@
  *  ">", a blank or a line end; and the first non-blank byte of a line always starts a character. */
 #include "Cp936ScriptReading.h"
 
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 #include "ScriptReader.h"
 
 #include <cstring>

@@ -4,11 +4,11 @@
  *  there whether it leads to the label. */
 #include "LabelReferences.h"
 
-#include "Cp936Codec.h"
-#include "FileName.h"
-#include "FileStamp.h"
+#include "platform/Cp936Codec.h"
+#include "platform/FileName.h"
+#include "platform/FileStamp.h"
 #include "LabelIndex.h"
-#include "ParallelWork.h"
+#include "platform/ParallelWork.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
 

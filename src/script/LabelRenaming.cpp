@@ -3,10 +3,10 @@
  *  files written all or none. */
 #include "LabelRenaming.h"
 
-#include "Cp936Codec.h"
-#include "FileName.h"
+#include "platform/Cp936Codec.h"
+#include "platform/FileName.h"
 #include "LabelIndex.h"
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 #include "ScriptLabelTable.h"
 #include "ScriptFileText.h"
 #include "ScriptReader.h"

@@ -6,7 +6,7 @@
  *  documents in their editors (one undo step each) and shows the report. */
 #pragma once
 
-#include "EncodingDetector.h"
+#include "platform/EncodingDetector.h"
 #include "LabelReferences.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 /** @file ScriptFileCache.cpp */
 #include "ScriptFileCache.h"
 
-#include "FileName.h"
-#include "FileStamp.h"
+#include "platform/FileName.h"
+#include "platform/FileStamp.h"
 #include "ScriptFileText.h"
 #include "ScriptFolder.h"
 

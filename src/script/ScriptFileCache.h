@@ -6,7 +6,7 @@
 #pragma once
 
 #include "LabelResolver.h"
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 #include "ScriptReader.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
  *  Decoding and encoding a closed script file. */
 #include "ScriptFileText.h"
 
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 #include "Cp936ScriptReading.h"
 #include "ScriptReader.h"
 

@@ -4,8 +4,8 @@
  *  a file again after a change, in its own encoding. */
 #pragma once
 
-#include "EncodingDetector.h"
-#include "RegularFile.h"
+#include "platform/EncodingDetector.h"
+#include "platform/RegularFile.h"
 #include "ScriptReading.h"
 
 #include <QByteArray>

@@ -2,10 +2,10 @@
  *  Looking for the script folder and walking it by the names the file browser shows. */
 #include "ScriptFolder.h"
 
-#include "Cp936Codec.h"
-#include "FileName.h"
-#include "FileStamp.h"
-#include "FolderListing.h"
+#include "platform/Cp936Codec.h"
+#include "platform/FileName.h"
+#include "platform/FileStamp.h"
+#include "platform/FolderListing.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
  *  name from a Windows archive matches the Chinese a script writes. */
 #pragma once
 
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <QHash>
 #include <QPair>

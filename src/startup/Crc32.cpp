@@ -2,7 +2,7 @@
  *  CRC-32 of byte arrays and files, by zlib. */
 #include "Crc32.h"
 
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <stdexcept>
 

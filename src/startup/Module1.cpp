@@ -3,10 +3,10 @@
 #include "Module1.h"
 
 #include "Crc32.h"
-#include "ProgramFolder.h"
-#include "RegularFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RegularFile.h"
 #include "TxtAssociation.h"
-#include "WholeFileWriter.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
  *  The start-up side of the single instance. */
 #include "SingleInstance.h"
 
-#include "FileName.h"
-#include "InstanceChannel.h"
+#include "platform/FileName.h"
+#include "platform/InstanceChannel.h"
 
 #include <QLoggingCategory>
 

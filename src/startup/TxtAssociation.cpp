@@ -2,10 +2,10 @@
  *  The ".txt" association through the platform's backend. */
 #include "TxtAssociation.h"
 
-#include "ProgramCommand.h"
-#include "ProgramFolder.h"
-#include "TxtAssociationBackend.h"
-#include "UserPrompt.h"
+#include "platform/ProgramCommand.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TxtAssociationBackend.h"
+#include "prompt/UserPrompt.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

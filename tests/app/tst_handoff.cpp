@@ -3,8 +3,8 @@
  *  ends, a killed instance leaves the next start working, and another user's process is not heard.
  *  Every process runs offscreen on a temporary home, data, config and runtime folder, with the
  *  association already set so that no start-up question waits for an answer. */
-#include "FreedesktopTxtAssociation.h"
-#include "TxtAssociation.h"
+#include "platform/FreedesktopTxtAssociation.h"
+#include "startup/TxtAssociation.h"
 
 #include <QLocalSocket>
 #include <QProcess>

@@ -3,11 +3,11 @@
  *  command, a server's own word that other files use, a misspelling, "#break" in an action block,
  *  a condition among actions, an argument count out of range, letter case, "!" and prefixes), and
  *  the snippet library's own examples, which must pass without a word. */
-#include "CommandCheck.h"
-#include "CommandTable.h"
-#include "Cp936Codec.h"
-#include "ScriptFileCheck.h"
-#include "ScriptReader.h"
+#include "check/CommandCheck.h"
+#include "script/CommandTable.h"
+#include "platform/Cp936Codec.h"
+#include "check/ScriptFileCheck.h"
+#include "script/ScriptReader.h"
 
 #include <QFile>
 #include <QRegularExpression>

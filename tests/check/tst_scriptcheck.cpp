@@ -2,11 +2,11 @@
  *  The script check: each finding, and each form real scripts write that must not be reported,
  *  as a table of texts; the folder check over a fixture tree with its callers and called files. */
 #include "BlockFixture.h"
-#include "Cp936Codec.h"
-#include "FileName.h"
-#include "ScriptFileCheck.h"
-#include "ScriptFolderCheck.h"
-#include "ScriptReader.h"
+#include "platform/Cp936Codec.h"
+#include "platform/FileName.h"
+#include "check/ScriptFileCheck.h"
+#include "check/ScriptFolderCheck.h"
+#include "script/ScriptReader.h"
 
 #include <atomic>
 #include <QDir>

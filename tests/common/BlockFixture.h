@@ -5,7 +5,7 @@
  *  answers. */
 #pragma once
 
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -3,7 +3,7 @@
  *  Chinese text instead of their UTF-8 bytes. */
 #pragma once
 
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <QPair>
 #include <QString>

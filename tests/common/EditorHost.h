@@ -4,7 +4,7 @@
  *  attached to it. Shared by the tests and the benchmarks. */
 #pragma once
 
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <QSize>
 #include <QWidget>

@@ -4,11 +4,11 @@
  *  script files written in code page 936, and a main window shown with a command line loaded. */
 #pragma once
 
-#include "Cp936Codec.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "platform/Cp936Codec.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "TestFiles.h"
-#include "frmMain.h"
+#include "main/frmMain.h"
 
 #include <QDir>
 #include <QFile>

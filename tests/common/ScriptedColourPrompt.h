@@ -2,7 +2,7 @@
  *  A colour chooser that answers from a test's script and records what it was asked. */
 #pragma once
 
-#include "ColourPrompt.h"
+#include "prompt/ColourPrompt.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,8 +1,8 @@
 /** @file tst_dbutton.cpp
  *  The owner-drawn button on an offscreen widget: saved properties, picture sizes, layout, the
  *  border looks, the mouse and keyboard rules, hovering, links and sounds. */
-#include "DButton.h"
-#include "PropertyBag.h"
+#include "controls/DButton.h"
+#include "controls/PropertyBag.h"
 
 #include <QApplication>
 #include <QCursor>

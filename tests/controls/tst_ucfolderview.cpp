@@ -1,8 +1,8 @@
 /** @file tst_ucfolderview.cpp
  *  Tests of the folder tree control: attribute filter, lazy listing, path lookup, caret events and keys. */
-#include "ucFolderView.h"
+#include "controls/ucFolderView.h"
 
-#include "FileName.h"
+#include "platform/FileName.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 /** @file tst_flattencontrols.cpp
  *  Tests of the flat edge dialogs give their controls: which kinds change and how they look after. */
-#include "FlattenControls.h"
+#include "dialogs/FlattenControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,11 +4,11 @@
  *  the document, and the replace dialog's binding to a wrapper. */
 #include "../main/ScriptedPrompt.h"
 #include "CharacterPositions.h"
-#include "DialogSearchHost.h"
-#include "clsScintilla.h"
-#include "frmFind.h"
-#include "frmGoto.h"
-#include "frmReplace.h"
+#include "dialogs/DialogSearchHost.h"
+#include "editor/clsScintilla.h"
+#include "dialogs/frmFind.h"
+#include "dialogs/frmGoto.h"
+#include "dialogs/frmReplace.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -1,12 +1,12 @@
 /** @file tst_clsscintilla.cpp
  *  The editor wrapper: the notification dispatch into events, plain members, text and files. */
 #include "EditorHost.h"
-#include "GSubclass.h"
-#include "NotificationRecord.h"
-#include "NumberedError.h"
-#include "WindowMessage.h"
+#include "editor/GSubclass.h"
+#include "editor/NotificationRecord.h"
+#include "editor/NumberedError.h"
+#include "editor/WindowMessage.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -2,11 +2,11 @@
  *  What the host hears of edits, whether or not an assistive technology listens, and what such a
  *  technology is offered. Without one the wrapper raises the component's after-notices of
  *  insertions and deletions itself; the host must not be able to tell the difference. */
-#include "ISubclass.h"
-#include "MSubclass.h"
-#include "NotificationRecord.h"
-#include "WindowMessage.h"
-#include "clsScintilla.h"
+#include "editor/ISubclass.h"
+#include "editor/MSubclass.h"
+#include "editor/NotificationRecord.h"
+#include "editor/WindowMessage.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

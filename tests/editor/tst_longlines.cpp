@@ -3,7 +3,7 @@
  *  character boundaries across pieces, and a load that shows such a file as a read-only split
  *  view which is never saved, or whole when asked. */
 #include "EditorHost.h"
-#include "LongLines.h"
+#include "editor/LongLines.h"
 #include "TestFiles.h"
 
 #include <Qsci/qsciscintillabase.h>

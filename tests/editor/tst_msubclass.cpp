@@ -1,8 +1,8 @@
 /** @file tst_msubclass.cpp
  *  The message hook: registration store, call order, the three responses, failures, unhooking. */
-#include "GSubclass.h"
-#include "NumberedError.h"
-#include "WindowMessage.h"
+#include "editor/GSubclass.h"
+#include "editor/NumberedError.h"
+#include "editor/WindowMessage.h"
 
 #include <QPointer>
 #include <QTest>

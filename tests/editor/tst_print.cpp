@@ -1,8 +1,8 @@
 /** @file tst_print.cpp
  *  Printing: the margin arithmetic, and whole documents printed to PDF files, counted in pages. */
-#include "PageArea.h"
+#include "editor/PageArea.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -2,7 +2,7 @@
  *  The editor wrapper's search, replace and go-to members: flags, ranges, wrap-around, the
  *  last-search state, the replace loops and their bounds, multi-byte text, lines and columns. */
 #include "CharacterPositions.h"
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

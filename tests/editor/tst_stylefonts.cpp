@@ -1,8 +1,8 @@
 /** @file tst_stylefonts.cpp
  *  The face each style is drawn with: character set 134 draws with the system's Chinese font,
  *  any other keeps the style's own face, and asking for a style's face answers its own. */
-#include "StyleFontMapper.h"
-#include "clsScintilla.h"
+#include "editor/StyleFontMapper.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

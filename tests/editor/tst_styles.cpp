@@ -1,8 +1,8 @@
 /** @file tst_styles.cpp
  *  The editor wrapper's style reset, built-in presets, colouring and folding, read back from the
  *  real component. */
-#include "StylePresets.h"
-#include "clsScintilla.h"
+#include "editor/StylePresets.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

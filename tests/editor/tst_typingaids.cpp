@@ -2,11 +2,11 @@
  *  The typing aids, driven by key presses in a real editor with Chinese text in its lines: the
  *  indentation of a new line, bracket highlighting, call tips, the auto-completion list, and the
  *  line and character readers they stand on. "|" in a text marks the caret. */
-#include "ApiList.h"
-#include "Cp936Codec.h"
+#include "editor/ApiList.h"
+#include "platform/Cp936Codec.h"
 #include "EditorHost.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
+#include "editor/clsScintilla.h"
 
 #include <Qsci/qsciscintillabase.h>
 

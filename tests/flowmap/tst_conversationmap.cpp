@@ -5,15 +5,15 @@
  *  boxes, the stop button and closing ending the child, a large script shown around the caret's
  *  label, and saving the picture. */
 #include "BlockFixture.h"
-#include "ConversationGraph.h"
-#include "ConversationMapView.h"
-#include "ConversationMapWindow.h"
-#include "GraphDot.h"
-#include "GraphvizJob.h"
-#include "ScriptFileCheck.h"
-#include "ScriptFileCache.h"
-#include "ScriptReader.h"
-#include "UserPrompt.h"
+#include "flowmap/ConversationGraph.h"
+#include "flowmap/ConversationMapView.h"
+#include "flowmap/ConversationMapWindow.h"
+#include "flowmap/GraphDot.h"
+#include "flowmap/GraphvizJob.h"
+#include "check/ScriptFileCheck.h"
+#include "script/ScriptFileCache.h"
+#include "script/ScriptReader.h"
+#include "prompt/UserPrompt.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsRectItem>

@@ -2,14 +2,14 @@
  *  The new-language dialog, driven through its real controls: the lexer list and its numbers,
  *  the file it writes and loads, the input it refuses, an existing file, cancelling, the keyboard,
  *  and the options dialog's list after a language was added from it. */
-#include "LexerList.h"
-#include "ProfileFile.h"
+#include "highlight/LexerList.h"
+#include "platform/ProfileFile.h"
 #include "ScriptedColourPrompt.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "frmNewLang.h"
-#include "frmOptions.h"
-#include "modHighlighter.h"
+#include "highlight/frmNewLang.h"
+#include "highlight/frmOptions.h"
+#include "highlight/modHighlighter.h"
 
 #include <QApplication>
 #include <QComboBox>

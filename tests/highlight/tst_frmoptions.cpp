@@ -2,13 +2,13 @@
  *  The syntax options dialog, driven through its real controls: edits round-trip through .chl
  *  files in a temporary program folder, the style number box, lines without a definition,
  *  cancelling, the kept position and the keyboard. */
-#include "HighlighterWriter.h"
-#include "ProfileFile.h"
+#include "highlight/HighlighterWriter.h"
+#include "platform/ProfileFile.h"
 #include "ScriptedColourPrompt.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "frmOptions.h"
-#include "modHighlighter.h"
+#include "highlight/frmOptions.h"
+#include "highlight/modHighlighter.h"
 
 #include <QApplication>
 #include <QCheckBox>

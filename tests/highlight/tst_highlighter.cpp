@@ -1,9 +1,9 @@
 /** @file tst_highlighter.cpp
  *  The highlighter table: reading .chl files and their failures, loading a folder, choosing by
  *  extension and applying a definition to a real editor. */
-#include "DocumentColouring.h"
-#include "clsScintilla.h"
-#include "modHighlighter.h"
+#include "editor/DocumentColouring.h"
+#include "editor/clsScintilla.h"
+#include "highlight/modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
 

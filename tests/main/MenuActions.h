@@ -3,8 +3,8 @@
  *  triggered as a click on it would. */
 #pragma once
 
-#include "CommandIds.h"
-#include "frmMain.h"
+#include "main/CommandIds.h"
+#include "main/frmMain.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,7 +2,7 @@
  *  A prompt that answers message boxes and file dialogs from a test's script and records them. */
 #pragma once
 
-#include "UserPrompt.h"
+#include "prompt/UserPrompt.h"
 
 #include <QList>
 #include <QStringList>

@@ -2,17 +2,17 @@
  *  The document windows inside the main window, driven as a person would: where new windows open,
  *  cascade and tiles, Ctrl+W, minimised documents chosen again, the tab strip and status bar at
  *  the window's first size, Qt's own texts in Chinese, the two display sizes, the date stamp. */
-#include "GeneralDateTime.h"
+#include "main/GeneralDateTime.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
-#include "QtChineseTexts.h"
-#include "StyleFontMapper.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
-#include "modHighlighter.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
+#include "platform/QtChineseTexts.h"
+#include "editor/StyleFontMapper.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
+#include "highlight/modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -1,23 +1,23 @@
 /** @file tst_filesondisk.cpp
  *  Documents and the files they stand for: one window per file whatever name opens it, the recent
  *  files by file, and opens that arrive while a big file loads. */
-#include "ConversationMapWindow.h"
-#include "ConversationTools.h"
-#include "FileName.h"
+#include "flowmap/ConversationMapWindow.h"
+#include "main/ConversationTools.h"
+#include "platform/FileName.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
-#include "RecentFiles.h"
-#include "RegularFile.h"
-#include "DiskWatch.h"
-#include "ScriptNavigation.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
+#include "navigate/RecentFiles.h"
+#include "platform/RegularFile.h"
+#include "main/DiskWatch.h"
+#include "main/ScriptNavigation.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
-#include "modHighlighter.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
+#include "highlight/modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
 

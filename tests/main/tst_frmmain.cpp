@@ -1,22 +1,22 @@
 /** @file tst_frmmain.cpp
  *  The main window and its document windows, driven as a person would: opening, typing, saving,
  *  tabs, the close questions, the commands of the menus and the toolbar. */
-#include "ConversationTools.h"
+#include "main/ConversationTools.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedPrompt.h"
-#include "SidePanel.h"
-#include "SnippetPane.h"
-#include "HeldKeyGuard.h"
+#include "main/SidePanel.h"
+#include "main/SnippetPane.h"
+#include "controls/HeldKeyGuard.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
-#include "frmReplace.h"
-#include "LastSession.h"
-#include "modHighlighter.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
+#include "dialogs/frmReplace.h"
+#include "main/LastSession.h"
+#include "highlight/modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -33,8 +33,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include "FileName.h"
-#include "RegularFile.h"
+#include "platform/FileName.h"
+#include "platform/RegularFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,15 +1,15 @@
 /** @file tst_hostintegration.cpp
  *  The main window's side of the host: the check marks and the two association items of the file
  *  menu, and a command line handed over by a later start. Runs on a temporary home. */
-#include "FreedesktopTxtAssociation.h"
+#include "platform/FreedesktopTxtAssociation.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "TxtAssociation.h"
-#include "frmDoc.h"
-#include "frmMain.h"
+#include "startup/TxtAssociation.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

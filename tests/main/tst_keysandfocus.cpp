@@ -3,17 +3,17 @@
  *  in) has the keys afterwards; an Alt+letter that no menu takes types nothing; a document opened
  *  while the others are maximised comes maximised, also past the conversion question; a file
  *  handed over while a save question is open waits for its answer. */
-#include "ConversationTools.h"
+#include "main/ConversationTools.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
-#include "modHighlighter.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
+#include "highlight/modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -5,13 +5,13 @@
  *  added; the check item in "文件(&F)" turns the files off, not the window's place. */
 #include "MainWindowTest.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -2,17 +2,17 @@
  *  Files saved as UTF-8 or UTF-16 by another editor: opened after a question that shows a line
  *  both ways, converted to code page 936 on "是", kept byte for byte on Enter and Esc; code page
  *  936 scripts open without a question, short ones whose bytes are valid UTF-8 too. */
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
-#include "modHighlighter.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
+#include "highlight/modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
 

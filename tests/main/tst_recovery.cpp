@@ -2,18 +2,18 @@
  *  Crash recovery: a real program process with a modified document is killed with SIGKILL, and
  *  the next start offers its copy and restores it byte for byte under its own file name, modified,
  *  the caret where it was, the file on disk untouched. Saving or closing removes the copy. */
-#include "DocumentRecovery.h"
+#include "main/DocumentRecovery.h"
 #include "MainWindowTest.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
-#include "RecoveryStore.h"
-#include "SaveJournal.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
+#include "recovery/RecoveryStore.h"
+#include "platform/SaveJournal.h"
 #include "ScriptedPrompt.h"
-#include "StateFolder.h"
+#include "platform/StateFolder.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
 
 #include <Qsci/qsciscintillabase.h>
 

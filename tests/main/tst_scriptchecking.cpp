@@ -2,23 +2,23 @@
  *  The script check in the real main window: squiggles under the findings of an open script with
  *  their tips, F8 / Shift+F8, the "问题" tab beside the find results that follows the active
  *  document and typing, and the check of a whole folder with its list grouped by file. */
-#include "LabelOutline.h"
-#include "OpenDocumentCheck.h"
-#include "ScriptDocument.h"
+#include "navigate/LabelOutline.h"
+#include "navigate/OpenDocumentCheck.h"
+#include "navigate/ScriptDocument.h"
 #include "MainWindowTest.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProblemsPane.h"
-#include "ProgramFolder.h"
-#include "CheckMenusAndPane.h"
-#include "ScriptFolder.h"
-#include "ScriptFolderIndexes.h"
-#include "ScriptNavigation.h"
+#include "startup/Module1.h"
+#include "navigate/ProblemsPane.h"
+#include "platform/ProgramFolder.h"
+#include "main/CheckMenusAndPane.h"
+#include "script/ScriptFolder.h"
+#include "check/ScriptFolderIndexes.h"
+#include "main/ScriptNavigation.h"
 #include "ScriptedPrompt.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
-#include "modHighlighter.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
+#include "highlight/modHighlighter.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -3,15 +3,15 @@
  *  and a confirmed change shows in the next new document. */
 #include "MainWindowTest.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedColourPrompt.h"
 #include "ScriptedPrompt.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
-#include "frmOptions.h"
-#include "modHighlighter.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
+#include "highlight/frmOptions.h"
+#include "highlight/modHighlighter.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -1,10 +1,10 @@
 /** @file tst_sidepanel.cpp
  *  Tests of the side panel: its two panes, their layout when a pane is chosen, and what a double
  *  click on a file of the browser does. */
-#include "SidePanel.h"
-#include "SnippetPane.h"
-#include "UserPrompt.h"
-#include "ucFolderView.h"
+#include "main/SidePanel.h"
+#include "main/SnippetPane.h"
+#include "prompt/UserPrompt.h"
+#include "controls/ucFolderView.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,7 +1,7 @@
 /** @file tst_snippetpane.cpp
  *  Tests of the snippet pane: filling the tree from a snippet file, clicks on its nodes, the
  *  carried library as shipped, and the layout when the pane gets too short. */
-#include "SnippetPane.h"
+#include "main/SnippetPane.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,13 +2,13 @@
  *  A script with a line too long to edit opens as a read-only split view under a notice; the
  *  notice's button loads it whole and editable, and saving the view is refused with a message. */
 #include "MainWindowTest.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -3,15 +3,15 @@
  *  unmapped, and the buttons' first sound in the preview loads the sound library. The preview draws
  *  with Qt's own rich text: it works, from the toolbar and from the map, and no browser engine, Qt
  *  Quick or QML library is mapped at any point. */
-#include "ConversationTools.h"
-#include "LastSession.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "main/ConversationTools.h"
+#include "main/LastSession.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "clsScintilla.h"
-#include "frmDoc.h"
-#include "frmMain.h"
+#include "editor/clsScintilla.h"
+#include "main/frmDoc.h"
+#include "main/frmMain.h"
 
 #include <Qsci/qsciscintillabase.h>
 

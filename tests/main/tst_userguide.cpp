@@ -3,10 +3,10 @@
  *  text the guide quotes as the program's own (between 「 and 」) is one the program shows. */
 #include "MainWindowTest.h"
 #include "MenuActions.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
-#include "UserGuide.h"
-#include "frmMain.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
+#include "main/UserGuide.h"
+#include "main/frmMain.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 /** @file tst_windowplaces.cpp
  *  Sizes and places of cascaded document windows for areas large, small and not yet laid out, and
  *  the grid of tiled ones. */
-#include "CascadePlacement.h"
-#include "TilePlacement.h"
+#include "main/CascadePlacement.h"
+#include "main/TilePlacement.h"
 
 #include <QtTest>
 

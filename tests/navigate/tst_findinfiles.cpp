@@ -1,9 +1,9 @@
 /** @file tst_findinfiles.cpp
  *  Searching code page 936 files: hits on character boundaries only, line counting, the options,
  *  and a whole folder searched off the user-interface thread. */
-#include "Cp936Codec.h"
-#include "FileName.h"
-#include "FindInFilesJob.h"
+#include "platform/Cp936Codec.h"
+#include "platform/FileName.h"
+#include "navigate/FindInFilesJob.h"
 #include "TestFiles.h"
 
 #include <QDir>

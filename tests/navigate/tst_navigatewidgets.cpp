@@ -1,22 +1,22 @@
 /** @file tst_navigatewidgets.cpp
  *  The outline pane, label jumps, command help, the find-in-files dialog and results pane and the
  *  recent files, driven through real widgets and a real editing component. */
-#include "CommandHelp.h"
-#include "CommandTable.h"
-#include "Cp936Codec.h"
-#include "FindInFilesDialog.h"
-#include "FileName.h"
-#include "FindResultsPane.h"
-#include "LabelJumper.h"
-#include "LabelOutline.h"
-#include "LabelOutlinePane.h"
-#include "ProblemsPane.h"
-#include "RecentFiles.h"
-#include "ScriptCompletion.h"
-#include "ScriptDocument.h"
-#include "ScriptReader.h"
+#include "navigate/CommandHelp.h"
+#include "script/CommandTable.h"
+#include "platform/Cp936Codec.h"
+#include "navigate/FindInFilesDialog.h"
+#include "platform/FileName.h"
+#include "navigate/FindResultsPane.h"
+#include "navigate/LabelJumper.h"
+#include "navigate/LabelOutline.h"
+#include "navigate/LabelOutlinePane.h"
+#include "navigate/ProblemsPane.h"
+#include "navigate/RecentFiles.h"
+#include "navigate/ScriptCompletion.h"
+#include "navigate/ScriptDocument.h"
+#include "script/ScriptReader.h"
 #include "TestFiles.h"
-#include "UserPrompt.h"
+#include "prompt/UserPrompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

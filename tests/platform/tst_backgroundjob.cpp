@@ -2,8 +2,8 @@
  *  Work off the window's thread: a new start never waits for the run before it and never receives
  *  its results, a stop still hands back what was found, a job that is gone receives nothing; and
  *  the fork-join loop gives every item to exactly one thread. */
-#include "BackgroundJob.h"
-#include "ParallelWork.h"
+#include "platform/BackgroundJob.h"
+#include "platform/ParallelWork.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 /** @file tst_cp936codec.cpp
  *  The code page 936 codec keeps every byte sequence, whole and in pieces. */
-#include "Cp936Codec.h"
+#include "platform/Cp936Codec.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,7 +1,7 @@
 /** @file tst_encodingdetector.cpp
  *  Which files count as UTF-8 or UTF-16 rather than code page 936, whole and in pieces. */
-#include "Cp936Codec.h"
-#include "EncodingDetector.h"
+#include "platform/Cp936Codec.h"
+#include "platform/EncodingDetector.h"
 
 #include <QTest>
 

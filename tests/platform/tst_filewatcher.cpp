@@ -2,8 +2,8 @@
  *  The file watcher by names' bytes: a file named in UTF-8, one named in GBK bytes and one in a
  *  folder named in GBK bytes are each reported when written, replaced by a rename or deleted, and
  *  leave the watch when their name no longer leads to the file watched. */
-#include "FileName.h"
-#include "FileWatcher.h"
+#include "platform/FileName.h"
+#include "platform/FileWatcher.h"
 #include "TestFiles.h"
 
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 /** @file tst_instancechannel.cpp
  *  The channel between instances: who is first, a message from a later start, what a left-behind
  *  socket and lock do, and messages that are dropped without effect. */
-#include "InstanceChannel.h"
+#include "platform/InstanceChannel.h"
 
-#include "FileName.h"
+#include "platform/FileName.h"
 #include "TestFiles.h"
 
 #include <QLocalSocket>

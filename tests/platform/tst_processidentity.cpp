@@ -2,7 +2,7 @@
  *  Which process wrote a file of ours: a child of this test is running while it runs, and gone
  *  once it is killed, even while it is still a zombie that nobody has collected (a new start of
  *  the program comes within a second or so of a kill, before the dead process is collected). */
-#include "ProcessIdentity.h"
+#include "platform/ProcessIdentity.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,7 +1,7 @@
 /** @file tst_profilefile.cpp
  *  Tests of reading and writing profile files: lookup rules, byte cuts in code page 936, and
  *  writes that change one line and keep every other byte. */
-#include "ProfileFile.h"
+#include "platform/ProfileFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

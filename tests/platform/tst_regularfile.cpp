@@ -1,8 +1,8 @@
 /** @file tst_regularfile.cpp
  *  Reading and writing only regular files, by exact name bytes: which saves replace the file and
  *  which rewrite it in place, what a failure leaves behind, and the cause each failure reports. */
-#include "FileName.h"
-#include "RegularFile.h"
+#include "platform/FileName.h"
+#include "platform/RegularFile.h"
 #include "TestFiles.h"
 
 #include <QCoreApplication>

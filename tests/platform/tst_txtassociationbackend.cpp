@@ -1,7 +1,7 @@
 /** @file tst_txtassociationbackend.cpp
  *  The freedesktop text-file association on temporary folders: Exec quoting both ways, finding
  *  the default entry, taking the default and giving it back while the rest of mimeapps.list stays. */
-#include "FreedesktopTxtAssociation.h"
+#include "platform/FreedesktopTxtAssociation.h"
 
 #include "TestFiles.h"
 

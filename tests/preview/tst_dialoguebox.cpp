@@ -4,12 +4,12 @@
  *  the colour codes, yellow choices underlined under the mouse and followed by a click, framed
  *  placeholders, dimmed unknown markup; edited page files showing; markup that names pictures,
  *  stylesheets, files and addresses reaching none of them; only what can be seen laid out. */
-#include "ChineseFace.h"
-#include "DialogueBox.h"
-#include "DialogueDocument.h"
-#include "Module1.h"
-#include "PreviewPageFiles.h"
-#include "SayConversion.h"
+#include "platform/ChineseFace.h"
+#include "preview/DialogueBox.h"
+#include "preview/DialogueDocument.h"
+#include "startup/Module1.h"
+#include "preview/PreviewPageFiles.h"
+#include "preview/SayConversion.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

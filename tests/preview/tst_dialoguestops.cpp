@@ -3,9 +3,9 @@
  *  arguments, through "#CALL" into another file of the script folder, or not at all; and the
  *  dialogue blocks of a section with their captions. */
 #include "BlockFixture.h"
-#include "DialogueStops.h"
-#include "ScriptFileText.h"
-#include "ScriptReader.h"
+#include "preview/DialogueStops.h"
+#include "script/ScriptFileText.h"
+#include "script/ScriptReader.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
  *  Tests of the "#SAY" conversion: line collection, every replacement step and the colour codes'
  *  one-character rule, nested and unterminated markup, long lines, the newer servers' markup read
  *  before the table, and the replacement operation. */
-#include "SayConversion.h"
+#include "preview/SayConversion.h"
 
 #include <QtTest>
 

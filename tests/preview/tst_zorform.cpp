@@ -3,17 +3,17 @@
  *  the selection shown in it, edits shown again, writing back, leaving, the walk through a
  *  conversation by clicks on the drawn choices, and script text that tries to run, navigate or
  *  reach files and the network. */
-#include "DButton.h"
-#include "DialogueBox.h"
+#include "controls/DButton.h"
+#include "preview/DialogueBox.h"
 #include "EditorHost.h"
-#include "EditorSelection.h"
-#include "Module1.h"
-#include "PreviewPageFiles.h"
-#include "PreviewWalkHost.h"
-#include "ScriptReader.h"
-#include "ZorForm.h"
-#include "UserPrompt.h"
-#include "clsScintilla.h"
+#include "preview/EditorSelection.h"
+#include "startup/Module1.h"
+#include "preview/PreviewPageFiles.h"
+#include "preview/PreviewWalkHost.h"
+#include "script/ScriptReader.h"
+#include "preview/ZorForm.h"
+#include "prompt/UserPrompt.h"
+#include "editor/clsScintilla.h"
 
 #include <QApplication>
 #include <QDir>

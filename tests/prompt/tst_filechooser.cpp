@@ -2,10 +2,10 @@
  *  The desktop prompt's open and folder dialogs, driven from the keyboard: names in GBK bytes are
  *  listed as code page 936 text, a folder named so shows its contents, and what is chosen names the
  *  entry by its bytes; hidden entries and the file type's patterns leave entries out. */
-#include "FileChooser.h"
-#include "FileName.h"
+#include "prompt/FileChooser.h"
+#include "platform/FileName.h"
 #include "TestFiles.h"
-#include "UserPrompt.h"
+#include "prompt/UserPrompt.h"
 
 #include <QApplication>
 #include <QComboBox>

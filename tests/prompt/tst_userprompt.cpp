@@ -1,7 +1,7 @@
 /** @file tst_userprompt.cpp
  *  The desktop's question box answered from the keyboard: Enter takes the default button, Esc
  *  the escape button. */
-#include "UserPrompt.h"
+#include "prompt/UserPrompt.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -2,12 +2,12 @@
  *  Saves that survive a kill: a real process saving a file is killed between the steps of its
  *  save (strace injects the signal at a system call), and the next start's recovery leaves the
  *  whole old or the whole new file, removes only our own leftover, and asks where the file changed. */
-#include "FileName.h"
-#include "InterruptedSaves.h"
-#include "ProcessIdentity.h"
-#include "RegularFile.h"
-#include "SaveJournal.h"
-#include "StateFolder.h"
+#include "platform/FileName.h"
+#include "recovery/InterruptedSaves.h"
+#include "platform/ProcessIdentity.h"
+#include "platform/RegularFile.h"
+#include "platform/SaveJournal.h"
+#include "platform/StateFolder.h"
 #include "TestFiles.h"
 #include "../main/ScriptedPrompt.h"
 

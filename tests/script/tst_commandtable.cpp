@@ -2,10 +2,10 @@
  *  The command table: the carried file read without a problem (no name twice, every row well
  *  formed), the rows that are refused and why, what an entry shows, the person's file adding and
  *  replacing commands, and the command lines a reading takes from a text. */
-#include "CommandTable.h"
-#include "Cp936Codec.h"
-#include "Cp936ScriptReading.h"
-#include "ScriptReader.h"
+#include "script/CommandTable.h"
+#include "platform/Cp936Codec.h"
+#include "script/Cp936ScriptReading.h"
+#include "script/ScriptReader.h"
 
 #include <QFile>
 #include <QStandardPaths>

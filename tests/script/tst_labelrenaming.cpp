@@ -2,10 +2,10 @@
  *  Renaming a label across a script folder without a window: the new name checked, the plan over
  *  open and closed files, the closed files written in their own encoding, all or none, and the
  *  report. */
-#include "Cp936Codec.h"
-#include "LabelReferences.h"
-#include "LabelRenaming.h"
-#include "ScriptFolder.h"
+#include "platform/Cp936Codec.h"
+#include "script/LabelReferences.h"
+#include "script/LabelRenaming.h"
+#include "script/ScriptFolder.h"
 #include "TestFiles.h"
 
 #include <QDir>

@@ -3,17 +3,17 @@
  *  a #CALL brings in, the script folder and the files #CALL paths name. Each case carries the form
  *  real server scripts write. */
 #include "BlockFixture.h"
-#include "Cp936Codec.h"
-#include "FileName.h"
-#include "LabelIndex.h"
-#include "LabelReferences.h"
-#include "LabelRenaming.h"
-#include "LabelResolver.h"
-#include "ScriptFileText.h"
-#include "ScriptFolder.h"
-#include "ScriptLabelTable.h"
-#include "ScriptPointer.h"
-#include "ScriptReader.h"
+#include "platform/Cp936Codec.h"
+#include "platform/FileName.h"
+#include "script/LabelIndex.h"
+#include "script/LabelReferences.h"
+#include "script/LabelRenaming.h"
+#include "script/LabelResolver.h"
+#include "script/ScriptFileText.h"
+#include "script/ScriptFolder.h"
+#include "script/ScriptLabelTable.h"
+#include "script/ScriptPointer.h"
+#include "script/ScriptReader.h"
 
 #include <QDir>
 #include <QFile>

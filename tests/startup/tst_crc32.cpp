@@ -1,6 +1,6 @@
 /** @file tst_crc32.cpp
  *  Tests of the CRC-32 of byte arrays and of files (file bytes followed by one zero byte). */
-#include "Crc32.h"
+#include "startup/Crc32.h"
 
 #include <QDir>
 #include <QFile>

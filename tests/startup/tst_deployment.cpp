@@ -1,9 +1,9 @@
 /** @file tst_deployment.cpp
  *  Tests of start-up deployment: the carried-file table, the write modes, the checksum mode and
  *  a program folder that cannot be written. */
-#include "Crc32.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "startup/Crc32.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedPrompt.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@
 #include <QtTest>
 
 #include "TestFiles.h"
-#include "WholeFileWriter.h"
+#include "platform/WholeFileWriter.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,11 +1,11 @@
 /** @file tst_txtassociation.cpp
  *  The ".txt" association of the start-up: the open command's two forms, the question at start
  *  with its answers, and the comparison without regard to letter case. Runs on a temporary home. */
-#include "FreedesktopTxtAssociation.h"
-#include "Module1.h"
-#include "ProgramFolder.h"
+#include "platform/FreedesktopTxtAssociation.h"
+#include "startup/Module1.h"
+#include "platform/ProgramFolder.h"
 #include "ScriptedPrompt.h"
-#include "TxtAssociation.h"
+#include "startup/TxtAssociation.h"
 
 #include "TestFiles.h"
 
