@@ -41,7 +41,7 @@ double processSeconds(int who)
     rusage usage{};
     getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void checkLargeDocument(const QString &dir, qint64 megabytes)
@@ -98,13 +98,14 @@ void checkLargeDocument(const QString &dir, qint64 megabytes)
                 (now - checkStart) / 1e9, errors, warnings);
     std::printf("  the check alone, processor    %8.3f s   (reading, resolving, findings: %lld)\n", aloneCpu,
                 qint64(again.size()));
-    std::printf("  the window's thread, processor %8.3f s   (the reading, the squiggles, and the probe timer ticking)\n",
-                threadSeconds() - cpuStart);
+    std::printf(
+        "  the window's thread, processor %8.3f s   (the reading, the squiggles, and the probe timer ticking)\n",
+        threadSeconds() - cpuStart);
     std::printf("  longest the window was held   %8.1f ms  (target: at most 20 ms)\n", probe.longestNs() / 1e6);
     std::printf("  the same, processor time      %8.1f ms  (the longest slice's own work)\n",
                 probe.longestCpuSeconds() * 1e3);
-    std::printf("  before the check, the component alone held it %.1f ms (%.1f ms of processor time)\n",
-                baseline / 1e6, baselineCpu * 1e3);
+    std::printf("  before the check, the component alone held it %.1f ms (%.1f ms of processor time)\n", baseline / 1e6,
+                baselineCpu * 1e3);
 }
 
 void checkFolder(const QString &envir, int files, qint64 megabytes, int rounds)
@@ -197,7 +198,7 @@ void stopAndMemory(const QString &envir)
     for (int round = 0; round < 3; ++round) {
         ScriptFolderCheckResult whole = runJob(job, envir);
         peak = qMax(peak, ProcessMemory::resident() / 1e6);
-        whole = {}; // let go, as a new check or the document's list replaces it in the pane
+        whole = {};                 // let go, as a new check or the document's list replaces it in the pane
         ReturnFreeMemoryToSystem(); // as the pane does then
         QCoreApplication::processEvents();
     }

@@ -103,8 +103,8 @@ int main(int argc, char *argv[])
         *watch);
 
     std::printf("Look at the files of %d open documents on activation (%d runs)\n", Documents, Runs);
-    std::printf("  nothing changed: best %.3f ms, median %.3f ms (target <= %.0f ms: %.1f%% of it)\n",
-                unchanged.bestMs, unchanged.medianMs, TargetMs, 100.0 * unchanged.medianMs / TargetMs);
+    std::printf("  nothing changed: best %.3f ms, median %.3f ms (target <= %.0f ms: %.1f%% of it)\n", unchanged.bestMs,
+                unchanged.medianMs, TargetMs, 100.0 * unchanged.medianMs / TargetMs);
     std::printf("  one file changed (asked, answered No): best %.3f ms, median %.3f ms (%.1f%% of the target)\n",
                 oneChanged.bestMs, oneChanged.medianMs, 100.0 * oneChanged.medianMs / TargetMs);
     UserPrompt::install(nullptr);

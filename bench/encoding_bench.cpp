@@ -59,10 +59,11 @@ void report(const char *name, const QByteArray &bytes)
         sink = sum;
     });
     const double mb = bytes.size() / 1e6;
-    std::printf("%-22s %7.1f MB  -> %-9s detect %7.1f ms (%6.0f MB/s)  in pieces %7.1f ms  "
-                "Qt isValidUtf8 %7.1f ms (%s)  read once %6.1f ms  ratio to Qt %.2f\n",
-                name, mb, qPrintable(fileEncodingName(found)), detect, mb / (detect / 1000), pieces, qt,
-                valid ? "valid" : "invalid", touch, detect / qt);
+    std::printf(
+        "%-22s %7.1f MB  -> %-9s detect %7.1f ms (%6.0f MB/s)  in pieces %7.1f ms  "
+        "Qt isValidUtf8 %7.1f ms (%s)  read once %6.1f ms  ratio to Qt %.2f\n",
+        name, mb, qPrintable(fileEncodingName(found)), detect, mb / (detect / 1000), pieces, qt,
+        valid ? "valid" : "invalid", touch, detect / qt);
 }
 
 /// A short script of a label, a "#SAY" line of count Chinese characters and a choice, in the

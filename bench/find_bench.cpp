@@ -88,8 +88,8 @@ int main(int argc, char **argv)
                 bestRg = b;
         }
     }
-    std::printf("\nFind in files, \"%s\", %d files, %lld MB (best of %d rounds)\n", qPrintable(text), files,
-                megabytes, rounds);
+    std::printf("\nFind in files, \"%s\", %d files, %lld MB (best of %d rounds)\n", qPrintable(text), files, megabytes,
+                rounds);
     std::printf("  ZorEditor FindInFilesJob   %8.3f s   %lld hits\n", bestOurs.seconds, qint64(bestOurs.hits));
     if (!rg.isEmpty()) {
         std::printf("  rg --encoding gbk -F       %8.3f s   %lld hits\n", bestRg.seconds, qint64(bestRg.hits));

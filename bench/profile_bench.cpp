@@ -25,15 +25,16 @@ QByteArray snippetLibrary(int categories, int rows)
         out += "[SCRIPT" + QByteArray::number(c) + "]\r\n";
         for (int r = 0; r < rows; ++r)
             out += "Var" + QByteArray::number(r) + "=CHECKITEM" + QByteArray::number(r)
-                   + "|CHECKITEM \xce\xef\xc6\xb7 1|\xbc\xec\xb2\xe9\xce\xef\xc6\xb7\r\n";
+                + "|CHECKITEM \xce\xef\xc6\xb7 1|\xbc\xec\xb2\xe9\xce\xef\xc6\xb7\r\n";
     }
     return out;
 }
 
 QByteArray largeHighlighter(qsizetype bytes)
 {
-    QByteArray out = "[data]\r\nLangName=Big\r\nLanguage=66\r\nFilter=Big|*.big|\r\n"
-                     "Style[32]=:::V:C:::Courier New:10::16777215:Default:\r\n";
+    QByteArray out =
+        "[data]\r\nLangName=Big\r\nLanguage=66\r\nFilter=Big|*.big|\r\n"
+        "Style[32]=:::V:C:::Courier New:10::16777215:Default:\r\n";
     for (int i = 0; out.size() < bytes; ++i)
         out += "Comment" + QByteArray::number(i) + "=" + QByteArray(200, 'x') + "\r\n";
     return out;
@@ -96,8 +97,8 @@ int main(int argc, char *argv[])
     std::printf("  ratio:                       %8.1f x faster\n", keys * oneFileRead / libraryParsedOnce);
     std::printf("highlighter file: %lld bytes, loaded %s\n", qlonglong(QFile(chl).size()), loaded ? "yes" : "no");
     std::printf("  read once for all keys:      %8.3f s\n", highlighterParsedOnce);
-    std::printf("  read again for every key:    %8.3f s (estimated: %d keys x %.4f s)\n", chlKeys * oneChlRead,
-                chlKeys, oneChlRead);
+    std::printf("  read again for every key:    %8.3f s (estimated: %d keys x %.4f s)\n", chlKeys * oneChlRead, chlKeys,
+                oneChlRead);
     std::printf("  ratio:                       %8.1f x faster\n", chlKeys * oneChlRead / highlighterParsedOnce);
     return 0;
 }

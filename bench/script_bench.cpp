@@ -142,7 +142,8 @@ void folderReferences(const QString &envir, int files, qint64 megabytes, int rou
     if (!rg.isEmpty()) {
         std::printf("  rg --encoding gbk -F          %8.3f s   %lld lines naming it (the definition too)\n",
                     bestRg.seconds, bestRg.hits);
-        std::printf("  ratio ZorEditor / rg          %8.2f   (target: at most 1.50)\n", bestOurs.seconds / bestRg.seconds);
+        std::printf("  ratio ZorEditor / rg          %8.2f   (target: at most 1.50)\n",
+                    bestOurs.seconds / bestRg.seconds);
     }
 }
 

@@ -212,9 +212,10 @@ void ratioRow(const char *label, double value, double target, const char *unit)
 
 void usage()
 {
-    std::printf("usage: zor_bench [--size MB] [--dir DIR]\n"
-                "  --size MB   size of the generated code page 936 script file (default 100; 1 MB = 10^6 bytes)\n"
-                "  --dir DIR   folder for the generated and saved files, kept afterwards (default: a temporary folder)\n");
+    std::printf(
+        "usage: zor_bench [--size MB] [--dir DIR]\n"
+        "  --size MB   size of the generated code page 936 script file (default 100; 1 MB = 10^6 bytes)\n"
+        "  --dir DIR   folder for the generated and saved files, kept afterwards (default: a temporary folder)\n");
 }
 
 } // namespace
@@ -265,9 +266,10 @@ int main(int argc, char *argv[])
     });
     g_fileBytes = double(generator.writtenBytes());
 
-    std::printf("zor_bench %s, %d cores; every time is the best of %d runs (other builds may be running "
-                "on this machine at the same time). 1 MB = 10^6 bytes; MB/s counts the file's bytes.\n",
-                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), int(sysconf(_SC_NPROCESSORS_ONLN)), Runs);
+    std::printf(
+        "zor_bench %s, %d cores; every time is the best of %d runs (other builds may be running "
+        "on this machine at the same time). 1 MB = 10^6 bytes; MB/s counts the file's bytes.\n",
+        qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), int(sysconf(_SC_NPROCESSORS_ONLN)), Runs);
     std::printf("file: %s, %.1f MB, %lld lines, code page 936, CR LF (generated in %.2f s)\n", qPrintable(source),
                 g_fileBytes / MB, static_cast<long long>(generator.writtenLines()), generateSecs);
 

@@ -25,7 +25,10 @@ namespace {
 class FixedSelection : public PreviewSelection
 {
 public:
-    QString selectedText() const override { return QStringLiteral("#SAY\r\n欢迎你，<$USERNAME>！\\\r\n<离开/@exit>\r\n"); }
+    QString selectedText() const override
+    {
+        return QStringLiteral("#SAY\r\n欢迎你，<$USERNAME>！\\\r\n<离开/@exit>\r\n");
+    }
     int selectionLine() const override { return 1; }
     QByteArray documentText() const override { return "[@main]\r\n" + selectedText().toUtf8(); }
     QString lineEnd() const override { return QStringLiteral("\r\n"); }

@@ -58,8 +58,8 @@ int main(int argc, char *argv[])
             t.start();
             const ConversationGraph graph = BuildConversationGraph(readScript(text));
             const double graphMs = double(t.nsecsElapsed()) / 1e6;
-            const QByteArray input = GraphToDot(graph, QStringLiteral("WenQuanYi Micro Hei"),
-                                                [](const MapNode &) { return QSizeF(60, 22); });
+            const QByteArray input =
+                GraphToDot(graph, QStringLiteral("WenQuanYi Micro Hei"), [](const MapNode &) { return QSizeF(60, 22); });
             QProcess process;
             t.restart();
             process.start(dot, {QStringLiteral("-Tjson0")});

@@ -37,7 +37,8 @@ Window findWindow(Display *display, Window window, long pid, Atom pidAtom, int d
         long bestArea = 0;
         for (unsigned int i = 0; i < n; ++i) {
             XWindowAttributes attributes;
-            if (depth == 0 && (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable))
+            if (depth == 0
+                && (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable))
                 continue;
             const Window w = findWindow(display, children[i], pid, pidAtom, depth + 1);
             if (!w)

@@ -32,15 +32,23 @@ QString sayBlock(qsizetype bytes)
 {
     QRandomGenerator random(936);
     const QStringList pieces = {
-        QStringLiteral("欢迎你，<$USERNAME>！"), QStringLiteral("今天想做点什么？\\"),
-        QStringLiteral("<买点东西/@buy>  "), QStringLiteral("<卖点东西/@sell>\\"),
-        QStringLiteral("{FCOLOR/1}注意{FCOLOR/12}：城外很危险。"), QStringLiteral("{fcolor/10}绿色{FCOLOR/99}白色"),
-        QStringLiteral("金币_数量：<$GOLDCOUNT>\\"), QStringLiteral("<离开/@exit>"),
-        QStringLiteral("A plain English line with some words. "), QStringLiteral("{FCOLOR/14}<任务/@quest1>{FCOLOR/12}\\"),
+        QStringLiteral("欢迎你，<$USERNAME>！"),
+        QStringLiteral("今天想做点什么？\\"),
+        QStringLiteral("<买点东西/@buy>  "),
+        QStringLiteral("<卖点东西/@sell>\\"),
+        QStringLiteral("{FCOLOR/1}注意{FCOLOR/12}：城外很危险。"),
+        QStringLiteral("{fcolor/10}绿色{FCOLOR/99}白色"),
+        QStringLiteral("金币_数量：<$GOLDCOUNT>\\"),
+        QStringLiteral("<离开/@exit>"),
+        QStringLiteral("A plain English line with some words. "),
+        QStringLiteral("{FCOLOR/14}<任务/@quest1>{FCOLOR/12}\\"),
         // The newer servers' elements.
-        QStringLiteral("<Text:{FCOLOR=251}传送到城里/@move>"), QStringLiteral("<Img:~#L1:0:<$STR(N1)>:0:64>"),
-        QStringLiteral("<ItemShow:金创药:1:0>"), QStringLiteral("<NewLine:1><&Layout:0:0:300>"),
-        QStringLiteral("{<$SERVERNAME>/SCOLOR=253}"), QStringLiteral("{FCOLOR=250}绿色的字<未知:1>"),
+        QStringLiteral("<Text:{FCOLOR=251}传送到城里/@move>"),
+        QStringLiteral("<Img:~#L1:0:<$STR(N1)>:0:64>"),
+        QStringLiteral("<ItemShow:金创药:1:0>"),
+        QStringLiteral("<NewLine:1><&Layout:0:0:300>"),
+        QStringLiteral("{<$SERVERNAME>/SCOLOR=253}"),
+        QStringLiteral("{FCOLOR=250}绿色的字<未知:1>"),
     };
     QString text = QStringLiteral("[@main]\r\n#SAY\r\n");
     while (text.toUtf8().size() < bytes) {
@@ -62,7 +70,7 @@ QByteArray conversation(qsizetype bytes)
     for (int i = 0; text.size() < bytes; ++i) {
         const QByteArray n = QByteArray::number(i);
         text += "[@l" + n + "]\r\n#SAY\r\n对话第" + n + "段，勇士。\\\r\n<下一步/@l" + QByteArray::number(i + 1)
-                + "> <回去/@main>\r\n#ACT\r\ngive 金币 1\r\n";
+            + "> <回去/@main>\r\n#ACT\r\ngive 金币 1\r\n";
     }
     return text;
 }
@@ -157,8 +165,8 @@ int main(int argc, char *argv[])
         QString html;
         const double ms = bestOf(Runs, [&] { html = ConvertSay(block); });
         std::printf("\n%s: %lld bytes UTF-8, %lld lines, %lld characters of HTML\n", c.label,
-                    static_cast<long long>(block.toUtf8().size()), static_cast<long long>(block.count(QLatin1Char('\n'))),
-                    static_cast<long long>(html.size()));
+                    static_cast<long long>(block.toUtf8().size()),
+                    static_cast<long long>(block.count(QLatin1Char('\n'))), static_cast<long long>(html.size()));
         const double collect = bestOf(Runs, [&] { (void)CollectDialogueText(block); });
         row("line collection", collect, 0);
         row("line collection + newer markup + 22 replacement steps", ms, c.targetMs);
@@ -174,10 +182,11 @@ int main(int argc, char *argv[])
         DialogueStop stop;
         row("the document read again at each step", bestOf(5, [&] { stop = walker.follow(path, text, label); }), 0);
         std::shared_ptr<const ScriptFileCache::Script> document;
-        row("the document read once, when the preview opens", bestOf(5, [&] { document = ScriptFileCache::read(path, text); }),
-            0);
+        row("the document read once, when the preview opens",
+            bestOf(5, [&] { document = ScriptFileCache::read(path, text); }), 0);
         walker.setKnown(document);
-        row("a step with the document read already", bestOf(5, [&] { stop = walker.follow(path, QByteArray(), label); }), 0);
+        row("a step with the document read already",
+            bestOf(5, [&] { stop = walker.follow(path, QByteArray(), label); }), 0);
         if (stop.blocks.isEmpty())
             std::printf("  the walk found no dialogue\n");
     }

@@ -122,7 +122,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 
-    const double sizeMb = BenchHelpers::option(app.arguments(), QStringLiteral("--size"), QStringLiteral("100")).toDouble();
+    const double sizeMb =
+        BenchHelpers::option(app.arguments(), QStringLiteral("--size"), QStringLiteral("100")).toDouble();
     QTemporaryDir work;
     const QString path = QDir(work.path()).filePath(QStringLiteral("npc_script.txt"));
     ScriptFileGenerator generator;
@@ -200,13 +201,18 @@ int main(int argc, char *argv[])
     // 4. The same bytes written at once with write + fdatasync.
     const double syncSecs = writeAndSync(home.path() + QStringLiteral("/state/compare.txt"), whole);
 
-    std::printf("  window held at most:            %7.1f ms (heartbeat), %.1f ms (longest slice of %lld MB)   target <= %.0f ms: %s\n",
-                heldMs, sliceMs, TextSnapshot::SliceBytes >> 20, TargetHoldMs,
-                qMax(heldMs, sliceMs) <= TargetHoldMs ? "met" : "MISSED");
+    std::printf(
+        "  window held at most:            %7.1f ms (heartbeat), %.1f ms (longest slice of %lld MB)   target <= %.0f "
+        "ms: %s\n",
+        heldMs, sliceMs, TextSnapshot::SliceBytes >> 20, TargetHoldMs,
+        qMax(heldMs, sliceMs) <= TargetHoldMs ? "met" : "MISSED");
     std::printf("  heartbeat gaps while copying: median %.1f ms, 99th percentile %.1f ms\n", heldMedian, heldP99);
-    std::printf("  (3 s without a copy, the same heartbeat saw gaps of at most %.1f ms, 99th percentile %.1f ms:\n"
-                "   what the machine and the idle colouring hold the window for anyway)\n", idleMs, idleP99);
-    std::printf("  copy on disk after the pause:   %7.2f s (taking the text %.2f s of it, in slices)\n", totalSecs, takingSecs);
+    std::printf(
+        "  (3 s without a copy, the same heartbeat saw gaps of at most %.1f ms, 99th percentile %.1f ms:\n"
+        "   what the machine and the idle colouring hold the window for anyway)\n",
+        idleMs, idleP99);
+    std::printf("  copy on disk after the pause:   %7.2f s (taking the text %.2f s of it, in slices)\n", totalSecs,
+                takingSecs);
     std::printf("  write + fdatasync of the bytes: %7.2f s   ratio copy / write+fdatasync: %.2f\n", syncSecs,
                 totalSecs / syncSecs);
     std::printf("  the whole text at once through the character pointer would hold the window %.1f ms\n", atOnceMs);

@@ -119,8 +119,7 @@ long bareReplaceAll(QsciScintillaBase &sci)
 
 QByteArray textOf(QsciScintillaBase &sci)
 {
-    return QByteArray(static_cast<const char *>(sci.SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER)),
-                      length(sci));
+    return QByteArray(static_cast<const char *>(sci.SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER)), length(sci));
 }
 
 void row(const char *label, double secs, double bytes)
@@ -151,9 +150,10 @@ int main(int argc, char *argv[])
         else
             ok = false;
         if (!ok || sizeMb <= 0 || occurrences <= 0) {
-            std::printf("usage: zor_search_bench [--size MB] [--hits N]\n"
-                        "  --size MB  size of the generated UTF-8 script (default 50; 1 MB = 10^6 bytes)\n"
-                        "  --hits N   occurrences of the search text in it (default 1000000)\n");
+            std::printf(
+                "usage: zor_search_bench [--size MB] [--hits N]\n"
+                "  --size MB  size of the generated UTF-8 script (default 50; 1 MB = 10^6 bytes)\n"
+                "  --hits N   occurrences of the search text in it (default 1000000)\n");
             return 1;
         }
     }
@@ -179,10 +179,12 @@ int main(int argc, char *argv[])
     long bareCount = 0;
     const double bareReplace = best([&] { setText(*bare, text); }, [&] { bareCount = bareReplaceAll(*bare); });
     qint32 wrapperCount = 0;
-    const double wrapperReplace = best([&] { setText(*sci.SCI, text); },
-                                       [&] { wrapperCount = sci.ReplaceAll(QString::fromUtf8(SearchText),
-                                                                           QString::fromUtf8(Replacement), false,
-                                                                           false, false, false); });
+    const double wrapperReplace =
+        best([&] { setText(*sci.SCI, text); },
+             [&] {
+                 wrapperCount = sci.ReplaceAll(QString::fromUtf8(SearchText), QString::fromUtf8(Replacement), false,
+                                               false, false, false);
+             });
     const bool sameText = textOf(*bare) == textOf(*sci.SCI);
     bool oneUndo = false;
     const double undoSecs = timed([&] {
@@ -194,22 +196,28 @@ int main(int argc, char *argv[])
     // from the start and from the middle (both passes together cover the text once).
     setText(*bare, text);
     setText(*sci.SCI, text);
-    const double bareMiss = best([] {}, [&] {
-        bare->SendScintilla(Sc::SCI_SETSEARCHFLAGS, 0ul);
-        bare->SendScintilla(Sc::SCI_SETTARGETSTART, 0ul);
-        bare->SendScintilla(Sc::SCI_SETTARGETEND, length(*bare));
-        bare->SendScintilla(Sc::SCI_SEARCHINTARGET, uintptr_t(Missing.size()), Missing.constData());
-    });
+    const double bareMiss =
+        best([] {},
+             [&] {
+                 bare->SendScintilla(Sc::SCI_SETSEARCHFLAGS, 0ul);
+                 bare->SendScintilla(Sc::SCI_SETTARGETSTART, 0ul);
+                 bare->SendScintilla(Sc::SCI_SETTARGETEND, length(*bare));
+                 bare->SendScintilla(Sc::SCI_SEARCHINTARGET, uintptr_t(Missing.size()), Missing.constData());
+             });
     const QString missing = QString::fromUtf8(Missing);
     bool found = false;
-    const double missFromStart = best([&] { sci.SetSel(0, 0); },
-                                      [&] { found |= sci.FindText(missing, false, false, true, false, false, false, false); });
-    const double missFromMiddle = best([&] { sci.SetSel(length(*sci.SCI) / 2, length(*sci.SCI) / 2); },
-                                       [&] { found |= sci.FindText(missing, false, false, true, false, false, false, false); });
-    const double missBackward = best([&] { sci.SetSel(length(*sci.SCI) / 2, length(*sci.SCI) / 2); },
-                                     [&] { found |= sci.FindText(missing, true, false, true, false, false, false, false); });
-    const double missPattern = best([&] { sci.SetSel(length(*sci.SCI) / 2, length(*sci.SCI) / 2); },
-                                    [&] { found |= sci.FindText(missing, false, false, true, false, false, false, true); });
+    const double missFromStart =
+        best([&] { sci.SetSel(0, 0); },
+             [&] { found |= sci.FindText(missing, false, false, true, false, false, false, false); });
+    const double missFromMiddle =
+        best([&] { sci.SetSel(length(*sci.SCI) / 2, length(*sci.SCI) / 2); },
+             [&] { found |= sci.FindText(missing, false, false, true, false, false, false, false); });
+    const double missBackward =
+        best([&] { sci.SetSel(length(*sci.SCI) / 2, length(*sci.SCI) / 2); },
+             [&] { found |= sci.FindText(missing, true, false, true, false, false, false, false); });
+    const double missPattern =
+        best([&] { sci.SetSel(length(*sci.SCI) / 2, length(*sci.SCI) / 2); },
+             [&] { found |= sci.FindText(missing, false, false, true, false, false, false, true); });
 
     std::printf("\nchecks\n");
     std::printf("  replacements: component loop %ld, ReplaceAll %d (expected %lld)\n", bareCount, wrapperCount,

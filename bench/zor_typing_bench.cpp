@@ -178,8 +178,8 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
     const double openSecs = double(opening.nsecsElapsed()) / 1e9;
 
-    std::printf("ZorEditor key-to-paint in %s (%.1f MB, %ld lines), median of %d, platform %s\n",
-                qPrintable(path), double(QFileInfo(path).size()) / 1e6, doc->sciMain->GetLineCount(), Samples,
+    std::printf("ZorEditor key-to-paint in %s (%.1f MB, %ld lines), median of %d, platform %s\n", qPrintable(path),
+                double(QFileInfo(path).size()) / 1e6, doc->sciMain->GetLineCount(), Samples,
                 qPrintable(QGuiApplication::platformName()));
     std::printf("  opened and answering in %.2f s\n", openSecs);
 
@@ -206,12 +206,15 @@ int main(int argc, char *argv[])
     };
     const auto typeA = [&] { bench.key(Qt::Key_A); };
     rows.push_back({"Ctrl+Home / Ctrl+End (from the other end)",
-                    bench.medians(Samples, toEnd, [&] { bench.key(Qt::Key_Home, Qt::ControlModifier); }, toTop,
-                                  [&] { bench.key(Qt::Key_End, Qt::ControlModifier); })});
-    rows.push_back({"Page Up", bench.medians(Samples, nearTop, [&] { bench.key(Qt::Key_PageUp); }, toEnd,
-                                             [&] { bench.key(Qt::Key_PageUp); })});
+                    bench.medians(
+                        Samples, toEnd, [&] { bench.key(Qt::Key_Home, Qt::ControlModifier); }, toTop,
+                        [&] { bench.key(Qt::Key_End, Qt::ControlModifier); })});
+    rows.push_back({"Page Up",
+                    bench.medians(
+                        Samples, nearTop, [&] { bench.key(Qt::Key_PageUp); }, toEnd, [&] { bench.key(Qt::Key_PageUp); })});
     rows.push_back({"wheel, one step down / up",
-                    bench.medians(Samples, toTop, [&] { bench.wheel(1); }, toEnd, [&] { bench.wheel(-1); })});
+                    bench.medians(
+                        Samples, toTop, [&] { bench.wheel(1); }, toEnd, [&] { bench.wheel(-1); })});
     // Characters typed one after another at one place, each in a settled editor. A change near the
     // top has the whole document coloured again in idle time before the next sample.
     const auto typing = [&](const std::function<void()> &to, int samples, bool settled) {
@@ -243,9 +246,10 @@ int main(int argc, char *argv[])
         toEnd();
         typeA();
     });
-    std::printf("\n  typing at the top while the document is coloured again in idle time: %.1f ms\n"
-                "  first character typed at the end after typing at the top (moves the gap): %.1f ms\n",
-                typedAtTopBusy, firstAtEnd);
+    std::printf(
+        "\n  typing at the top while the document is coloured again in idle time: %.1f ms\n"
+        "  first character typed at the end after typing at the top (moves the gap): %.1f ms\n",
+        typedAtTopBusy, firstAtEnd);
     std::printf("\n  targets: each under %.0f ms, end within %.1fx of top: %s\n", TargetMs, TargetEndToTop,
                 met ? "PASS" : "MISS");
 

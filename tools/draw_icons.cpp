@@ -24,7 +24,7 @@
 namespace {
 
 // ---- palette -------------------------------------------------------------
-const QColor kInk("#4a5868");        // outlines
+const QColor kInk("#4a5868"); // outlines
 const QColor kPaper("#ffffff");
 const QColor kPaperShade("#dfe6ee"); // folded corner, shadows on paper
 const QColor kLine("#9fb0c2");       // text lines on pages
@@ -64,12 +64,10 @@ QPen flatPen(const QColor &c, qreal w = 1.0)
 
 // A sheet of paper with a folded top-right corner; coordinates on half units
 // so that 1-unit outlines fall on whole pixels at 24x24.
-void page(QPainter &p, qreal l, qreal t, qreal r, qreal b, qreal fold = 4.0,
-          const QColor &fill = kPaper)
+void page(QPainter &p, qreal l, qreal t, qreal r, qreal b, qreal fold = 4.0, const QColor &fill = kPaper)
 {
     QPolygonF outline;
-    outline << QPointF(l, t) << QPointF(r - fold, t) << QPointF(r, t + fold)
-            << QPointF(r, b) << QPointF(l, b);
+    outline << QPointF(l, t) << QPointF(r - fold, t) << QPointF(r, t + fold) << QPointF(r, b) << QPointF(l, b);
     p.setPen(flatPen(kInk));
     p.setBrush(fill);
     p.drawPolygon(outline);
@@ -82,8 +80,7 @@ void page(QPainter &p, qreal l, qreal t, qreal r, qreal b, qreal fold = 4.0,
 }
 
 // Horizontal text lines: x from l to r, rows starting at y, step apart.
-void textLines(QPainter &p, qreal l, qreal r, qreal y, qreal step, int count,
-               const QColor &c = kLine, qreal w = 1.0)
+void textLines(QPainter &p, qreal l, qreal r, qreal y, qreal step, int count, const QColor &c = kLine, qreal w = 1.0)
 {
     p.setPen(flatPen(c, w));
     for (int i = 0; i < count; ++i) {
@@ -167,8 +164,7 @@ void drawSave(QPainter &p)
 {
     // Body with the cut corner.
     QPolygonF body;
-    body << QPointF(3.5, 3.5) << QPointF(17.5, 3.5) << QPointF(20.5, 6.5)
-         << QPointF(20.5, 20.5) << QPointF(3.5, 20.5);
+    body << QPointF(3.5, 3.5) << QPointF(17.5, 3.5) << QPointF(20.5, 6.5) << QPointF(20.5, 20.5) << QPointF(3.5, 20.5);
     p.setPen(flatPen(kBlueDark));
     p.setBrush(kBlue);
     p.drawPolygon(body);
@@ -370,8 +366,8 @@ void drawSnippets(QPainter &p)
     brace(4.0, +1);
     brace(20.0, -1);
     QPolygonF bolt;
-    bolt << QPointF(13.5, 3.5) << QPointF(8, 13) << QPointF(11.5, 13) << QPointF(10, 20.5)
-         << QPointF(16, 10.5) << QPointF(12.5, 10.5) << QPointF(14.5, 3.5);
+    bolt << QPointF(13.5, 3.5) << QPointF(8, 13) << QPointF(11.5, 13) << QPointF(10, 20.5) << QPointF(16, 10.5)
+         << QPointF(12.5, 10.5) << QPointF(14.5, 3.5);
     p.setPen(pen(kYellowDark, 1));
     p.setBrush(kYellow);
     p.drawPolygon(bolt);
@@ -468,8 +464,7 @@ void drawApp(QPainter &p)
     p.restore();
 }
 
-bool render(const QString &dir, const QString &name, int size, qreal grid,
-            const std::function<void(QPainter &)> &draw)
+bool render(const QString &dir, const QString &name, int size, qreal grid, const std::function<void(QPainter &)> &draw)
 {
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -501,13 +496,10 @@ int main(int argc, char **argv)
         void (*draw)(QPainter &);
     };
     const Icon icons[] = {
-        {"new", drawNew},           {"open", drawOpen},
-        {"save", drawSave},         {"cut", drawCut},
-        {"copy", drawCopy},         {"paste", drawPaste},
-        {"selectall", drawSelectAll}, {"clear", drawClear},
-        {"datetime", drawDateTime}, {"preview", drawPreview},
-        {"flowmap", drawFlowMap},
-        {"snippets", drawSnippets}, {"browser", drawBrowser},
+        {"new", drawNew},           {"open", drawOpen},       {"save", drawSave},           {"cut", drawCut},
+        {"copy", drawCopy},         {"paste", drawPaste},     {"selectall", drawSelectAll}, {"clear", drawClear},
+        {"datetime", drawDateTime}, {"preview", drawPreview}, {"flowmap", drawFlowMap},     {"snippets", drawSnippets},
+        {"browser", drawBrowser},
     };
     bool ok = true;
     for (const Icon &icon : icons) {

@@ -27,17 +27,18 @@ bool answerInformationOption(int argc, char *argv[])
         return true;
     }
     if (std::strcmp(argv[1], "--help") == 0) {
-        std::fputs("用法:\n"
-                   "  zoreditor [文件]\n"
-                   "      打开文件；编辑器已在运行时由它打开。文件名可以含空格，不必加引号。\n"
-                   "  zoreditor --check [--hints] 文件夹或文件...\n"
-                   "      检查脚本，结果写到标准输出；--hints 也列出提示。\n"
-                   "      退出码：0 没有错误，1 有错误，2 有文件无法读取或没有检查。\n"
-                   "  zoreditor --version\n"
-                   "      显示版本。\n"
-                   "  zoreditor --help\n"
-                   "      显示本说明。\n",
-                   stdout);
+        std::fputs(
+            "用法:\n"
+            "  zoreditor [文件]\n"
+            "      打开文件；编辑器已在运行时由它打开。文件名可以含空格，不必加引号。\n"
+            "  zoreditor --check [--hints] 文件夹或文件...\n"
+            "      检查脚本，结果写到标准输出；--hints 也列出提示。\n"
+            "      退出码：0 没有错误，1 有错误，2 有文件无法读取或没有检查。\n"
+            "  zoreditor --version\n"
+            "      显示版本。\n"
+            "  zoreditor --help\n"
+            "      显示本说明。\n",
+            stdout);
         return true;
     }
     return false;

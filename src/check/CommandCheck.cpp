@@ -90,8 +90,9 @@ CommandCheck::CommandCheck(const QString &path, const ScriptCommands &commands, 
         if (command.isDirective()) {
             const QByteArray written = commands.directiveWords.value(directive++);
             if (entry)
-                m_findings.append(warning(path, command, QStringLiteral("#%1 不是指令，是否为 %2？")
-                                                             .arg(QString::fromLatin1(written), entry->name)));
+                m_findings.append(
+                    warning(path, command,
+                            QStringLiteral("#%1 不是指令，是否为 %2？").arg(QString::fromLatin1(written), entry->name)));
             continue;
         }
         if (entry) {
@@ -102,9 +103,11 @@ CommandCheck::CommandCheck(const QString &path, const ScriptCommands &commands, 
             else if (!entry->accepts(command.arguments)) {
                 // A blank around the numbers only, as Chinese text sets them.
                 const QString count = entry->countText();
-                m_findings.append(warning(path, command, QStringLiteral("%1 应有%2%3参数，这里有 %4 个")
-                                                             .arg(entry->name, count.at(0).isDigit() ? QStringLiteral(" ") : QString(), count)
-                                                             .arg(command.arguments)));
+                m_findings.append(
+                    warning(path, command,
+                            QStringLiteral("%1 应有%2%3参数，这里有 %4 个")
+                                .arg(entry->name, count.at(0).isDigit() ? QStringLiteral(" ") : QString(), count)
+                                .arg(command.arguments)));
             }
             continue;
         }
@@ -120,8 +123,8 @@ CommandCheck::CommandCheck(const QString &path, const ScriptCommands &commands, 
         unknown.word = index;
         unknown.written = QString::fromLatin1(word);
         // The same word is looked up once.
-        const auto earlier = std::find_if(m_unknown.cbegin(), m_unknown.cend(),
-                                          [index](const Unknown &u) { return u.word == index; });
+        const auto earlier =
+            std::find_if(m_unknown.cbegin(), m_unknown.cend(), [index](const Unknown &u) { return u.word == index; });
         if (earlier != m_unknown.cend()) {
             unknown.suggestion = earlier->suggestion;
         } else if (const CommandEntry *near = closest(word, command.inAction(), table)) {
@@ -156,8 +159,8 @@ void CommandCheck::appendUnknown(ScriptFindings &out, const std::function<int(co
             uses = otherFilesUsing ? otherFilesUsing(m_unknownWords.at(unknown.word)) : 0;
         if (uses >= FolderUses)
             continue;
-        ScriptFinding finding{ScriptFinding::Warning, m_path, unknown.line, unknown.column, unknown.length,
-                              QString(), QString(), -1};
+        ScriptFinding finding{ScriptFinding::Warning, m_path,    unknown.line, unknown.column,
+                              unknown.length,         QString(), QString(),    -1};
         if (unknown.suggestion.isEmpty()) {
             hinted[unknown.word] = 1;
             finding.severity = ScriptFinding::Hint;

@@ -53,8 +53,8 @@ private:
         int line = 0;
         int column = 0;
         int length = 0;
-        int word = 0; ///< into m_unknownWords
-        QString written; ///< the word as written, without "!" or prefix
+        int word = 0;       ///< into m_unknownWords
+        QString written;    ///< the word as written, without "!" or prefix
         QString suggestion; ///< the command it is close to; empty when none
     };
 

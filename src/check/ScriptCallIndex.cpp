@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QMutex>
 
-
 bool ScriptCallIndex::isScriptName(const QString &name) { return ScriptFolder::isScriptName(name); }
 
 QStringList ScriptCallIndex::callerScripts(const QString &scriptFolder)
@@ -46,19 +45,22 @@ void ScriptCallIndex::read(const QStringList &paths, const Options &options)
     std::atomic<int> done{0};
     QMutex lock;
     Entry *const entries = m_entries.data(); // detached once, here, not in each thread
-    ForEachInParallel(options.threads, total, [&, bytes = QByteArray()](int k) mutable {
-        Entry &entry = entries[from + k];
-        ScriptReading reading;
-        const FileProblem problem = readScriptFileReading(entry.path, reading, bytes);
-        if (problem != FileProblem::None) {
-            QMutexLocker locked(&lock);
-            m_unreadable.append({entry.path, problem});
-        } else {
-            entry.check = std::make_shared<ScriptFileCheck>(entry.path, reading);
-        }
-        if (options.progress)
-            options.progress(++done, total);
-    }, options.stop);
+    ForEachInParallel(
+        options.threads, total,
+        [&, bytes = QByteArray()](int k) mutable {
+            Entry &entry = entries[from + k];
+            ScriptReading reading;
+            const FileProblem problem = readScriptFileReading(entry.path, reading, bytes);
+            if (problem != FileProblem::None) {
+                QMutexLocker locked(&lock);
+                m_unreadable.append({entry.path, problem});
+            } else {
+                entry.check = std::make_shared<ScriptFileCheck>(entry.path, reading);
+            }
+            if (options.progress)
+                options.progress(++done, total);
+        },
+        options.stop);
     if (!options.stop || !options.stop->load()) { // a stopped reading is let go at once
         link(from);
         countCommandWords();

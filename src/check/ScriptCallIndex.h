@@ -62,7 +62,10 @@ private:
         std::shared_ptr<ScriptFileCheck> check;
         QVector<int> callers;
         QSet<QString> usedLabels; ///< folded: called in by other files, or referred back to by called files
-        LabelFile file() const { return check ? check->labelFile(identity) : LabelFile{path, identity, nullptr, nullptr}; }
+        LabelFile file() const
+        {
+            return check ? check->labelFile(identity) : LabelFile{path, identity, nullptr, nullptr};
+        }
     };
     const ScriptFolderFiles *folderFiles(const QString &root) const;
     QString scriptFolderOf(const QString &path) const;

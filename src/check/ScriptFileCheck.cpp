@@ -52,10 +52,10 @@ QVector<int> ScriptFileCheck::firstOfNames(const ScriptReading &reading)
 }
 
 ScriptFileCheck::ScriptFileCheck(const QString &path, const ScriptReading &reading)
-    : m_path(path)
-    , m_labels(reading)
-    , m_calls(reading.calls)
-    , m_wrapped(!reading.braceLines.isEmpty() && reading.labelBlocks.isEmpty())
+    : m_path(path),
+      m_labels(reading),
+      m_calls(reading.calls),
+      m_wrapped(!reading.braceLines.isEmpty() && reading.labelBlocks.isEmpty())
 {
     const QVector<int> first = firstOfNames(reading);
     checkDoubledLabels(reading, first);
@@ -97,8 +97,8 @@ void ScriptFileCheck::checkDoubledLabels(const ScriptReading &reading, const QVe
         const ScriptSection &earlier = reading.sections.at(first.at(i));
         const auto doubled = [this](const ScriptSection &at, const ScriptSection &other) {
             m_local.append(found(ScriptFinding::Warning, m_path, at.line, at.column + 1, utf8Length(at.name),
-                            QStringLiteral("标签 %1 重复定义（另见第 %2 行）").arg(at.name).arg(other.line + 1),
-                            m_path, other.line));
+                                 QStringLiteral("标签 %1 重复定义（另见第 %2 行）").arg(at.name).arg(other.line + 1),
+                                 m_path, other.line));
         };
         if (!toldFirst.contains(first.at(i))) {
             toldFirst.insert(first.at(i));
@@ -123,26 +123,23 @@ void ScriptFileCheck::checkBlocks(const ScriptReading &reading)
         }
         switch (block.kind) {
         case ScriptBlock::If:
-        case ScriptBlock::Or:
-            condition = true;
-            break;
+        case ScriptBlock::Or: condition = true; break;
         case ScriptBlock::ElseAct:
         case ScriptBlock::ElseSay: {
             if (condition)
                 break;
-            const QString word = block.kind == ScriptBlock::ElseAct ? QStringLiteral("#ELSEACT")
-                                                                    : QStringLiteral("#ELSESAY");
+            const QString word =
+                block.kind == ScriptBlock::ElseAct ? QStringLiteral("#ELSEACT") : QStringLiteral("#ELSESAY");
             m_local.append(found(ScriptFinding::Warning, m_path, block.line, block.column, int(word.size()),
-                            QStringLiteral("%1 之前本段没有 #IF").arg(word)));
+                                 QStringLiteral("%1 之前本段没有 #IF").arg(word)));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     for (const ScriptOpenMarkup &markup : reading.openMarkup)
         m_local.append(found(ScriptFinding::Warning, m_path, markup.line, markup.column, 1,
-                        QStringLiteral("标记 < 没有闭合（本行缺少 >）")));
+                             QStringLiteral("标记 < 没有闭合（本行缺少 >）")));
     sortByPlace(m_local);
 }
 
@@ -184,13 +181,13 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
             const LabelSite site = resolver.callSite(c);
             if (!site.file.exists()) {
                 out.append(found(ScriptFinding::Error, m_path, call.line, call.pathColumn, utf8Length(call.path),
-                            QStringLiteral("未找到文件 %1").arg(call.path)));
+                                 QStringLiteral("未找到文件 %1").arg(call.path)));
                 continue;
             }
             const QString label = ScriptLabelTable::calledLabel(call);
             if (site.file.isRead() && !label.isEmpty() && site.kind != LabelSite::Section)
                 out.append(found(ScriptFinding::Error, m_path, call.line, call.labelColumn, 1 + utf8Length(label),
-                            QStringLiteral("%1 中没有标签 @%2").arg(call.path, label), site.file.path, -1));
+                                 QStringLiteral("%1 中没有标签 @%2").arg(call.path, label), site.file.path, -1));
         }
     }
     mergeByPlace(out, from);
@@ -199,7 +196,7 @@ ScriptFindings ScriptFileCheck::findings(const ScriptCheckContext &context) cons
         for (const Label &label : m_unreferenced)
             if (!context.usedLabels->contains(LabelIndex::key(QStringView(label.name).mid(1))))
                 out.append(found(ScriptFinding::Hint, m_path, label.line, label.column, utf8Length(label.name),
-                            QStringLiteral("没有用到的标签 %1").arg(label.name)));
+                                 QStringLiteral("没有用到的标签 %1").arg(label.name)));
     }
     mergeByPlace(out, from);
     // Until the folder is known, a server's own command would look unknown.

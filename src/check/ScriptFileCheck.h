@@ -73,7 +73,7 @@ private:
     QVector<ScriptReference> m_unresolved; ///< references in reference places the file cannot resolve
     QVector<Label> m_unreferenced;         ///< labels no reference of the file names, that a hint may name
     CommandCheck m_commands;
-    bool m_wrapped = false;                ///< written to be called: "{" … "}" around its sections, no label's block
+    bool m_wrapped = false; ///< written to be called: "{" … "}" around its sections, no label's block
 };
 
 /// Checks a whole text on its own (no script folder).

@@ -11,12 +11,9 @@
 QString ScriptFinding::severityText(Severity severity)
 {
     switch (severity) {
-    case Error:
-        return QStringLiteral("错误");
-    case Warning:
-        return QStringLiteral("警告");
-    case Hint:
-        break;
+    case Error: return QStringLiteral("错误");
+    case Warning: return QStringLiteral("警告");
+    case Hint: break;
     }
     return QStringLiteral("提示");
 }

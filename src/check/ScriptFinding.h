@@ -12,10 +12,10 @@ struct ScriptFinding {
     enum Severity { Error, Warning, Hint };
     Severity severity = Error;
     QString path;
-    int line = 0;   ///< from 0
-    int column = 0; ///< UTF-8 bytes from the line's start
-    int length = 0; ///< UTF-8 bytes the finding covers (at least 1 when shown)
-    QString message; ///< short, Chinese, naming the thing: "未定义的标签 @quest1_2"
+    int line = 0;        ///< from 0
+    int column = 0;      ///< UTF-8 bytes from the line's start
+    int length = 0;      ///< UTF-8 bytes the finding covers (at least 1 when shown)
+    QString message;     ///< short, Chinese, naming the thing: "未定义的标签 @quest1_2"
     QString relatedPath; ///< the place the finding refers to, where it helps; empty when none
     int relatedLine = -1;
 
@@ -28,9 +28,8 @@ struct ScriptFinding {
     void appendLine(QByteArray &utf8, const QByteArray &pathForOutput) const;
     bool operator==(const ScriptFinding &o) const
     {
-        return severity == o.severity && path == o.path && line == o.line && column == o.column
-               && length == o.length && message == o.message && relatedPath == o.relatedPath
-               && relatedLine == o.relatedLine;
+        return severity == o.severity && path == o.path && line == o.line && column == o.column && length == o.length
+            && message == o.message && relatedPath == o.relatedPath && relatedLine == o.relatedLine;
     }
 };
 

@@ -17,26 +17,23 @@
 QString fileProblemText(FileProblem problem)
 {
     switch (problem) {
-    case FileProblem::Missing:
-        return QStringLiteral("文件不存在");
-    case FileProblem::NotRegular:
-        return QStringLiteral("不是普通文件");
-    case FileProblem::NoPermission:
-        return QStringLiteral("没有读取权限");
+    case FileProblem::Missing: return QStringLiteral("文件不存在");
+    case FileProblem::NotRegular: return QStringLiteral("不是普通文件");
+    case FileProblem::NoPermission: return QStringLiteral("没有读取权限");
     case FileProblem::TooLarge:
-    case FileProblem::OutOfMemory:
-        return QStringLiteral("文件太大");
-    case FileProblem::NameLost:
-        return QStringLiteral("文件名无法识别");
-    default:
-        break;
+    case FileProblem::OutOfMemory: return QStringLiteral("文件太大");
+    case FileProblem::NameLost: return QStringLiteral("文件名无法识别");
+    default: break;
     }
     return QStringLiteral("读取失败");
 }
 
 QString ScriptCheckGap::lead() const { return limit ? QStringLiteral("未检查完") : QStringLiteral("无法读取"); }
 
-QString ScriptCheckGap::text() const { return QStringLiteral("%1 %2: %3").arg(lead(), FileNameForDisplay(path), reason); }
+QString ScriptCheckGap::text() const
+{
+    return QStringLiteral("%1 %2: %3").arg(lead(), FileNameForDisplay(path), reason);
+}
 
 QStringList scriptFilesOf(const QStringList &inputs, QVector<ScriptCheckGap> &gaps)
 {
@@ -123,23 +120,26 @@ ScriptFolderCheckResult checkScripts(const QStringList &inputs, const ScriptFold
     int joined = 0;
     std::mutex joining;
     // Once stopped, no further file starts: what was found so far is the result.
-    ForEachInParallel(options.reading.threads, count, [&](int i) {
-        Checked &one = items[i];
-        QSet<QString> usedLabels;
-        one.findings = one.check->findings(index.context(one.file, options.hints ? &usedLabels : nullptr));
-        // As the input named it.
-        if (one.check->path() != one.file) {
-            for (ScriptFinding &finding : one.findings) {
-                finding.path = one.file;
-                if (finding.relatedPath == one.check->path())
-                    finding.relatedPath = one.file;
+    ForEachInParallel(
+        options.reading.threads, count,
+        [&](int i) {
+            Checked &one = items[i];
+            QSet<QString> usedLabels;
+            one.findings = one.check->findings(index.context(one.file, options.hints ? &usedLabels : nullptr));
+            // As the input named it.
+            if (one.check->path() != one.file) {
+                for (ScriptFinding &finding : one.findings) {
+                    finding.path = one.file;
+                    if (finding.relatedPath == one.check->path())
+                        finding.relatedPath = one.file;
+                }
             }
-        }
-        std::lock_guard<std::mutex> locked(joining);
-        done[size_t(i)] = 1;
-        for (; joined < count && done[size_t(joined)]; ++joined)
-            result.findings.append(std::exchange(items[joined].findings, {}));
-    }, options.reading.stop);
+            std::lock_guard<std::mutex> locked(joining);
+            done[size_t(i)] = 1;
+            for (; joined < count && done[size_t(joined)]; ++joined)
+                result.findings.append(std::exchange(items[joined].findings, {}));
+        },
+        options.reading.stop);
     result.stopped = options.reading.stop && options.reading.stop->load();
     result.filesChecked = result.stopped ? joined : count;
     index.release(options.reading.threads);

@@ -45,6 +45,7 @@ void ScriptFolderIndexes::build(const QString &scriptFolder)
             m_indexes.insert(scriptFolder, index);
             m_building.remove(scriptFolder);
         }
-        QMetaObject::invokeMethod(this, [this, scriptFolder] { emit ready(scriptFolder); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, scriptFolder] { emit ready(scriptFolder); }, Qt::QueuedConnection);
     });
 }

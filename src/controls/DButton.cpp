@@ -22,9 +22,9 @@
 namespace {
 
 // The system colours the drawing names, as the palette holds them.
-constexpr QPalette::ColorRole Highlight3D = QPalette::Light;  // 3-D highlight
-constexpr QPalette::ColorRole Light3D = QPalette::Midlight;   // 3-D light
-constexpr QPalette::ColorRole ButtonShadow = QPalette::Dark;  // button shadow
+constexpr QPalette::ColorRole Highlight3D = QPalette::Light;   // 3-D highlight
+constexpr QPalette::ColorRole Light3D = QPalette::Midlight;    // 3-D light
+constexpr QPalette::ColorRole ButtonShadow = QPalette::Dark;   // button shadow
 constexpr QPalette::ColorRole DarkShadow3D = QPalette::Shadow; // 3-D dark shadow
 
 qint16 shiftMask(Qt::KeyboardModifiers modifiers)
@@ -107,15 +107,11 @@ Qt::CursorShape cursorShape(qint16 pointer)
     }
 }
 
-int clampComponent(double value)
-{
-    return value > 255 ? 255 : (value < 0 ? 0 : int(value));
-}
+int clampComponent(double value) { return value > 255 ? 255 : (value < 0 ? 0 : int(value)); }
 
 } // namespace
 
-DButton::DButton(QWidget *parent, const QString &name)
-    : QWidget(parent), m_name(name), m_caption(name)
+DButton::DButton(QWidget *parent, const QString &name) : QWidget(parent), m_name(name), m_caption(name)
 {
     setObjectName(name);
     setFocusPolicy(Qt::StrongFocus);
@@ -135,15 +131,9 @@ DButton::DButton(QWidget *parent, const QString &name)
 
 DButton::~DButton() = default;
 
-QColor DButton::systemColour(int role) const
-{
-    return palette().color(QPalette::Active, QPalette::ColorRole(role));
-}
+QColor DButton::systemColour(int role) const { return palette().color(QPalette::Active, QPalette::ColorRole(role)); }
 
-QFont DButton::ambientFont() const
-{
-    return parentWidget() ? parentWidget()->font() : QApplication::font();
-}
+QFont DButton::ambientFont() const { return parentWidget() ? parentWidget()->font() : QApplication::font(); }
 
 void DButton::changed(const QString &key, bool repaint)
 {
@@ -470,10 +460,7 @@ void DButton::playSound(const QString &path, ButtonSound *&sound)
 
 // ---- Input ------------------------------------------------------------------------------------
 
-bool DButton::inside(float x, float y) const
-{
-    return x >= 0 && x < width() && y >= 0 && y < height();
-}
+bool DButton::inside(float x, float y) const { return x >= 0 && x < width() && y >= 0 && y < height(); }
 
 void DButton::mouseDown(qint16 button, qint16 shift, float x, float y)
 {
@@ -699,8 +686,8 @@ void DButton::layout(QPainter &painter)
     const int ih = I.bottom() - I.top();
     const QRect measure(I.left() + 1, I.top(), qMax(iw - 2, 1), qMax(ih, 1));
     const QRect bound = m_caption.isEmpty()
-                            ? QRect()
-                            : painter.fontMetrics().boundingRect(measure, Qt::TextWordWrap | Qt::AlignHCenter, m_caption);
+        ? QRect()
+        : painter.fontMetrics().boundingRect(measure, Qt::TextWordWrap | Qt::AlignHCenter, m_caption);
     const int tw = bound.width();
     const int th = bound.height();
     m_captionRect = QRect(I.left() + (iw - tw) / 2, I.top() + (ih - th) / 2, tw, th);
@@ -731,8 +718,7 @@ void DButton::layout(QPainter &painter)
         m_captionRect.moveTop(I.top() + (ih - (th + 4 + ph)) / 2);
         m_pictureRect = QRect(I.left() + (iw - pw) / 2, m_captionRect.top() + th + 4, pw, ph);
         break;
-    default:
-        break; // the picture stays where it was
+    default: break; // the picture stays where it was
     }
 }
 

@@ -6,13 +6,13 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-void HeldKeyGuard::Guard(int key, QWidget *origin, quint64 pressTime)
-{
-    new HeldKeyGuard(key, origin, pressTime);
-}
+void HeldKeyGuard::Guard(int key, QWidget *origin, quint64 pressTime) { new HeldKeyGuard(key, origin, pressTime); }
 
 HeldKeyGuard::HeldKeyGuard(int key, QWidget *origin, quint64 pressTime)
-    : QObject(qApp), m_key(key), m_origin(origin), m_pressTime(pressTime)
+    : QObject(qApp),
+      m_key(key),
+      m_origin(origin),
+      m_pressTime(pressTime)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(ReleaseSettleMs);

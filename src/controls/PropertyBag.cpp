@@ -7,10 +7,7 @@
 
 namespace {
 
-bool isPicture(const QVariant &v)
-{
-    return v.metaType().id() == QMetaType::QPixmap;
-}
+bool isPicture(const QVariant &v) { return v.metaType().id() == QMetaType::QPixmap; }
 
 } // namespace
 

@@ -42,23 +42,20 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QString asFolder(const QString &path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
+QString asFolder(const QString &path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
 
 // Kernel and run-time file systems are no place to look for scripts.
 bool isBrowsableVolume(const QStorageInfo &volume)
 {
     static const QByteArrayList pseudoTypes = {
-        "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts", "devtmpfs",
-        "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "overlay", "proc", "pstore", "ramfs",
-        "rpc_pipefs", "securityfs", "squashfs", "sysfs", "tmpfs", "tracefs"};
+        "autofs",   "binfmt_misc", "bpf",        "cgroup",     "cgroup2",  "configfs", "debugfs", "devpts",
+        "devtmpfs", "efivarfs",    "fusectl",    "hugetlbfs",  "mqueue",   "nsfs",     "overlay", "proc",
+        "pstore",   "ramfs",       "rpc_pipefs", "securityfs", "squashfs", "sysfs",    "tmpfs",   "tracefs"};
     if (!volume.isValid() || !volume.isReady() || pseudoTypes.contains(volume.fileSystemType()))
         return false;
     const QString root = volume.rootPath();
-    for (const QLatin1String system : {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev"),
-                                       QLatin1String("/run")}) {
+    for (const QLatin1String system :
+         {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev"), QLatin1String("/run")}) {
         if (root == system || root.startsWith(system + QLatin1Char('/')))
             return false;
     }
@@ -71,8 +68,8 @@ bool hasPlainSubfolder(const QString &folder)
     bool found = false;
     ForEachFolderEntry(folder, true, [&found](const FolderEntry &entry) {
         found = !entry.name.contains(QLatin1Char('.'))
-                && ucFolderView::isFolderAttribute(
-                    ucFolderView::attributeValue(entry.name, entry.isDir, entry.isFile, entry.isWritable));
+            && ucFolderView::isFolderAttribute(
+                ucFolderView::attributeValue(entry.name, entry.isDir, entry.isFile, entry.isWritable));
         return !found;
     });
     return found;
@@ -199,9 +196,7 @@ protected:
     }
 };
 
-ucFolderView::ucFolderView(QWidget *parent) : QWidget(parent)
-{
-}
+ucFolderView::ucFolderView(QWidget *parent) : QWidget(parent) {}
 
 ucFolderView::~ucFolderView()
 {
@@ -240,10 +235,8 @@ bool ucFolderView::isListedAttribute(int value)
     case 18:
     case 22:
     case 38:
-    case 39:
-        return false;
-    default:
-        return true;
+    case 39: return false;
+    default: return true;
     }
 }
 
@@ -319,8 +312,7 @@ void ucFolderView::fillDrives()
     m_tree->addTopLevelItem(m_top);
     m_tree->setCurrentItem(m_top);
 
-    struct Drive
-    {
+    struct Drive {
         QString path;
         QString text;
     };
@@ -478,10 +470,7 @@ bool ucFolderView::Go(int Where)
     return false;
 }
 
-int ucFolderView::BorderStyle() const
-{
-    return m_tree && m_tree->frameShape() != QFrame::NoFrame ? 1 : 0;
-}
+int ucFolderView::BorderStyle() const { return m_tree && m_tree->frameShape() != QFrame::NoFrame ? 1 : 0; }
 
 void ucFolderView::BorderStyle(int Value)
 {
@@ -490,10 +479,7 @@ void ucFolderView::BorderStyle(int Value)
     m_tree->setFrameStyle(Value == 1 ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
 }
 
-bool ucFolderView::Enabled() const
-{
-    return isEnabled();
-}
+bool ucFolderView::Enabled() const { return isEnabled(); }
 
 void ucFolderView::Enabled(bool Value)
 {
@@ -503,10 +489,7 @@ void ucFolderView::Enabled(bool Value)
     m_tree->setEnabled(Value);
 }
 
-QFont ucFolderView::Font() const
-{
-    return m_font;
-}
+QFont ucFolderView::Font() const { return m_font; }
 
 void ucFolderView::Font(const QFont &Value)
 {
@@ -516,10 +499,7 @@ void ucFolderView::Font(const QFont &Value)
     m_tree->setFont(m_font);
 }
 
-bool ucFolderView::HasButtons() const
-{
-    return m_hasButtons;
-}
+bool ucFolderView::HasButtons() const { return m_hasButtons; }
 
 void ucFolderView::HasButtons(bool Value)
 {
@@ -530,10 +510,7 @@ void ucFolderView::HasButtons(bool Value)
     m_tree->viewport()->update();
 }
 
-bool ucFolderView::HasLines() const
-{
-    return m_hasLines;
-}
+bool ucFolderView::HasLines() const { return m_hasLines; }
 
 void ucFolderView::HasLines(bool Value)
 {
@@ -544,10 +521,7 @@ void ucFolderView::HasLines(bool Value)
     m_tree->viewport()->update();
 }
 
-bool ucFolderView::HideSelection() const
-{
-    return m_hideSelection;
-}
+bool ucFolderView::HideSelection() const { return m_hideSelection; }
 
 void ucFolderView::HideSelection(bool Value)
 {
@@ -558,10 +532,7 @@ void ucFolderView::HideSelection(bool Value)
     m_tree->viewport()->update();
 }
 
-bool ucFolderView::SingleExpand() const
-{
-    return m_singleExpand;
-}
+bool ucFolderView::SingleExpand() const { return m_singleExpand; }
 
 void ucFolderView::SingleExpand(bool Value)
 {
@@ -570,10 +541,7 @@ void ucFolderView::SingleExpand(bool Value)
     m_singleExpand = Value;
 }
 
-bool ucFolderView::TrackSelect() const
-{
-    return m_trackSelect;
-}
+bool ucFolderView::TrackSelect() const { return m_trackSelect; }
 
 void ucFolderView::TrackSelect(bool Value)
 {
@@ -617,10 +585,7 @@ void ucFolderView::path(const QString &Value)
     m_tree->setCurrentItem(found);
 }
 
-bool ucFolderView::PathIsRoot() const
-{
-    return m_tree && m_tree->currentItem() == m_top;
-}
+bool ucFolderView::PathIsRoot() const { return m_tree && m_tree->currentItem() == m_top; }
 
 bool ucFolderView::PathParentIsRoot() const
 {
@@ -675,10 +640,8 @@ bool ucFolderView::forwardNavigationKey(QKeyEvent *event)
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:
-    case Qt::Key_Down:
-        break;
-    default:
-        return false;
+    case Qt::Key_Down: break;
+    default: return false;
     }
     // Navigation keys belong to the tree, never to the host's focus chain. A key the tree ignores comes back
     // here through the parent chain and stops.

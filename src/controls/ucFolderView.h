@@ -81,8 +81,7 @@ private:
     class BranchStyle;
     class ItemDelegate;
 
-    struct PathRecord
-    {
+    struct PathRecord {
         QTreeWidgetItem *item;
         QString path;
     };

@@ -65,10 +65,7 @@ DialogSearchHost &DialogSearchHost::Instance()
     return host;
 }
 
-void DialogSearchHost::Install()
-{
-    SearchDialogs::install(&Instance());
-}
+void DialogSearchHost::Install() { SearchDialogs::install(&Instance()); }
 
 void DialogSearchHost::EditorActivated(clsScintilla *sci)
 {

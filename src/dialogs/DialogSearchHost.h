@@ -16,8 +16,7 @@ class DialogSearchHost : public SearchDialogs
 public:
     FindAnswer AskFind(QWidget *owner, const QString &text) override;
     void ShowReplace(clsScintilla *sci, QWidget *owner, const QString &text) override;
-    GotoAnswer AskGoto(QWidget *owner, const QString &curLine, const QString &column,
-                       const QString &lineCount) override;
+    GotoAnswer AskGoto(QWidget *owner, const QString &curLine, const QString &column, const QString &lineCount) override;
 
     /// The open replace dialog, or null.
     frmReplace *ReplaceDialog() const;

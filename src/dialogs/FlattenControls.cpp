@@ -75,13 +75,15 @@ void FlattenBorder(QWidget *control)
     QString sheet = QStringLiteral("QLineEdit { border: 1px solid palette(window-text); }");
     if (qobject_cast<QPushButton *>(control)) {
         // Without the bevel a button must still show that it is pressed and where the focus is.
-        sheet = QStringLiteral("QPushButton { border: 1px solid palette(window-text); background: palette(button);"
-                               " padding: 3px 8px; }"
-                               " QPushButton:pressed { background: palette(mid); }"
-                               " QPushButton:focus { border-color: palette(highlight); }");
+        sheet = QStringLiteral(
+            "QPushButton { border: 1px solid palette(window-text); background: palette(button);"
+            " padding: 3px 8px; }"
+            " QPushButton:pressed { background: palette(mid); }"
+            " QPushButton:focus { border-color: palette(highlight); }");
     } else if (qobject_cast<QProgressBar *>(control)) {
-        sheet = QStringLiteral("QProgressBar { border: 1px solid palette(window-text); text-align: center; }"
-                               " QProgressBar::chunk { background: palette(highlight); }");
+        sheet = QStringLiteral(
+            "QProgressBar { border: 1px solid palette(window-text); text-align: center; }"
+            " QProgressBar::chunk { background: palette(highlight); }");
     } else if (!qobject_cast<QLineEdit *>(control)) {
         sheet = QStringLiteral("* { border: 1px solid palette(window-text); }");
     }

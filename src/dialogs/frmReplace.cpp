@@ -73,8 +73,8 @@ frmReplace::frmReplace(QWidget *owner) : QDialog(owner)
 
     chkWrap->setChecked(true);
     cmdFindNext->setDefault(true);
-    QWidget *order[] = {cmbFind, cmbReplace, chkWrap, chkWhole, chkCase, chkRegExp,
-                        cmdFindNext, cmdReplace, cmdReplaceAll, cmdClose};
+    QWidget *order[] = {cmbFind,   cmbReplace,  chkWrap,    chkWhole,      chkCase,
+                        chkRegExp, cmdFindNext, cmdReplace, cmdReplaceAll, cmdClose};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     cmbFind->setFocus();
@@ -131,8 +131,8 @@ void frmReplace::enableButtons()
 bool frmReplace::findNext()
 {
     // The boxes are read afresh at each press; this dialog's searches always run forward.
-    return cScintilla->FindText(cmbFind->currentText(), false, false, chkWrap->isChecked(), chkCase->isChecked(),
-                                false, chkWhole->isChecked(), chkRegExp->isChecked());
+    return cScintilla->FindText(cmbFind->currentText(), false, false, chkWrap->isChecked(), chkCase->isChecked(), false,
+                                chkWhole->isChecked(), chkRegExp->isChecked());
 }
 
 void frmReplace::FindNextClick()

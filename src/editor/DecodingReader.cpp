@@ -18,8 +18,7 @@ constexpr std::size_t PiecesAhead = 4;
 
 DecodingReader::DecodingReader(QFile &file, qint64 size, qint64 pieceBytes)
     : m_thread([this, &file, size, pieceBytes] { run(file, size, pieceBytes); })
-{
-}
+{}
 
 DecodingReader::~DecodingReader()
 {

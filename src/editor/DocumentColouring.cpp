@@ -84,8 +84,9 @@ void DocumentColouring::colourThrough(long position)
     const long length = send(Sc::SCI_GETLENGTH);
     if (position < from || from >= length || !hasLexer())
         return;
-    const long nextLine = send(Sc::SCI_POSITIONFROMLINE,
-                               static_cast<unsigned long>(send(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)) + 1));
+    const long nextLine =
+        send(Sc::SCI_POSITIONFROMLINE,
+             static_cast<unsigned long>(send(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)) + 1));
     const long start = send(Sc::SCI_POSITIONFROMLINE,
                             static_cast<unsigned long>(send(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from))));
     colourInOrder(start, nextLine < 0 ? length : nextLine);
@@ -103,8 +104,8 @@ void DocumentColouring::colourView()
     // colouring while painting reaches it.
     if (start <= inOrder || !hasLexer())
         return;
-    const long lastLine = send(Sc::SCI_DOCLINEFROMVISIBLE,
-                               static_cast<unsigned long>(firstVisible + send(Sc::SCI_LINESONSCREEN) + 1));
+    const long lastLine =
+        send(Sc::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(firstVisible + send(Sc::SCI_LINESONSCREEN) + 1));
     const long end = send(Sc::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastLine));
     if (end <= start)
         return;
@@ -139,7 +140,8 @@ void DocumentColouring::colourNextStep()
     const long lineCount = send(Sc::SCI_GETLINECOUNT);
     const long afterLine = std::min(firstLine + m_linesPerStep, lineCount);
     const long start = send(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
-    const long end = afterLine >= lineCount ? length : send(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(afterLine));
+    const long end =
+        afterLine >= lineCount ? length : send(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(afterLine));
 
     QElapsedTimer clock;
     clock.start();

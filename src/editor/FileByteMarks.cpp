@@ -70,9 +70,11 @@ void FileByteMarks::markWholeDocument()
     const qint64 length = m_sci->SendScintilla(Sc::SCI_GETLENGTH);
     if (length <= 0)
         return;
-    const auto *start = reinterpret_cast<const unsigned char *>(m_sci->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));
+    const auto *start =
+        reinterpret_cast<const unsigned char *>(m_sci->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER));
     const auto *end = start + length;
-    for (const unsigned char *p = start; (p = static_cast<const unsigned char *>(std::memchr(p, 0xEF, size_t(end - p))));) {
+    for (const unsigned char *p = start;
+         (p = static_cast<const unsigned char *>(std::memchr(p, 0xEF, size_t(end - p))));) {
         if (isPrivateRangeAt(p, end)) {
             m_sci->SendScintilla(Sc::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(p - start), 3l);
             p += 3;
@@ -231,7 +233,8 @@ void FileByteMarks::copying(qint64 start, qint64 end)
 {
     CopiedMarks &c = copied();
     c = CopiedMarks();
-    if (end <= start || m_sci->SendScintilla(Sc::SCI_GETSELECTIONS) != 1 || m_sci->SendScintilla(Sc::SCI_SELECTIONISRECTANGLE))
+    if (end <= start || m_sci->SendScintilla(Sc::SCI_GETSELECTIONS) != 1
+        || m_sci->SendScintilla(Sc::SCI_SELECTIONISRECTANGLE))
         return;
     const Taken t = take(start, end - start);
     c.length = t.length;

@@ -28,10 +28,7 @@ QByteArray clientKey(QWidget *w, int m, int i)
     return previousProcKey(w) + '#' + QByteArray::number(m) + '#' + QByteArray::number(i);
 }
 
-quintptr getProp(QWidget *w, const QByteArray &name)
-{
-    return w->property(name.constData()).value<quintptr>();
-}
+quintptr getProp(QWidget *w, const QByteArray &name) { return w->property(name.constData()).value<quintptr>(); }
 
 /// Writes a property; 0 removes it. Answers whether the write took (Qt's store does not refuse).
 bool setProp(QWidget *w, const QByteArray &name, quintptr value)
@@ -55,11 +52,10 @@ qintptr callPrevious(QWidget *w, quintptr prev, int iMsg, qintptr wParam, qintpt
 {
     if (n <= 1000)
         throw NumberedError(quint32(n), QString(), QString());
-    static const char *const descriptions[] = {
-        "Can't subclass window", "Message already handled by another class",
-        "Invalid window", "Can't modify external window"};
-    const QString source = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
-                           + QStringLiteral(".WindowProc");
+    static const char *const descriptions[] = {"Can't subclass window", "Message already handled by another class",
+                                               "Invalid window", "Can't modify external window"};
+    const QString source =
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".WindowProc");
     throw NumberedError(0x80040000u + quint32(n), source, QString::fromLatin1(descriptions[n - CantSubclass]));
 }
 

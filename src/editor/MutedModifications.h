@@ -12,7 +12,8 @@ class MutedModifications
 {
 public:
     explicit MutedModifications(clsScintilla &sci)
-        : m_sci(sci), m_mask(sci.SendEditor(QsciScintillaBase::SCI_GETMODEVENTMASK))
+        : m_sci(sci),
+          m_mask(sci.SendEditor(QsciScintillaBase::SCI_GETMODEVENTMASK))
     {
         m_sci.SendEditor(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
     }

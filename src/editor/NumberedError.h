@@ -9,10 +9,11 @@ class NumberedError : public std::runtime_error
 {
 public:
     NumberedError(quint32 number, const QString &source, const QString &description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_source(source),
+        : std::runtime_error(description.toStdString()),
+          m_number(number),
+          m_source(source),
           m_description(description)
-    {
-    }
+    {}
 
     quint32 number() const { return m_number; }
     QString source() const { return m_source; }

@@ -34,8 +34,7 @@ PrinterMetrics PrinterMetrics::of(const QPrinter &printer)
     return m;
 }
 
-QRect PageArea(const PrinterMetrics &m, qint32 leftMargin, qint32 topMargin, qint32 rightMargin,
-               qint32 bottomMargin)
+QRect PageArea(const PrinterMetrics &m, qint32 leftMargin, qint32 topMargin, qint32 rightMargin, qint32 bottomMargin)
 {
     const qint64 leftBorder = m.physicalOffsetX;
     const qint64 topBorder = m.physicalOffsetY;

@@ -23,7 +23,7 @@ QString StyleFontMapper::ChineseFamily()
 bool StyleFontMapper::handles(unsigned int msg)
 {
     return msg == Sc::SCI_STYLESETFONT || msg == Sc::SCI_STYLEGETFONT || msg == Sc::SCI_STYLESETCHARACTERSET
-           || msg == Sc::SCI_STYLECLEARALL || msg == Sc::SCI_STYLERESETDEFAULT;
+        || msg == Sc::SCI_STYLECLEARALL || msg == Sc::SCI_STYLERESETDEFAULT;
 }
 
 StyleFontMapper::StyleFont &StyleFontMapper::learn(QsciScintillaBase &sci, unsigned long style)
@@ -80,11 +80,8 @@ long StyleFontMapper::send(QsciScintillaBase &sci, unsigned int msg, unsigned lo
         m_styles.fill(standard);
         return 0;
     }
-    case Sc::SCI_STYLERESETDEFAULT:
-        m_styles[Sc::STYLE_DEFAULT].known = false;
-        break;
-    default:
-        break;
+    case Sc::SCI_STYLERESETDEFAULT: m_styles[Sc::STYLE_DEFAULT].known = false; break;
+    default: break;
     }
     return sci.SendScintilla(msg, wParam, lParam);
 }

@@ -64,8 +64,7 @@ constexpr long White = 0xFFFFFF;
 enum Flags : int { Plain = 0, Bold = 1, Italic = 2, Underline = 4 };
 
 /// One preset row: what it does not name (Unset, nullptr, 0) keeps the cleared look.
-struct StyleLook
-{
+struct StyleLook {
     int style;
     long fore;
     long back;
@@ -105,65 +104,41 @@ constexpr const char *Times = "Times New Roman";
 constexpr const char *Lucida = "Lucida Sans Unicode";
 
 constexpr StyleLook BasicLooks[] = {
-    {1, 0x007F00, Unset, Comic, 10, Italic},
-    {2, 0x0000FF, Unset, nullptr, 10, Plain},
-    {3, 0x800000, Unset, nullptr, 10, Bold},
-    {4, 0x800080, Unset, nullptr, 10, Italic},
-    {32, 0x000000, White, nullptr, 10, Plain},
-    {35, 0x0000FF, Unset, nullptr, 0, Bold},
+    {1, 0x007F00, Unset, Comic, 10, Italic},   {2, 0x0000FF, Unset, nullptr, 10, Plain},
+    {3, 0x800000, Unset, nullptr, 10, Bold},   {4, 0x800080, Unset, nullptr, 10, Italic},
+    {32, 0x000000, White, nullptr, 10, Plain}, {35, 0x0000FF, Unset, nullptr, 0, Bold},
     {34, 0x800000, Unset, nullptr, 0, Bold},
 };
 
 constexpr StyleLook CppLooks[] = {
-    {0, 0x808080, White, nullptr, 0, Plain},
-    {1, 0x007F00, White, Comic, 9, Plain},
-    {2, 0x007F00, White, Comic, 9, Plain},
-    {3, 0x3F703F, White, Comic, 9, Plain},
-    {4, 0x7F7F00, White, nullptr, 0, Plain},
-    {5, 0x800000, White, nullptr, 0, Bold},
-    {6, 0x7F007F, White, nullptr, 0, Italic},
-    {7, 0x7F007F, 0xE0C0E0, nullptr, 0, Italic | Underline},
-    {8, 0x804080, White, nullptr, 0, Plain},
-    {9, 0x007F7F, White, nullptr, 0, Plain},
-    {10, 0x7F7F00, White, nullptr, 0, Plain},
-    {11, 0x20000000, White, nullptr, 0, Plain},
-    {12, 0x000000, 0xE0C0E0, Courier, 0, Plain},
-    {13, 0x007F00, 0xE0FFE0, Courier, 0, Plain},
-    {14, 0x3F7F3F, 0xE0F0FF, Courier, 0, Plain},
-    {15, 0x007F00, White, Comic, 9, Plain},
-    {16, 0xB00040, White, nullptr, 0, Plain},
-    {17, 0x3060A0, White, Comic, 0, Plain},
-    {18, 0x804020, White, Comic, 9, Plain},
-    {32, 0x000000, White, nullptr, 0, Plain},
-    {33, 0xBD7173, 0xEFEFEF, Courier, 8, Plain},
-    {34, 0xFF0000, White, nullptr, 0, Bold},
-    {35, 0x0000FF, White, nullptr, 0, Bold},
-    {37, 0x000000, White, nullptr, 0, Plain},
+    {0, 0x808080, White, nullptr, 0, Plain},     {1, 0x007F00, White, Comic, 9, Plain},
+    {2, 0x007F00, White, Comic, 9, Plain},       {3, 0x3F703F, White, Comic, 9, Plain},
+    {4, 0x7F7F00, White, nullptr, 0, Plain},     {5, 0x800000, White, nullptr, 0, Bold},
+    {6, 0x7F007F, White, nullptr, 0, Italic},    {7, 0x7F007F, 0xE0C0E0, nullptr, 0, Italic | Underline},
+    {8, 0x804080, White, nullptr, 0, Plain},     {9, 0x007F7F, White, nullptr, 0, Plain},
+    {10, 0x7F7F00, White, nullptr, 0, Plain},    {11, 0x20000000, White, nullptr, 0, Plain},
+    {12, 0x000000, 0xE0C0E0, Courier, 0, Plain}, {13, 0x007F00, 0xE0FFE0, Courier, 0, Plain},
+    {14, 0x3F7F3F, 0xE0F0FF, Courier, 0, Plain}, {15, 0x007F00, White, Comic, 9, Plain},
+    {16, 0xB00040, White, nullptr, 0, Plain},    {17, 0x3060A0, White, Comic, 0, Plain},
+    {18, 0x804020, White, Comic, 9, Plain},      {32, 0x000000, White, nullptr, 0, Plain},
+    {33, 0xBD7173, 0xEFEFEF, Courier, 8, Plain}, {34, 0xFF0000, White, nullptr, 0, Bold},
+    {35, 0x0000FF, White, nullptr, 0, Bold},     {37, 0x000000, White, nullptr, 0, Plain},
 };
 
 constexpr StyleLook PascalLooks[] = {
-    {0, 0x000000, White, nullptr, 0, Plain},
-    {1, 0x007F00, White, Comic, 9, Plain},
-    {2, 0x007F00, White, Comic, 9, Plain},
-    {3, 0x7F7F7F, White, Comic, 9, Plain},
-    {4, 0x7F7F00, White, nullptr, 0, Plain},
-    {5, 0x7F0000, White, nullptr, 0, Bold},
-    {6, 0x7F7F00, White, nullptr, 0, Italic},
-    {7, 0x7F7F00, White, nullptr, 0, Italic},
-    {8, 0x007F7F, White, nullptr, 0, Bold},
-    {9, 0x7F7F00, White, nullptr, 0, Plain},
-    {10, 0x7F7F00, White, nullptr, 0, Plain},
-    {32, 0x000000, White, nullptr, 0, Plain},
-    {33, 0xBD7173, 0xEFEFEF, Courier, 8, Plain},
-    {34, 0xFF0000, White, nullptr, 0, Bold},
-    {35, 0x0000FF, White, nullptr, 0, Bold},
-    {37, 0x000000, White, nullptr, 0, Plain},
+    {0, 0x000000, White, nullptr, 0, Plain},     {1, 0x007F00, White, Comic, 9, Plain},
+    {2, 0x007F00, White, Comic, 9, Plain},       {3, 0x7F7F7F, White, Comic, 9, Plain},
+    {4, 0x7F7F00, White, nullptr, 0, Plain},     {5, 0x7F0000, White, nullptr, 0, Bold},
+    {6, 0x7F7F00, White, nullptr, 0, Italic},    {7, 0x7F7F00, White, nullptr, 0, Italic},
+    {8, 0x007F7F, White, nullptr, 0, Bold},      {9, 0x7F7F00, White, nullptr, 0, Plain},
+    {10, 0x7F7F00, White, nullptr, 0, Plain},    {32, 0x000000, White, nullptr, 0, Plain},
+    {33, 0xBD7173, 0xEFEFEF, Courier, 8, Plain}, {34, 0xFF0000, White, nullptr, 0, Bold},
+    {35, 0x0000FF, White, nullptr, 0, Bold},     {37, 0x000000, White, nullptr, 0, Plain},
 };
 
 // The HTML preset colours whole groups of the HTML lexer's styles: HTML and SGML, the fixed
 // styles, client JavaScript, VBScript, ASP VBScript, Python, ASP Python and PHP.
-struct HtmlGroup
-{
+struct HtmlGroup {
     int first;
     int last;
     long back;
@@ -172,21 +147,11 @@ struct HtmlGroup
 };
 
 constexpr HtmlGroup HtmlGroups[] = {
-    {0, 20, White, nullptr, 0},
-    {21, 29, 0xFFEFEF, nullptr, 0},
-    {30, 30, White, nullptr, 0},
-    {31, 31, 0xE0CCCC, nullptr, 0},
-    {32, 32, White, nullptr, 0},
-    {33, 33, 0xEFEFEF, Courier, 8},
-    {34, 35, White, Times, 11},
-    {36, 40, White, nullptr, 0},
-    {41, 50, 0xFFF0F0, Comic, 9},
-    {51, 52, 0xFFF0F0, nullptr, 0},
-    {71, 77, 0xFFEFEF, Lucida, 10},
-    {81, 87, 0xCFCFEF, Lucida, 10},
-    {90, 102, 0xEFFFEF, nullptr, 0},
-    {105, 117, 0xCFEFCF, nullptr, 0},
-    {118, 127, 0xF8F8FF, nullptr, 0},
+    {0, 20, White, nullptr, 0},      {21, 29, 0xFFEFEF, nullptr, 0},   {30, 30, White, nullptr, 0},
+    {31, 31, 0xE0CCCC, nullptr, 0},  {32, 32, White, nullptr, 0},      {33, 33, 0xEFEFEF, Courier, 8},
+    {34, 35, White, Times, 11},      {36, 40, White, nullptr, 0},      {41, 50, 0xFFF0F0, Comic, 9},
+    {51, 52, 0xFFF0F0, nullptr, 0},  {71, 77, 0xFFEFEF, Lucida, 10},   {81, 87, 0xCFCFEF, Lucida, 10},
+    {90, 102, 0xEFFFEF, nullptr, 0}, {105, 117, 0xCFEFCF, nullptr, 0}, {118, 127, 0xF8F8FF, nullptr, 0},
 };
 
 // Foregrounds by style number; numbers outside the groups are not used.
@@ -197,20 +162,19 @@ constexpr long HtmlFore[128] = {
     0x800080, 0x993300, 0x0000FF, 0x3366FF, 0x333333, 0x808080, 0x808080, 0x000066, //  24
     0x000000, 0xBD7173, 0xFF0000, 0x0000FF, 0x000000, 0x808080, 0x000000, 0x000000, //  32
     0x7F7F00, 0x000000, 0x007F00, 0x007F00, 0x3F703F, 0x7F7F00, 0x000000, 0x800000, //  40
-    0x7F007F, 0x7F007F, 0x000000, 0x000000, 0x7F007F, 0, 0, 0,                     //  48
-    0, 0, 0, 0, 0, 0, 0, 0,                                                         //  56
-    0, 0, 0, 0, 0, 0, 0, 0x000000,                                                  //  64
-    0x008000, 0x808000, 0x7F0000, 0x800080, 0x000080, 0x000000, 0, 0,               //  72
-    0, 0x000000, 0x008000, 0x808000, 0x7F0000, 0x800080, 0x000080, 0x000000,        //  80
-    0, 0, 0x808080, 0x808080, 0x007F00, 0x7F7F00, 0x7F007F, 0x7F007F,               //  88
+    0x7F007F, 0x7F007F, 0x000000, 0x000000, 0x7F007F, 0,        0,        0,        //  48
+    0,        0,        0,        0,        0,        0,        0,        0,        //  56
+    0,        0,        0,        0,        0,        0,        0,        0x000000, //  64
+    0x008000, 0x808000, 0x7F0000, 0x800080, 0x000080, 0x000000, 0,        0,        //  72
+    0,        0x000000, 0x008000, 0x808000, 0x7F0000, 0x800080, 0x000080, 0x000000, //  80
+    0,        0,        0x808080, 0x808080, 0x007F00, 0x7F7F00, 0x7F007F, 0x7F007F, //  88
     0x7F0000, 0x00007F, 0x00007F, 0xFF0000, 0x7F7F00, 0x000000, 0x000000, 0,        //  96
-    0, 0x808080, 0x808080, 0x007F00, 0x7F7F00, 0x7F007F, 0x7F007F, 0x7F0000,        // 104
+    0,        0x808080, 0x808080, 0x007F00, 0x7F7F00, 0x7F007F, 0x7F007F, 0x7F0000, // 104
     0x00007F, 0x00007F, 0xFF0000, 0x7F7F00, 0x000000, 0x000000, 0x000033, 0x007F00, // 112
     0x009F00, 0x7F0000, 0xCC9900, 0x00007F, 0x999999, 0x666666, 0x00007F, 0x000000, // 120
 };
 
-struct FontOverride
-{
+struct FontOverride {
     int style;
     const char *font;
     int size;
@@ -218,7 +182,7 @@ struct FontOverride
 
 constexpr FontOverride HtmlFonts[] = {
     {1, Courier, 10}, {2, Courier, 10}, {4, Courier, 10}, {9, "Verdana", 9},
-    {10, Times, 11}, {72, Comic, 9}, {82, Comic, 9},
+    {10, Times, 11},  {72, Comic, 9},   {82, Comic, 9},
 };
 
 } // namespace

@@ -7,9 +7,11 @@
 #include <QWidget>
 
 WindowMessageEvent::WindowMessageEvent(int iMsg, qintptr wParam, qintptr lParam)
-    : QEvent(eventType()), m_msg(iMsg), m_wParam(wParam), m_lParam(lParam)
-{
-}
+    : QEvent(eventType()),
+      m_msg(iMsg),
+      m_wParam(wParam),
+      m_lParam(lParam)
+{}
 
 QEvent::Type WindowMessageEvent::eventType()
 {

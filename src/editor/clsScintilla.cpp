@@ -171,37 +171,38 @@ void clsScintilla::connectNotifications()
         flushEdit();
         notifyHost(record(Sci::SCN_UPDATEUI));
     });
-    connect(sci, &Sc::SCN_MODIFIED, this,
-            [this, record](int position, int modificationType, const char *text, int length, int linesAdded,
-                           int line, int foldLevelNow, int foldLevelPrev, int, int) {
-                if (modificationType & (Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT
-                                        | Sc::SC_MOD_BEFOREDELETE))
-                    emit TextChanged();
-                if (m_marks->collecting()) {
-                    m_marks->collect(position, modificationType, length);
-                    return;
-                }
-                if (modificationType & Sc::SC_MOD_BEFOREDELETE)
-                    m_marks->beforeDelete(position, length);
-                else if (modificationType & Sc::SC_MOD_INSERTTEXT)
-                    m_marks->inserted(position, length, modificationType & (Sc::SC_PERFORMED_UNDO | Sc::SC_PERFORMED_REDO));
-                if (modificationType & (Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT))
-                    m_heldEdit.reset(); // the component reports this edit itself
-                else
-                    flushEdit();
-                NotificationRecord r = record(Sci::SCN_MODIFIED);
-                r.position = position;
-                r.modificationType = modificationType;
-                r.text = text;
-                r.length = length;
-                r.linesAdded = linesAdded;
-                r.line = line;
-                r.foldLevelNow = foldLevelNow;
-                r.foldLevelPrev = foldLevelPrev;
-                notifyHost(r);
-                if (m_relayEdits && (modificationType & (Sc::SC_MOD_BEFOREINSERT | Sc::SC_MOD_BEFOREDELETE)))
-                    holdEdit(position, modificationType, length);
-            });
+    connect(
+        sci, &Sc::SCN_MODIFIED, this,
+        [this, record](int position, int modificationType, const char *text, int length, int linesAdded, int line,
+                       int foldLevelNow, int foldLevelPrev, int, int) {
+            if (modificationType
+                & (Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT | Sc::SC_MOD_BEFOREDELETE))
+                emit TextChanged();
+            if (m_marks->collecting()) {
+                m_marks->collect(position, modificationType, length);
+                return;
+            }
+            if (modificationType & Sc::SC_MOD_BEFOREDELETE)
+                m_marks->beforeDelete(position, length);
+            else if (modificationType & Sc::SC_MOD_INSERTTEXT)
+                m_marks->inserted(position, length, modificationType & (Sc::SC_PERFORMED_UNDO | Sc::SC_PERFORMED_REDO));
+            if (modificationType & (Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT))
+                m_heldEdit.reset(); // the component reports this edit itself
+            else
+                flushEdit();
+            NotificationRecord r = record(Sci::SCN_MODIFIED);
+            r.position = position;
+            r.modificationType = modificationType;
+            r.text = text;
+            r.length = length;
+            r.linesAdded = linesAdded;
+            r.line = line;
+            r.foldLevelNow = foldLevelNow;
+            r.foldLevelPrev = foldLevelPrev;
+            notifyHost(r);
+            if (m_relayEdits && (modificationType & (Sc::SC_MOD_BEFOREINSERT | Sc::SC_MOD_BEFOREDELETE)))
+                holdEdit(position, modificationType, length);
+        });
     connect(sci, &Sc::SCN_MARGINCLICK, this, [this, record](int position, int modifiers, int margin) {
         flushEdit();
         NotificationRecord r = record(Sci::SCN_MARGINCLICK);
@@ -277,7 +278,8 @@ void clsScintilla::flushEdit()
     NotificationRecord r;
     r.hwndFrom = SCI;
     r.code = Sci::SCN_MODIFIED;
-    r.modificationType = (inserted ? Sc::SC_MOD_INSERTTEXT : Sc::SC_MOD_DELETETEXT) | (edit.modificationType & PerformedBits);
+    r.modificationType =
+        (inserted ? Sc::SC_MOD_INSERTTEXT : Sc::SC_MOD_DELETETEXT) | (edit.modificationType & PerformedBits);
     r.position = edit.position;
     r.length = edit.length;
     r.text = inserted ? rangePointer(edit.position, edit.length) : edit.deleted.constData();
@@ -293,9 +295,7 @@ qintptr clsScintilla::WindowProc(QWidget *, int iMsg, qintptr, qintptr lParam)
     if (!SCI || scn.hwndFrom != SCI.data())
         return 0;
     switch (scn.code) {
-    case Sci::SCN_STYLENEEDED:
-        emit StyleNeeded();
-        break;
+    case Sci::SCN_STYLENEEDED: emit StyleNeeded(); break;
     case Sci::SCN_CHARADDED:
         if (m_autoIndent)
             MaintainIndentation();
@@ -303,22 +303,14 @@ qintptr clsScintilla::WindowProc(QWidget *, int iMsg, qintptr, qintptr lParam)
             UpdateCallTip(scn.ch);
         emit CharAdded();
         break;
-    case Sci::SCN_SAVEPOINTREACHED:
-        emit SavePointReached();
-        break;
-    case Sci::SCN_SAVEPOINTLEFT:
-        emit SavePointLeft();
-        break;
-    case Sci::SCN_DOUBLECLICK:
-        emit DoubleClick();
-        break;
+    case Sci::SCN_SAVEPOINTREACHED: emit SavePointReached(); break;
+    case Sci::SCN_SAVEPOINTLEFT: emit SavePointLeft(); break;
+    case Sci::SCN_DOUBLECLICK: emit DoubleClick(); break;
     case Sci::SCN_UPDATEUI:
         HighlightBraces();
         emit UpdateUI();
         break;
-    case Sci::SCN_MODIFIED:
-        emit OnModified();
-        break;
+    case Sci::SCN_MODIFIED: emit OnModified(); break;
     case Sci::SCN_MARGINCLICK: {
         const long line = SendEditor(Sc::SCI_LINEFROMPOSITION, scn.position);
         if (scn.margin == 1)
@@ -326,14 +318,9 @@ qintptr clsScintilla::WindowProc(QWidget *, int iMsg, qintptr, qintptr lParam)
         emit MarginClick();
         break;
     }
-    case Sci::SCN_PAINTED:
-        emit Paint();
-        break;
-    case Sci::SCN_USERLISTSELECTION:
-        emit UserListSelection();
-        break;
-    default:
-        break;
+    case Sci::SCN_PAINTED: emit Paint(); break;
+    case Sci::SCN_USERLISTSELECTION: emit UserListSelection(); break;
+    default: break;
     }
     return 0;
 }
@@ -350,7 +337,10 @@ long clsScintilla::GetLastLine() { return SendEditor(Sc::SCI_GETLINECOUNT); }
 long clsScintilla::PositionFromLine(long lLine) { return SendEditor(Sc::SCI_POSITIONFROMLINE, lLine); }
 long clsScintilla::GetLineEndPosition(long lLine) { return SendEditor(Sc::SCI_GETLINEENDPOSITION, lLine); }
 long clsScintilla::GetLineIndentation(long lLine) { return SendEditor(Sc::SCI_GETLINEINDENTATION, lLine); }
-void clsScintilla::SetLineIndentation(long lLine, long lIndent) { SendEditor(Sc::SCI_SETLINEINDENTATION, lLine, lIndent); }
+void clsScintilla::SetLineIndentation(long lLine, long lIndent)
+{
+    SendEditor(Sc::SCI_SETLINEINDENTATION, lLine, lIndent);
+}
 long clsScintilla::GetLineIndentPosition(long lLine) { return SendEditor(Sc::SCI_GETLINEINDENTPOSITION, lLine); }
 long clsScintilla::GetSelStart() { return SendEditor(Sc::SCI_GETSELECTIONSTART); }
 long clsScintilla::GetSelEnd() { return SendEditor(Sc::SCI_GETSELECTIONEND); }

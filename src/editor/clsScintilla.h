@@ -152,15 +152,15 @@ public:
     void SelText(const QString &strVal) { SetSelText(strVal); }
 
     // Search, replace and go-to. Options count as set when true; positions are the component's.
-    bool FindText(const QString &txttofind, bool FindReverse, bool findinrng, bool WrapDocument,
-                  bool CaseSensative, bool WordStart, bool WholeWord, bool RegExp);
+    bool FindText(const QString &txttofind, bool FindReverse, bool findinrng, bool WrapDocument, bool CaseSensative,
+                  bool WordStart, bool WholeWord, bool RegExp);
     bool FindNext();
     bool FindPrev();
-    void ReplaceText(const QString &strSearchFor, const QString &strReplaceWith, bool ReplaceAll,
-                     bool CaseSensative, bool WordStart, bool WholeWord, bool RegExp);
+    void ReplaceText(const QString &strSearchFor, const QString &strReplaceWith, bool ReplaceAll, bool CaseSensative,
+                     bool WordStart, bool WholeWord, bool RegExp);
     /// Replaces every occurrence in the document as one step of undo; answers the count.
-    qint32 ReplaceAll(const QString &strSearchFor, const QString &strReplaceWith, bool CaseSensative,
-                      bool WordStart, bool WholeWord, bool RegExp);
+    qint32 ReplaceAll(const QString &strSearchFor, const QString &strReplaceWith, bool CaseSensative, bool WordStart,
+                      bool WholeWord, bool RegExp);
     void ReplaceTarget(qint32 lLen, const QString &strRep);
     void GotoLine(qint32 iLine);
     void GotoLineColumn(qint32 iLine, qint32 iCol);
@@ -325,7 +325,7 @@ private:
 
     QWidget *m_host = nullptr;      ///< the window the component notifies
     QWidget *m_ownerForm = nullptr; ///< owner of the search dialogs
-    bool m_searchActive = false; ///< a FindText with a text has run; m_lastSearch holds it
+    bool m_searchActive = false;    ///< a FindText with a text has run; m_lastSearch holds it
     struct LastSearch {
         QString text;
         bool reverse = false;

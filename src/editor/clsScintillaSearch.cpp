@@ -84,7 +84,8 @@ bool clsScintilla::FindText(const QString &txttofind, bool FindReverse, bool fin
     if (found >= 0)
         SetSel(SendEditor(Sc::SCI_GETTARGETSTART), SendEditor(Sc::SCI_GETTARGETEND));
 
-    m_lastSearch = LastSearch{txttofind, FindReverse, findinrng, WrapDocument, CaseSensative, WordStart, WholeWord, RegExp};
+    m_lastSearch =
+        LastSearch{txttofind, FindReverse, findinrng, WrapDocument, CaseSensative, WordStart, WholeWord, RegExp};
     m_searchActive = true;
     return found >= 0;
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr long StyleCount = 128;
 constexpr unsigned long FoldMargin = 1;
 constexpr const char *FoldProperties[] = {"fold", "fold.compact", "fold.html"};
-}
+} // namespace
 
 void clsScintilla::StyleClearALL()
 {
@@ -59,16 +59,25 @@ void clsScintilla::SetStyleFont(long lStyleNum, const QString &strFont)
     SendEditor(Sc::SCI_STYLESETFONT, lStyleNum, strFont);
 }
 
-void clsScintilla::SetStyleSize(long lStyleNum, long lFontSize) { SendEditor(Sc::SCI_STYLESETSIZE, lStyleNum, lFontSize); }
+void clsScintilla::SetStyleSize(long lStyleNum, long lFontSize)
+{
+    SendEditor(Sc::SCI_STYLESETSIZE, lStyleNum, lFontSize);
+}
 void clsScintilla::SetStyleBold(long lStyleNum, long bBold) { SendEditor(Sc::SCI_STYLESETBOLD, lStyleNum, bBold); }
-void clsScintilla::SetStyleItalic(long lStyleNum, long bItalic) { SendEditor(Sc::SCI_STYLESETITALIC, lStyleNum, bItalic); }
+void clsScintilla::SetStyleItalic(long lStyleNum, long bItalic)
+{
+    SendEditor(Sc::SCI_STYLESETITALIC, lStyleNum, bItalic);
+}
 
 void clsScintilla::SetStyleUnderline(long lStyleNum, long bUnderline)
 {
     SendEditor(Sc::SCI_STYLESETUNDERLINE, lStyleNum, bUnderline);
 }
 
-void clsScintilla::SetStyleVisible(long lStyleNum, long bVisible) { SendEditor(Sc::SCI_STYLESETVISIBLE, lStyleNum, bVisible); }
+void clsScintilla::SetStyleVisible(long lStyleNum, long bVisible)
+{
+    SendEditor(Sc::SCI_STYLESETVISIBLE, lStyleNum, bVisible);
+}
 
 void clsScintilla::SetStyleEOLFilled(long lStyleNum, long bEOLFilled)
 {
@@ -123,7 +132,10 @@ void clsScintilla::SetFolding(bool bDoFold)
     SendEditor(Sc::SCI_SETMARGINMASKN, FoldMargin, long(Sc::SC_MASK_FOLDERS));
     SendEditor(Sc::SCI_SETMARGINWIDTHN, FoldMargin, 20);
 
-    struct MarkerSymbol { int marker; int symbol; };
+    struct MarkerSymbol {
+        int marker;
+        int symbol;
+    };
     static constexpr MarkerSymbol markers[] = {
         {Sc::SC_MARKNUM_FOLDER, Sc::SC_MARK_BOXPLUS},
         {Sc::SC_MARKNUM_FOLDEROPEN, Sc::SC_MARK_BOXMINUS},
@@ -137,7 +149,10 @@ void clsScintilla::SetFolding(bool bDoFold)
         SendEditor(Sc::SCI_MARKERDEFINE, m.marker, m.symbol);
 
     // White on black, in the order the component has always been given them.
-    struct MarkerColour { unsigned int msg; int marker; };
+    struct MarkerColour {
+        unsigned int msg;
+        int marker;
+    };
     static constexpr MarkerColour colours[] = {
         {Sc::SCI_MARKERSETFORE, 30}, {Sc::SCI_MARKERSETBACK, 30}, {Sc::SCI_MARKERSETFORE, 31},
         {Sc::SCI_MARKERSETBACK, 31}, {Sc::SCI_MARKERSETBACK, 27}, {Sc::SCI_MARKERSETBACK, 29},

@@ -90,10 +90,7 @@ QString clsScintilla::GetLine(long lLine)
     return Byte2Str(buffer);
 }
 
-QString clsScintilla::Byte2Str(const QByteArray &bVal)
-{
-    return QString::fromUtf8(bVal);
-}
+QString clsScintilla::Byte2Str(const QByteArray &bVal) { return QString::fromUtf8(bVal); }
 
 clsScintilla::LoadResult clsScintilla::LoadFile(const QString &strFile, LongLines longLines)
 {
@@ -163,10 +160,9 @@ clsScintilla::LoadResult clsScintilla::loadOpenFile(QFile &file, const QString &
 
     // A read error from here on can only come from the device itself; keep the text we replace
     // so that such a failure leaves the document's text as it was.
-    const QByteArray previous =
-        GetLen() > 0 ? QByteArray(static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER)),
-                                  GetLen())
-                     : QByteArray();
+    const QByteArray previous = GetLen() > 0
+        ? QByteArray(static_cast<const char *>(SCI->SendScintillaPtrResult(Sc::SCI_GETCHARACTERPOINTER)), GetLen())
+        : QByteArray();
     const bool wasModified = Modified();
 
     // Each modification notice makes the component count characters from the start of the text for
@@ -403,10 +399,7 @@ bool clsScintilla::HasUnencodableText()
     return Cp936::countUnencodable(text, n, &fileBytes) > 0;
 }
 
-QVector<qint64> clsScintilla::FileBytePositions() const
-{
-    return SCI ? m_marks->markedPositions() : QVector<qint64>();
-}
+QVector<qint64> clsScintilla::FileBytePositions() const { return SCI ? m_marks->markedPositions() : QVector<qint64>(); }
 
 void clsScintilla::SetFileBytePositions(const QVector<qint64> &positions)
 {
@@ -478,8 +471,9 @@ clsScintilla::SaveResult clsScintilla::SaveToFile(const QString &strFile, Unenco
     }
     if (m_splitView) {
         // Its line breaks are not the file's: written out they would change every long line.
-        m_lastError = QStringLiteral("这个文档的长行是分段显示的，只能查看，不能保存。\r\n"
-                                     "请先点击窗口上方的“照常打开”，再编辑和保存。");
+        m_lastError = QStringLiteral(
+            "这个文档的长行是分段显示的，只能查看，不能保存。\r\n"
+            "请先点击窗口上方的“照常打开”，再编辑和保存。");
         return SaveResult::WriteFailed;
     }
     // One pass encodes the whole text and finds what the code page cannot hold; the file is

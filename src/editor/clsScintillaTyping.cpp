@@ -10,7 +10,6 @@
 
 #include <Qsci/qsciscintillabase.h>
 
-
 using Sc = QsciScintillaBase;
 
 namespace {
@@ -19,10 +18,15 @@ namespace {
 bool IsBraceChar(long ch)
 {
     switch (ch) {
-    case '}': case '{': case ']': case '[': case '>': case '<': case ')': case '(':
-        return true;
-    default:
-        return false;
+    case '}':
+    case '{':
+    case ']':
+    case '[':
+    case '>':
+    case '<':
+    case ')':
+    case '(': return true;
+    default: return false;
     }
 }
 
@@ -92,8 +96,14 @@ bool clsScintilla::matchWithinReach(long brace)
     // count of the two bracket characters finds a match nearby (it also weighs styles, so it has the
     // last word). ASCII brackets never occur inside a UTF-8 sequence, so a byte count is exact.
     const char open = char(CharAtPos(brace));
-    const char close = open == '(' ? ')' : open == '[' ? ']' : open == '{' ? '}' : open == '<' ? '>'
-                     : open == ')' ? '(' : open == ']' ? '[' : open == '}' ? '{' : '<';
+    const char close = open == '(' ? ')'
+        : open == '['              ? ']'
+        : open == '{'              ? '}'
+        : open == '<'              ? '>'
+        : open == ')'              ? '('
+        : open == ']'              ? '['
+        : open == '}'              ? '{'
+                                   : '<';
     const bool forward = open == '(' || open == '[' || open == '{' || open == '<';
     const long length = GetLen();
     const long start = forward ? brace + 1 : qMax(0L, brace - BraceSearchLimit);

@@ -103,12 +103,13 @@ QString MapNode::boxText() const
     return name;
 }
 
-ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QString &path, const LabelNeighbourhood *around)
+ConversationGraph BuildConversationGraph(const ScriptReading &reading, const QString &path,
+                                         const LabelNeighbourhood *around)
 {
     ConversationGraph g;
     const ScriptLabelTable table(reading);
-    const LabelResolver resolver({path, path.isEmpty() ? QString() : ScriptTexts::identity(path), &table, &reading.calls},
-                                 around);
+    const LabelResolver resolver(
+        {path, path.isEmpty() ? QString() : ScriptTexts::identity(path), &table, &reading.calls}, around);
     QHash<QPair<QString, int>, int> nodeOfElsewhere; ///< labels of other files, by file and section
 
     QHash<int, int> nodeOfSection;

@@ -14,9 +14,9 @@ struct ScriptReading;
 struct MapNode {
     enum Kind { Label, Called, Missing, Server };
     Kind kind = Label;
-    QString name;   ///< "@main"; for a label of another file "@called"; for a missing one "@name"; "@exit"
-    QString detail; ///< a label of another file: the file as the #CALL writes it, or its name
-    int line = -1;  ///< of the label line (Label), of the #CALL line (Called)
+    QString name;             ///< "@main"; for a label of another file "@called"; for a missing one "@name"; "@exit"
+    QString detail;           ///< a label of another file: the file as the #CALL writes it, or its name
+    int line = -1;            ///< of the label line (Label), of the #CALL line (Called)
     bool unreachable = false; ///< a label nothing leads to and the server does not enter (LabelReach)
 
     /// What its box says: the name, and the called file or what became of the reference.

@@ -17,7 +17,9 @@
 #include <QVBoxLayout>
 
 ConversationMapWindow::ConversationMapWindow(QWidget *parent)
-    : QDialog(parent), m_view(new ConversationMapView(this)), m_job(new GraphvizJob(this))
+    : QDialog(parent),
+      m_view(new ConversationMapView(this)),
+      m_job(new GraphvizJob(this))
 {
     setWindowTitle(QStringLiteral("对话流程图"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -39,7 +41,10 @@ ConversationMapWindow::ConversationMapWindow(QWidget *parent)
     bar->addWidget(m_stop);
     bar->addWidget(m_save);
     bar->addWidget(close);
-    auto *legend = new QLabel(QStringLiteral("实线：选项　虚线：GOTO　粗线：#CALL　红色虚框：没有标签到达　红框：未找到的标签　灰框：服务器处理的标签（如 @exit）"), this);
+    auto *legend = new QLabel(
+        QStringLiteral("实线：选项　虚线：GOTO　粗线：#"
+                       "CALL　红色虚框：没有标签到达　红框：未找到的标签　灰框：服务器处理的标签（如 @exit）"),
+        this);
     legend->setStyleSheet(QStringLiteral("color: #606060"));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -86,10 +91,7 @@ ConversationMapWindow::ConversationMapWindow(QWidget *parent)
     });
 }
 
-ConversationMapWindow::~ConversationMapWindow()
-{
-    m_job->stop();
-}
+ConversationMapWindow::~ConversationMapWindow() { m_job->stop(); }
 
 void ConversationMapWindow::showScript(const QString &title, const ScriptReading &reading, int caretLine,
                                        const QString &path, const LabelNeighbourhood *around)
@@ -104,8 +106,11 @@ void ConversationMapWindow::showScript(const QString &title, const ScriptReading
             centre = 0;
         m_shown = whole.subgraph(whole.around(centre, StepsAround, BoxesAround));
         m_centre = 0;
-        m_summary = QStringLiteral("共 %1 个标签，显示 %2 周围 %3 步内的 %4 个").arg(labels).arg(m_shown.nodes.first().name)
-                        .arg(StepsAround).arg(m_shown.labelCount());
+        m_summary = QStringLiteral("共 %1 个标签，显示 %2 周围 %3 步内的 %4 个")
+                        .arg(labels)
+                        .arg(m_shown.nodes.first().name)
+                        .arg(StepsAround)
+                        .arg(m_shown.labelCount());
     } else {
         m_shown = whole;
         m_centre = whole.nodeAtLine(caretLine);
@@ -119,15 +124,9 @@ void ConversationMapWindow::showScript(const QString &title, const ScriptReading
     startLayout();
 }
 
-QString ConversationMapWindow::status() const
-{
-    return m_status->text();
-}
+QString ConversationMapWindow::status() const { return m_status->text(); }
 
-void ConversationMapWindow::setStatus(const QString &text)
-{
-    m_status->setText(text);
-}
+void ConversationMapWindow::setStatus(const QString &text) { m_status->setText(text); }
 
 QByteArray ConversationMapWindow::dotText() const
 {
@@ -178,8 +177,9 @@ void ConversationMapWindow::save()
     m_stop->setEnabled(true);
     m_save->setEnabled(false);
     setStatus(QStringLiteral("正在生成图片..."));
-    m_job->start(dotText(), path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? QStringLiteral("png")
-                                                                                       : QStringLiteral("svg"));
+    m_job->start(dotText(),
+                 path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? QStringLiteral("png")
+                                                                           : QStringLiteral("svg"));
 }
 
 void ConversationMapWindow::pictureMade(const QByteArray &picture)
@@ -188,8 +188,9 @@ void ConversationMapWindow::pictureMade(const QByteArray &picture)
     QSaveFile file(m_savePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size() || !file.commit()) {
         setStatus(m_summary);
-        UserPrompt::current().message(QStringLiteral("无法保存图片 %1\r\n%2").arg(FileNameForDisplay(m_savePath), file.errorString()),
-                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        UserPrompt::current().message(
+            QStringLiteral("无法保存图片 %1\r\n%2").arg(FileNameForDisplay(m_savePath), file.errorString()),
+            QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     setStatus(QStringLiteral("已保存 %1").arg(FileNameForDisplay(m_savePath)));

@@ -20,22 +20,17 @@ QByteArray quoted(const QString &text)
     return '"' + q.toUtf8() + '"';
 }
 
-QByteArray inches(double points)
-{
-    return QByteArray::number(points / 72.0, 'f', 3);
-}
+QByteArray inches(double points) { return QByteArray::number(points / 72.0, 'f', 3); }
 
 QByteArray nodeStyle(const MapNode &n)
 {
     switch (n.kind) {
-    case MapNode::Called:
-        return "shape=component, style=filled, fillcolor=\"#dcecfb\", color=\"#2f6aa8\"";
+    case MapNode::Called: return "shape=component, style=filled, fillcolor=\"#dcecfb\", color=\"#2f6aa8\"";
     case MapNode::Missing:
         return "shape=box, style=\"filled,dashed\", fillcolor=\"#fde2e2\", color=\"#c02020\", fontcolor=\"#c02020\"";
     case MapNode::Server:
         return "shape=box, style=filled, fillcolor=\"#ececec\", color=\"#808080\", fontcolor=\"#505050\"";
-    case MapNode::Label:
-        break;
+    case MapNode::Label: break;
     }
     if (n.unreachable)
         return "shape=box, style=\"rounded,filled,dashed\", fillcolor=\"#f3e1e1\", color=\"#c02020\"";
@@ -84,18 +79,18 @@ QByteArray GraphToDot(const ConversationGraph &graph, const QString &fontName,
     const QByteArray font = quoted(fontName);
     // The crossing and ranking passes bounded: conversations are full of choices leading back.
     dot += "graph [rankdir=TB, nodesep=0.25, ranksep=0.45, fontname=" + font
-           + ", bgcolor=white, mclimit=0.2, nslimit=2, nslimit1=2, searchsize=10];\n";
+        + ", bgcolor=white, mclimit=0.2, nslimit=2, nslimit1=2, searchsize=10];\n";
     dot += "node [fontname=" + font + ", fontsize=10, fixedsize=true, margin=0];\n";
     dot += "edge [arrowsize=0.7];\n";
     for (int i = 0; i < graph.nodes.size(); ++i) {
         const MapNode &n = graph.nodes.at(i);
         const QSizeF size = boxSize(n);
         dot += "n" + QByteArray::number(i) + " [label=" + quoted(n.boxText()) + ", width=" + inches(size.width())
-               + ", height=" + inches(size.height()) + ", " + nodeStyle(n) + "];\n";
+            + ", height=" + inches(size.height()) + ", " + nodeStyle(n) + "];\n";
     }
     for (const MapEdge &e : graph.edges) {
         dot += "n" + QByteArray::number(e.from) + " -> n" + QByteArray::number(e.to) + " ["
-               + edgeStyle(e, graph.nodes.at(e.to)) + ", kind=" + KindNames[e.kind] + "];\n";
+            + edgeStyle(e, graph.nodes.at(e.to)) + ", kind=" + KindNames[e.kind] + "];\n";
     }
     dot += "}\n";
     return dot;
@@ -156,7 +151,8 @@ GraphLayout ReadJsonLayout(const QByteArray &json, const ConversationGraph &grap
             continue;
         edge.index = takeEdge(edge.from, edge.to, o.value(QLatin1String("kind")).toString());
         bool hasArrow = false;
-        const QVector<QPointF> points = pointsOf(o.value(QLatin1String("pos")).toString(), height, &edge.arrowTip, &hasArrow);
+        const QVector<QPointF> points =
+            pointsOf(o.value(QLatin1String("pos")).toString(), height, &edge.arrowTip, &hasArrow);
         if (points.isEmpty())
             continue;
         edge.path.moveTo(points.first());

@@ -22,14 +22,14 @@ QByteArray GraphToDot(const ConversationGraph &graph, const QString &fontName,
 
 struct GraphLayout {
     QRectF bounds;
-    QVector<QRectF> boxes;     ///< by node
+    QVector<QRectF> boxes; ///< by node
     struct Edge {
-        int index = -1;        ///< of the graph's edge with the same ends and kind; -1 when none is left
+        int index = -1; ///< of the graph's edge with the same ends and kind; -1 when none is left
         int from = 0;
         int to = 0;
-        QPainterPath path;     ///< the spline
-        QPointF arrowTip;      ///< where the arrow points
-        QPointF arrowBase;     ///< where the spline ends before the arrow
+        QPainterPath path; ///< the spline
+        QPointF arrowTip;  ///< where the arrow points
+        QPointF arrowBase; ///< where the spline ends before the arrow
     };
     QVector<Edge> edges;
     bool isValid() const { return !boxes.isEmpty(); }

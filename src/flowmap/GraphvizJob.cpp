@@ -6,15 +6,9 @@
 
 GraphvizJob::GraphvizJob(QObject *parent) : QObject(parent) {}
 
-GraphvizJob::~GraphvizJob()
-{
-    stop();
-}
+GraphvizJob::~GraphvizJob() { stop(); }
 
-QString GraphvizJob::dotProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("dot"));
-}
+QString GraphvizJob::dotProgram() { return QStandardPaths::findExecutable(QStringLiteral("dot")); }
 
 void GraphvizJob::start(const QByteArray &dot, const QString &format)
 {
@@ -60,15 +54,9 @@ void GraphvizJob::stop()
     process->kill();
 }
 
-bool GraphvizJob::isRunning() const
-{
-    return m_process && m_process->state() != QProcess::NotRunning;
-}
+bool GraphvizJob::isRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }
 
-qint64 GraphvizJob::processId() const
-{
-    return m_process ? m_process->processId() : 0;
-}
+qint64 GraphvizJob::processId() const { return m_process ? m_process->processId() : 0; }
 
 void GraphvizJob::ended(int exitCode, QProcess::ExitStatus status)
 {
@@ -78,7 +66,8 @@ void GraphvizJob::ended(int exitCode, QProcess::ExitStatus status)
     const QString errors = QString::fromUtf8(process->readAllStandardError()).trimmed();
     process->deleteLater();
     if (status != QProcess::NormalExit || exitCode != 0 || output.isEmpty()) {
-        emit failed(QStringLiteral("Graphviz 未能完成布局。") + (errors.isEmpty() ? QString() : QLatin1Char('\n') + errors.left(400)));
+        emit failed(QStringLiteral("Graphviz 未能完成布局。")
+                    + (errors.isEmpty() ? QString() : QLatin1Char('\n') + errors.left(400)));
         return;
     }
     emit finished(output);

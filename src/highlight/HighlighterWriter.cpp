@@ -24,9 +24,9 @@ QString StyleString(const Highlighter &h, int n)
     const auto flag = [](qint32 set, const char *letter) { return set == 1 ? QString::fromLatin1(letter) : QString(); };
     return flag(h.Bold[n], "B") + QLatin1Char(':') + flag(h.Italic[n], "I") + QLatin1Char(':')
         + flag(h.Underline[n], "U") + QLatin1Char(':') + flag(h.Visible[n], "V") + QStringLiteral(":C:")
-        + flag(h.EOLFilled[n], "E") + QStringLiteral("::") + h.Font[n] + QLatin1Char(':')
-        + QString::number(h.Size[n]) + QLatin1Char(':') + colourField(h.Fore[n]) + QLatin1Char(':')
-        + colourField(h.Back[n]) + QLatin1Char(':') + h.StyleDesc[n] + QLatin1Char(':');
+        + flag(h.EOLFilled[n], "E") + QStringLiteral("::") + h.Font[n] + QLatin1Char(':') + QString::number(h.Size[n])
+        + QLatin1Char(':') + colourField(h.Fore[n]) + QLatin1Char(':') + colourField(h.Back[n]) + QLatin1Char(':')
+        + h.StyleDesc[n] + QLatin1Char(':');
 }
 
 bool StyleMatchesDefault(const Highlighter &h, int n)

@@ -24,7 +24,8 @@
 
 namespace {
 
-template<typename W> W *placed(W *w, const char *name, int left, int top, int width, int height)
+template<typename W>
+W *placed(W *w, const char *name, int left, int top, int width, int height)
 {
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(Twips(left, top, width, height));
@@ -121,8 +122,8 @@ void frmNewLang::showColour(QFrame *box, qint32 value)
 void frmNewLang::ChooseColour(bool fore)
 {
     qint32 &value = fore ? m_fore : m_back;
-    const auto chosen = ColourPrompt::current().chooseColour(value, fore ? QStringLiteral("默认前景色")
-                                                                          : QStringLiteral("默认背景色"));
+    const auto chosen =
+        ColourPrompt::current().chooseColour(value, fore ? QStringLiteral("默认前景色") : QStringLiteral("默认背景色"));
     if (!chosen)
         return;
     value = *chosen;
@@ -193,7 +194,7 @@ void frmNewLang::Create()
                QStringLiteral("语言文件 %1 已经存在.\r\n是否用新的名称、词法和默认样式替换其中的设置?")
                    .arg(QDir::toNativeSeparators(file)),
                QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
-               != QMessageBox::Yes)
+            != QMessageBox::Yes)
         return;
 
     const QString style32 = NewLanguageStyle(m_cmbFont->currentText(), m_txtSize->text(), m_fore, m_back);

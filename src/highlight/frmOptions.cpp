@@ -41,7 +41,8 @@ QLabel *label(QWidget *parent, const char *text, int left, int top)
     return l;
 }
 
-template<typename W> W *placed(W *w, const char *name, int left, int top, int width, int height)
+template<typename W>
+W *placed(W *w, const char *name, int left, int top, int width, int height)
 {
     w->setObjectName(QString::fromLatin1(name));
     QRect place = Twips(left, top, width, height);
@@ -160,11 +161,10 @@ void frmOptions::buildControls()
         box->setAutoFillBackground(true);
 
     // Tab follows the order of the controls in the window's tables.
-    const QList<QWidget *> order = {m_lstLang,     m_cmdAdd,     m_tbsOptions,  m_txtFilter, m_txtComment,
-                                    m_txtStyle,    m_styleScroll, m_cmbFont,    m_txtSize,   m_txtStyleDesc,
-                                    m_cmdFore,     m_cmdBack,    m_chkBold,     m_chkItalic, m_chkEOL,
-                                    m_chkUnderline, m_chkVisible, m_cmbKeyword, m_txtKeyword, m_cmdOK,
-                                    m_cmdCancel};
+    const QList<QWidget *> order = {
+        m_lstLang, m_cmdAdd,       m_tbsOptions,   m_txtFilter,  m_txtComment, m_txtStyle, m_styleScroll,
+        m_cmbFont, m_txtSize,      m_txtStyleDesc, m_cmdFore,    m_cmdBack,    m_chkBold,  m_chkItalic,
+        m_chkEOL,  m_chkUnderline, m_chkVisible,   m_cmbKeyword, m_txtKeyword, m_cmdOK,    m_cmdCancel};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -217,7 +217,8 @@ void frmOptions::done(int result)
     QDialog::done(result);
 }
 
-template<typename Edit> void frmOptions::editShown(Edit edit)
+template<typename Edit>
+void frmOptions::editShown(Edit edit)
 {
     if (m_filling)
         return;
@@ -242,9 +243,8 @@ void frmOptions::connectEdits()
             editShown([field, on](Highlighter &h, int s) { (h.*field)[s] = on ? 1 : 0; });
         });
     }
-    connect(m_cmbFont, &QComboBox::editTextChanged, this, [this](const QString &text) {
-        editShown([&text](Highlighter &h, int s) { h.Font[s] = text; });
-    });
+    connect(m_cmbFont, &QComboBox::editTextChanged, this,
+            [this](const QString &text) { editShown([&text](Highlighter &h, int s) { h.Font[s] = text; }); });
     connect(m_txtSize, &QLineEdit::textChanged, this, [this](const QString &text) {
         editShown([&text](Highlighter &h, int s) {
             bool ok = false;
@@ -253,15 +253,12 @@ void frmOptions::connectEdits()
                 h.Size[s] = size;
         });
     });
-    connect(m_txtStyleDesc, &QLineEdit::textChanged, this, [this](const QString &text) {
-        editShown([&text](Highlighter &h, int s) { h.StyleDesc[s] = text; });
-    });
-    connect(m_txtComment, &QLineEdit::textChanged, this, [this](const QString &text) {
-        editShown([&text](Highlighter &h, int) { h.SingleComment = text; });
-    });
-    connect(m_txtFilter, &QLineEdit::textChanged, this, [this](const QString &text) {
-        editShown([&text](Highlighter &h, int) { h.Filter = text; });
-    });
+    connect(m_txtStyleDesc, &QLineEdit::textChanged, this,
+            [this](const QString &text) { editShown([&text](Highlighter &h, int s) { h.StyleDesc[s] = text; }); });
+    connect(m_txtComment, &QLineEdit::textChanged, this,
+            [this](const QString &text) { editShown([&text](Highlighter &h, int) { h.SingleComment = text; }); });
+    connect(m_txtFilter, &QLineEdit::textChanged, this,
+            [this](const QString &text) { editShown([&text](Highlighter &h, int) { h.Filter = text; }); });
     connect(m_cmbKeyword, &QComboBox::currentIndexChanged, this, [this](int k) {
         const Highlighter *h = shown();
         if (!h || k < 0)
@@ -431,8 +428,8 @@ void frmOptions::ChooseColour(bool fore)
         return;
     const int s = m_style;
     qint32 &field = fore ? h->Fore[s] : h->Back[s];
-    const auto chosen = ColourPrompt::current().chooseColour(field, fore ? QStringLiteral("前景色")
-                                                                          : QStringLiteral("背景色"));
+    const auto chosen =
+        ColourPrompt::current().chooseColour(field, fore ? QStringLiteral("前景色") : QStringLiteral("背景色"));
     if (!chosen)
         return;
     field = *chosen;

@@ -66,7 +66,8 @@ private:
     void AddLanguage();
     void Confirm();
     /// Runs edit on the definition and style shown, unless the controls are being filled.
-    template<typename Edit> void editShown(Edit edit);
+    template<typename Edit>
+    void editShown(Edit edit);
 
     QString m_dir;
     QVector<Slot> m_slots;

@@ -91,7 +91,8 @@ bool readStyle(Highlighter &h, int n, const QString &value)
 
 void copyStyle(Highlighter &h, int from, int to)
 {
-    for (Highlighter::Styles *field : {&h.Bold, &h.Italic, &h.Underline, &h.Visible, &h.EOLFilled, &h.Fore, &h.Back, &h.Size})
+    for (Highlighter::Styles *field :
+         {&h.Bold, &h.Italic, &h.Underline, &h.Visible, &h.EOLFilled, &h.Fore, &h.Back, &h.Size})
         (*field)[to] = (*field)[from];
     h.Font[to] = h.Font[from];
     h.StyleDesc[to] = h.StyleDesc[from];
@@ -232,10 +233,7 @@ QString GetHighlighterForFile(const QString &strFile)
     return result;
 }
 
-int HighlighterStyleBits(const QString &strName)
-{
-    return strName.toLower() == QLatin1String("html") ? 7 : 5;
-}
+int HighlighterStyleBits(const QString &strName) { return strName.toLower() == QLatin1String("html") ? 7 : 5; }
 
 void ApplyHighlighter(clsScintilla &sciMain, const QString &strName)
 {

@@ -15,28 +15,27 @@ constexpr int HighlighterStyleCount = 128;
 constexpr int HighlighterKeywordSets = 8;
 
 /// One definition. A new record has every field zero or empty.
-struct Highlighter
-{
+struct Highlighter {
     using Styles = std::array<qint32, HighlighterStyleCount>;
     using StyleTexts = std::array<QString, HighlighterStyleCount>;
 
-    Styles Bold{};      ///< per style: 1 set, 0 not
+    Styles Bold{}; ///< per style: 1 set, 0 not
     Styles Italic{};
     Styles Underline{};
     Styles Visible{};
     Styles EOLFilled{};
-    Styles Fore{};      ///< colour values 0xBBGGRR
+    Styles Fore{}; ///< colour values 0xBBGGRR
     Styles Back{};
-    Styles Size{};      ///< points
+    Styles Size{}; ///< points
     StyleTexts Font;
     StyleTexts StyleDesc;
     std::array<QString, HighlighterKeywordSets> Keywords; ///< lower case
-    QString Filter;        ///< open-dialog filter, ends in "|" when not empty
+    QString Filter;                                       ///< open-dialog filter, ends in "|" when not empty
     QString SingleComment;
     QString LangName;
-    qint32 Language = 0;   ///< lexer number
-    QString FilePath;      ///< empty after loading; carried by the options dialog
-    QString LoadedFrom;    ///< the file the entry was read from (absolute, cleaned)
+    qint32 Language = 0; ///< lexer number
+    QString FilePath;    ///< empty after loading; carried by the options dialog
+    QString LoadedFrom;  ///< the file the entry was read from (absolute, cleaned)
 };
 
 /// The most entries the table holds: its count is a 16-bit number.

@@ -30,17 +30,18 @@ OpenDocumentCheck *checkOf(frmDoc *doc) { return doc && doc->sciMain->SCI ? doc-
 /// Whether folder is ancestor or one of its subfolders (both absolute and clean).
 bool isWithin(const QString &folder, const QString &ancestor)
 {
-    return folder == ancestor || folder.startsWith(ancestor.endsWith(QLatin1Char('/')) ? ancestor : ancestor + QLatin1Char('/'));
+    return folder == ancestor
+        || folder.startsWith(ancestor.endsWith(QLatin1Char('/')) ? ancestor : ancestor + QLatin1Char('/'));
 }
 
 } // namespace
 
 CheckMenusAndPane::CheckMenusAndPane(frmMain *main, ScriptNavigation *navigation)
-    : QObject(main)
-    , m_main(main)
-    , m_navigation(navigation)
-    , m_pane(new ProblemsPane)
-    , m_job(new FolderCheckInBackground(this))
+    : QObject(main),
+      m_main(main),
+      m_navigation(navigation),
+      m_pane(new ProblemsPane),
+      m_job(new FolderCheckInBackground(this))
 {
     navigation->addBottomPane(m_pane, QStringLiteral("问题"), m_pane->tree(), ProblemsPane::LineRole);
     addMenuItems();
@@ -60,8 +61,8 @@ void CheckMenusAndPane::addMenuItems()
     QMenu *search = commands.menu(CommandId::MenuSearch);
     if (!search)
         return;
-    const auto add = [this, search, &commands](const char *id, const QString &caption, void (CheckMenusAndPane::*slot)(),
-                                               const QKeySequence &shortcut) {
+    const auto add = [this, search, &commands](const char *id, const QString &caption,
+                                               void (CheckMenusAndPane::*slot)(), const QKeySequence &shortcut) {
         auto *action = new QAction(caption, search);
         action->setShortcut(shortcut);
         connect(action, &QAction::triggered, this, slot);
@@ -70,10 +71,12 @@ void CheckMenusAndPane::addMenuItems()
     };
     QAction *list = add(CommandId::ProblemList, QStringLiteral("问题列表(&O)"), &CheckMenusAndPane::ShowProblems,
                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-    QAction *next = add(CommandId::NextProblem, QStringLiteral("下一个问题(&E)"), &CheckMenusAndPane::NextFinding, QKeySequence(Qt::Key_F8));
-    QAction *previous = add(CommandId::PreviousProblem, QStringLiteral("上一个问题(&U)"), &CheckMenusAndPane::PreviousFinding,
-                            QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    QAction *check = add(CommandId::CheckFolder, QStringLiteral("检查脚本文件夹(&K)..."), &CheckMenusAndPane::CheckFolder, {});
+    QAction *next = add(CommandId::NextProblem, QStringLiteral("下一个问题(&E)"), &CheckMenusAndPane::NextFinding,
+                        QKeySequence(Qt::Key_F8));
+    QAction *previous = add(CommandId::PreviousProblem, QStringLiteral("上一个问题(&U)"),
+                            &CheckMenusAndPane::PreviousFinding, QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    QAction *check =
+        add(CommandId::CheckFolder, QStringLiteral("检查脚本文件夹(&K)..."), &CheckMenusAndPane::CheckFolder, {});
     // Beside find in files, just before it.
     search->insertActions(commands.action(CommandId::FindInFiles), {list, next, previous, check});
 }

@@ -52,10 +52,7 @@ frmDoc *ConversationTools::documentOfFile(const QString &path) const
     return nullptr;
 }
 
-void ConversationTools::showDocument(frmDoc *doc)
-{
-    m_main->SelectTab(doc->Tag);
-}
+void ConversationTools::showDocument(frmDoc *doc) { m_main->SelectTab(doc->Tag); }
 
 PreviewWalkHost ConversationTools::walkHost(frmDoc *doc)
 {
@@ -107,7 +104,8 @@ void ConversationTools::ShowMap()
     // References into other files lead where a jump would go: the files around are read from the
     // disk (the open documents' unsaved changes aside).
     const DocumentNeighbourhood around({});
-    m_map->showScript(FileNameForDisplay(doc->Caption()), currentReading(doc), caretLine(doc->sciMain), doc->strFile, &around);
+    m_map->showScript(FileNameForDisplay(doc->Caption()), currentReading(doc), caretLine(doc->sciMain), doc->strFile,
+                      &around);
     m_map->show();
     m_map->raise();
     m_map->activateWindow();
@@ -147,7 +145,8 @@ void ConversationTools::previewAt(int line)
                                       QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Information);
         return;
     }
-    sci->SetSel(sci->SendEditor(Sc::SCI_POSITIONFROMLINE, say.line), sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, say.lastLine));
+    sci->SetSel(sci->SendEditor(Sc::SCI_POSITIONFROMLINE, say.line),
+                sci->SendEditor(Sc::SCI_GETLINEENDPOSITION, say.lastLine));
     // As the toolbar's preview button does.
     if (QAction *preview = m_main->commands().action(CommandId::ToolPreview))
         preview->trigger();

@@ -125,10 +125,11 @@ void DiskWatch::tellGone(frmDoc *doc)
     doc->MarkModified();
     const QString name = FileNameForDisplay(doc->strFile);
     if (doc->SeenStamp.exists) {
-        UserPrompt::current().message(QStringLiteral("文件 %1\r\n已被删除, 原处现在是一个文件夹 (或管道、设备), 不是普通文件.\r\n"
-                                                     "文档仍然打开, 并标记为已修改: 请用 \"另存为\" 把它保存到别处.")
-                                          .arg(name),
-                                      QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Warning);
+        UserPrompt::current().message(
+            QStringLiteral("文件 %1\r\n已被删除, 原处现在是一个文件夹 (或管道、设备), 不是普通文件.\r\n"
+                           "文档仍然打开, 并标记为已修改: 请用 \"另存为\" 把它保存到别处.")
+                .arg(name),
+            QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     UserPrompt::current().message(QStringLiteral("文件 %1\r\n已被删除或移走.\r\n文档仍然打开, 并标记为已修改: "
@@ -146,7 +147,8 @@ void DiskWatch::askAboutChanged(frmDoc *document, int unmodifiedLeft, Answer &fo
     if (doc->sciMain->Modified()) {
         // The person's edits are at stake: Enter and Esc keep them.
         const auto answer = UserPrompt::current().question(
-            QStringLiteral("文件 %1\r\n已被其他程序修改.\r\n重新载入会丢弃您在本程序中对它所做的修改. 是否重新载入?").arg(name),
+            QStringLiteral("文件 %1\r\n已被其他程序修改.\r\n重新载入会丢弃您在本程序中对它所做的修改. 是否重新载入?")
+                .arg(name),
             QStringLiteral("已修改"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, QMessageBox::No,
             QMessageBox::No);
         reload = answer == QMessageBox::Yes;

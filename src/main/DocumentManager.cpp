@@ -64,12 +64,11 @@ void DocumentManager::offerRecovery()
     QStringList setAside;
     const QList<RecoveryRecord> copies = RecoveryStore::orphaned(&setAside);
     if (!setAside.isEmpty())
-        UserPrompt::current().message(
-            QStringLiteral("%1 个恢复副本无法读取 (已损坏或不完整), 无法恢复.\r\n"
-                           "它们已改名保留在 %2:\r\n    %3\r\n确认不需要后可以删除.")
-                .arg(setAside.size())
-                .arg(RecoveryStore::folder(), setAside.join(QStringLiteral("\r\n    "))),
-            QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Warning);
+        UserPrompt::current().message(QStringLiteral("%1 个恢复副本无法读取 (已损坏或不完整), 无法恢复.\r\n"
+                                                     "它们已改名保留在 %2:\r\n    %3\r\n确认不需要后可以删除.")
+                                          .arg(setAside.size())
+                                          .arg(RecoveryStore::folder(), setAside.join(QStringLiteral("\r\n    "))),
+                                      QStringLiteral("提示"), QMessageBox::Ok, QMessageBox::Warning);
     if (copies.isEmpty())
         return;
     QStringList names;
@@ -83,7 +82,8 @@ void DocumentManager::offerRecovery()
                        "按 Esc 暂不处理, 下次启动时再问; 只有 \"丢弃\" 会删除这些副本.")
             .arg(names.join(QStringLiteral("\r\n"))),
         QStringLiteral("恢复未保存的文档"),
-        {{QMessageBox::Yes, QStringLiteral("全部恢复(&R)")}, {QMessageBox::Discard, QStringLiteral("丢弃(&D)")},
+        {{QMessageBox::Yes, QStringLiteral("全部恢复(&R)")},
+         {QMessageBox::Discard, QStringLiteral("丢弃(&D)")},
          {QMessageBox::Cancel, QStringLiteral("以后再说(&L)")}},
         QMessageBox::Question, QMessageBox::Yes, QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) {
@@ -95,7 +95,7 @@ void DocumentManager::offerRecovery()
             // newer takes the file's window and the older comes back as an untitled document.
             const bool newerCopy = std::any_of(copies.cbegin(), copies.cend(), [&r](const RecoveryRecord &other) {
                 return &other != &r && other.time >= r.time && !r.file.isEmpty() && SameFile(other.file, r.file)
-                       && (other.time > r.time || &other > &r);
+                    && (other.time > r.time || &other > &r);
             });
             restoreDoc(r, newerCopy);
         }
@@ -108,10 +108,10 @@ bool DocumentManager::restoreDoc(const RecoveryRecord &record, bool untitled)
 {
     QByteArray utf8;
     if (!RecoveryStore::readText(record, utf8)) {
-        UserPrompt::current().message(QStringLiteral("无法读取 %1 的恢复副本, 副本保留在 %2.")
-                                          .arg(FileNameForDisplay(record.file.isEmpty() ? record.caption : record.file),
-                                               RecoveryStore::folder()),
-                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        UserPrompt::current().message(
+            QStringLiteral("无法读取 %1 的恢复副本, 副本保留在 %2.")
+                .arg(FileNameForDisplay(record.file.isEmpty() ? record.caption : record.file), RecoveryStore::folder()),
+            QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
     frmDoc *doc = nullptr;
@@ -173,7 +173,8 @@ void DocumentManager::reopenLastSession()
     if (active)
         m_main->focusDocument(active);
     if (!gone.isEmpty())
-        m_main->statusBar()->showMessage(QStringLiteral("上次打开的文件已不存在: %1").arg(gone.join(QStringLiteral(", "))), 15000);
+        m_main->statusBar()->showMessage(
+            QStringLiteral("上次打开的文件已不存在: %1").arg(gone.join(QStringLiteral(", "))), 15000);
 }
 
 LastSession DocumentManager::currentSession() const
@@ -184,7 +185,8 @@ LastSession DocumentManager::currentSession() const
             continue;
         if (doc == m_main->ActiveForm())
             session.active = int(session.documents.size());
-        session.documents << LastSession::Document{doc->strFile, doc->sciMain->SendEditor(QsciScintillaBase::SCI_GETCURRENTPOS),
+        session.documents << LastSession::Document{doc->strFile,
+                                                   doc->sciMain->SendEditor(QsciScintillaBase::SCI_GETCURRENTPOS),
                                                    doc->sciMain->SendEditor(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)};
         if (QMdiSubWindow *sub = m_main->subWindowOf(doc))
             session.documentsMaximised = session.documentsMaximised || sub->isMaximized();
@@ -265,9 +267,9 @@ void DocumentManager::offerConversion(frmDoc *doc)
     if (OpenRegularFile(doc->strFile, file) == FileProblem::None)
         head = file.read(64 * 1024);
     const TwoReadings line = twoReadingsOfALine(head, encoding);
-    const QString shown = line.other.isEmpty() ? QString()
-                                               : QStringLiteral("按 GBK 读: %1\r\n按 %2 读: %3\r\n\r\n")
-                                                     .arg(line.cp936, fileEncodingName(encoding), line.other);
+    const QString shown = line.other.isEmpty()
+        ? QString()
+        : QStringLiteral("按 GBK 读: %1\r\n按 %2 读: %3\r\n\r\n").arg(line.cp936, fileEncodingName(encoding), line.other);
     const auto answer = UserPrompt::current().question(
         QStringLiteral("文件 %1\r\n看来是 %2 编码的文本, 不是简体中文 (GBK) 编码.\r\n\r\n%3"
                        "是否转换为 GBK 编码?\r\n"
@@ -282,9 +284,9 @@ void DocumentManager::offerConversion(frmDoc *doc)
             doc->AnsweredEncoding = encoding;
             return;
         }
-        UserPrompt::current().message(QStringLiteral("无法转换文件 %1, 文件的字节保持原样.\r\n%2")
-                                          .arg(name, doc->sciMain->LastError()),
-                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        UserPrompt::current().message(
+            QStringLiteral("无法转换文件 %1, 文件的字节保持原样.\r\n%2").arg(name, doc->sciMain->LastError()),
+            QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
     }
     doc->KeptEncoding = encoding;
     doc->AnsweredEncoding = encoding;
@@ -339,9 +341,9 @@ void DocumentManager::openDoc(QString path)
         loadDoc(path);
     } else if (FileNameLostBytes(path)) {
         // The name came through a decoder that dropped bytes: the file it meant cannot be reached.
-        UserPrompt::current().message(QStringLiteral("无法打开文件 %1\r\n%2")
-                                          .arg(path, DescribeFileProblem(FileProblem::NameLost, false)),
-                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        UserPrompt::current().message(
+            QStringLiteral("无法打开文件 %1\r\n%2").arg(path, DescribeFileProblem(FileProblem::NameLost, false)),
+            QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
     }
 }
 
@@ -369,11 +371,11 @@ bool DocumentManager::reloadDoc(frmDoc *doc)
             // Gone, or a folder in its place: the document is now the only copy of the text.
             doc->MarkModified();
             reason = DescribeFileProblem(stamp.exists ? FileProblem::NotRegular : FileProblem::Missing, false)
-                     + QStringLiteral("\r\n文档保持打开, 并标记为已修改.");
+                + QStringLiteral("\r\n文档保持打开, 并标记为已修改.");
         }
-        UserPrompt::current().message(QStringLiteral("无法重新载入文件 %1\r\n%2")
-                                          .arg(FileNameForDisplay(doc->strFile), reason),
-                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        UserPrompt::current().message(
+            QStringLiteral("无法重新载入文件 %1\r\n%2").arg(FileNameForDisplay(doc->strFile), reason),
+            QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
     doc->DiskStamp = doc->SeenStamp = stamp;
@@ -409,7 +411,8 @@ bool DocumentManager::writeDocument(frmDoc *doc, const QString &path)
         // A folder or a FIFO in the file's place is no version of it: the write refuses it.
         if (now.exists && now != doc->DiskStamp && KindOfFile(path) == FileKind::Regular) {
             const auto answer = UserPrompt::current().question(
-                QStringLiteral("文件 %1\r\n在本程序载入它之后已被其他程序修改.\r\n保存会覆盖其他程序所做的修改. 是否仍然保存?")
+                QStringLiteral(
+                    "文件 %1\r\n在本程序载入它之后已被其他程序修改.\r\n保存会覆盖其他程序所做的修改. 是否仍然保存?")
                     .arg(FileNameForDisplay(path)),
                 QStringLiteral("已修改"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, QMessageBox::No,
                 QMessageBox::No);
@@ -421,7 +424,8 @@ bool DocumentManager::writeDocument(frmDoc *doc, const QString &path)
     if (result == clsScintilla::SaveResult::Unencodable) {
         const auto answer = UserPrompt::current().message(
             QStringLiteral("文件 %1\r\n含有无法用简体中文编码 (GBK) 保存的字符.\r\n"
-                           "是否把这些字符替换为 \"?\" 后保存?").arg(path),
+                           "是否把这些字符替换为 \"?\" 后保存?")
+                .arg(path),
             QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
         if (answer != QMessageBox::Yes)
             return false;

@@ -104,7 +104,8 @@ void DocumentRecovery::taken(frmDoc *doc, const QByteArray &utf8, qint64 caret, 
     m_writer.start([this, doc, record, utf8] {
         int error = 0;
         const bool ok = RecoveryStore::write(record, utf8, &error);
-        QMetaObject::invokeMethod(this, [this, doc, ok, error] { written(doc, ok, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, doc, ok, error] { written(doc, ok, error); }, Qt::QueuedConnection);
     });
 }
 

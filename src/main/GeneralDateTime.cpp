@@ -12,5 +12,5 @@ QString GeneralDateTime(const QLocale &locale, const QDateTime &when)
     // The time-zone name is not part of it, nor the brackets some locales put around it.
     timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\[?t+\\]?")));
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(when.time(), timeFormat.trimmed());
+        + locale.toString(when.time(), timeFormat.trimmed());
 }

@@ -8,16 +8,15 @@
 #include <QList>
 #include <QString>
 
-struct LastSession
-{
+struct LastSession {
     struct Document {
         QString file;
         qint64 caret = 0;
         qint64 firstVisibleLine = 0;
     };
     QList<Document> documents;
-    int active = -1;            ///< index into documents; -1 for none
-    QByteArray windowGeometry;  ///< QWidget::saveGeometry of the main window (its state included)
+    int active = -1;           ///< index into documents; -1 for none
+    QByteArray windowGeometry; ///< QWidget::saveGeometry of the main window (its state included)
     bool documentsMaximised = false;
 
     static LastSession load();

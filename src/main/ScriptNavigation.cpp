@@ -66,13 +66,13 @@ QsciScintillaBase *editorOf(frmDoc *doc) { return doc ? doc->sciMain->SCI.data()
 } // namespace
 
 ScriptNavigation::ScriptNavigation(frmMain *main)
-    : QObject(main)
-    , m_main(main)
-    , m_outline(new LabelOutlinePane)
-    , m_results(new FindResultsPane)
-    , m_bottom(new QTabWidget)
-    , m_help(new CommandHelp(&CommandTable::carried(), this))
-    , m_referenceJob(new LabelReferenceJob(this))
+    : QObject(main),
+      m_main(main),
+      m_outline(new LabelOutlinePane),
+      m_results(new FindResultsPane),
+      m_bottom(new QTabWidget),
+      m_help(new CommandHelp(&CommandTable::carried(), this)),
+      m_referenceJob(new LabelReferenceJob(this))
 {
     main->Picture1()->addPane(m_outline, QStringLiteral("脚本标签"), QStringLiteral("脚本中的标签"),
                               QStringLiteral(":/icons/snippets.png"));
@@ -103,24 +103,28 @@ ScriptNavigation::ScriptNavigation(frmMain *main)
 void ScriptNavigation::addMenuItems()
 {
     CommandRegistry &commands = m_main->commands();
-    const auto add = [this, &commands](QMenu *menu, const char *id, const QString &caption, void (ScriptNavigation::*slot)(),
-                                       const QKeySequence &shortcut) {
+    const auto add = [this, &commands](QMenu *menu, const char *id, const QString &caption,
+                                       void (ScriptNavigation::*slot)(), const QKeySequence &shortcut) {
         QAction *action = menu->addAction(caption, this, slot);
         action->setShortcut(shortcut);
         commands.add(id, action);
     };
     if (QMenu *search = commands.menu(CommandId::MenuSearch)) {
         search->addSeparator();
-        add(search, CommandId::JumpToLabel, QStringLiteral("转到标签定义(&L)"), &ScriptNavigation::JumpToLabel, QKeySequence(Qt::Key_F12));
+        add(search, CommandId::JumpToLabel, QStringLiteral("转到标签定义(&L)"), &ScriptNavigation::JumpToLabel,
+            QKeySequence(Qt::Key_F12));
         add(search, CommandId::GoToLabel, QStringLiteral("转到标签(&J)..."), &ScriptNavigation::GoToLabel,
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
         add(search, CommandId::FilterLabels, QStringLiteral("筛选脚本标签(&T)"), &ScriptNavigation::FilterLabels,
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-        add(search, CommandId::JumpBack, QStringLiteral("返回跳转处(&B)"), &ScriptNavigation::JumpBack, QKeySequence(Qt::ALT | Qt::Key_Left));
+        add(search, CommandId::JumpBack, QStringLiteral("返回跳转处(&B)"), &ScriptNavigation::JumpBack,
+            QKeySequence(Qt::ALT | Qt::Key_Left));
         add(search, CommandId::FindReferences, QStringLiteral("查找引用(&Y)"), &ScriptNavigation::FindReferences,
             QKeySequence(Qt::SHIFT | Qt::Key_F12));
-        add(search, CommandId::RenameLabel, QStringLiteral("重命名标签(&M)..."), &ScriptNavigation::RenameLabel, QKeySequence(Qt::Key_F2));
-        add(search, CommandId::NextResult, QStringLiteral("下一个结果(&X)"), &ScriptNavigation::NextResult, QKeySequence(Qt::Key_F4));
+        add(search, CommandId::RenameLabel, QStringLiteral("重命名标签(&M)..."), &ScriptNavigation::RenameLabel,
+            QKeySequence(Qt::Key_F2));
+        add(search, CommandId::NextResult, QStringLiteral("下一个结果(&X)"), &ScriptNavigation::NextResult,
+            QKeySequence(Qt::Key_F4));
         add(search, CommandId::PreviousResult, QStringLiteral("上一个结果(&V)"), &ScriptNavigation::PreviousResult,
             QKeySequence(Qt::SHIFT | Qt::Key_F4));
         search->addSeparator();
@@ -342,9 +346,9 @@ void ScriptNavigation::FindInFiles()
     if (!browsed.isEmpty() && browsed != m_browsedAtLastSearch)
         query.folder = browsed;
     else if (query.folder.isEmpty() || !QFileInfo(query.folder).isDir())
-        query.folder = !browsed.isEmpty() ? browsed
-                       : doc && !doc->strFile.isEmpty() ? QFileInfo(doc->strFile).absolutePath()
-                                                        : QString();
+        query.folder = !browsed.isEmpty()    ? browsed
+            : doc && !doc->strFile.isEmpty() ? QFileInfo(doc->strFile).absolutePath()
+                                             : QString();
     dialog.setQuery(query);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -464,15 +468,15 @@ void ScriptNavigation::startLabelSearch(bool forRename)
         // The label the place leads to, as a jump would find it.
         const LabelTarget target = jumper->targetAt(position);
         switch (target.kind) {
-        case LabelSite::Section:
-            break;
+        case LabelSite::Section: break;
         case LabelSite::Called:
-            showTipAt(sci, position, target.path.isEmpty() ? QStringLiteral("未找到文件 %1").arg(target.callPath)
-                                                           : QStringLiteral("未找到标签 @%1").arg(target.label));
+            showTipAt(sci, position,
+                      target.path.isEmpty() ? QStringLiteral("未找到文件 %1").arg(target.callPath)
+                                            : QStringLiteral("未找到标签 @%1").arg(target.label));
             return;
         default:
-            showTipAt(sci, position, target.pointsAtLabel ? LabelJumper::unresolvedNotice(target)
-                                                          : QStringLiteral("光标处没有标签"));
+            showTipAt(sci, position,
+                      target.pointsAtLabel ? LabelJumper::unresolvedNotice(target) : QStringLiteral("光标处没有标签"));
             return;
         }
         LabelReferenceQuery query;
@@ -559,7 +563,10 @@ QStringList ScriptNavigation::errorsIn(const QStringList &paths, const ScriptTex
         context.identity = script->identity;
         for (const ScriptFinding &finding : ScriptFileCheck(path, script->reading).findings(context))
             if (finding.severity == ScriptFinding::Error)
-                errors << QStringLiteral("%1:%2: %3").arg(QDir::toNativeSeparators(FileNameForDisplay(path))).arg(finding.line + 1).arg(finding.message);
+                errors << QStringLiteral("%1:%2: %3")
+                              .arg(QDir::toNativeSeparators(FileNameForDisplay(path)))
+                              .arg(finding.line + 1)
+                              .arg(finding.message);
     }
     return errors;
 }
@@ -569,7 +576,8 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
     UserPrompt &prompt = UserPrompt::current();
     const QString title = QStringLiteral("重命名标签");
     if (!result.found) {
-        prompt.message(QStringLiteral("未找到标签 @%1。").arg(m_searchLabel), title, QMessageBox::Ok, QMessageBox::Information);
+        prompt.message(QStringLiteral("未找到标签 @%1。").arg(m_searchLabel), title, QMessageBox::Ok,
+                       QMessageBox::Information);
         return;
     }
     RenameLabelDialog dialog(m_searchLabel, result.places, m_main);
@@ -590,7 +598,8 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
     report.oldName = m_searchLabel;
     report.newName = request.newName;
     const auto show = [&] {
-        prompt.message(report.text(), title, QMessageBox::Ok, report.warns() ? QMessageBox::Warning : QMessageBox::Information);
+        prompt.message(report.text(), title, QMessageBox::Ok,
+                       report.warns() ? QMessageBox::Warning : QMessageBox::Information);
     };
     // Every place or none: a place that cannot change keeps every other as it is.
     const ScriptTexts before = renameTexts();
@@ -614,11 +623,13 @@ void ScriptNavigation::renameLabel(const LabelReferenceResult &result)
         QsciScintillaBase *sci = editorOf(doc);
         sci->SendScintilla(Sc::SCI_BEGINUNDOACTION);
         for (auto it = file.edits.crbegin(); it != file.edits.crend(); ++it) {
-            sci->SendScintilla(Sc::SCI_SETTARGETRANGE, static_cast<unsigned long>(it->position), long(it->position + it->length));
+            sci->SendScintilla(Sc::SCI_SETTARGETRANGE, static_cast<unsigned long>(it->position),
+                               long(it->position + it->length));
             sci->SendScintilla(Sc::SCI_REPLACETARGET, uintptr_t(it->text.size()), it->text.constData());
         }
         sci->SendScintilla(Sc::SCI_ENDUNDOACTION);
-        report.changedOpen << (file.path.isEmpty() ? doc->Caption() : FileNameForDisplay(QFileInfo(file.path).fileName()));
+        report.changedOpen << (file.path.isEmpty() ? doc->Caption()
+                                                   : FileNameForDisplay(QFileInfo(file.path).fileName()));
     }
     // The files changed on the disk: what they tell other documents' checks is read again.
     if (!report.writes.written.isEmpty())

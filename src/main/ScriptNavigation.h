@@ -99,9 +99,9 @@ private:
     CommandHelp *m_help;
     LabelReferenceJob *m_referenceJob;
     bool m_searchForRename = false;
-    QString m_searchLabel;  ///< the label the running search is about
-    QString m_searchPath;   ///< its file
-    int m_searchLine = -1;  ///< its line
+    QString m_searchLabel; ///< the label the running search is about
+    QString m_searchPath;  ///< its file
+    int m_searchLine = -1; ///< its line
     QMenu *m_recent = nullptr;
     QString m_browsedAtLastSearch; ///< the file browser's folder when the last search started
     /// The components jumps started from, across documents, latest last (Alt+Left goes back).
@@ -111,5 +111,4 @@ private:
         int lineRole = 0;
     };
     QHash<QWidget *, PlaceList> m_placeLists; ///< by bottom pane
-
 };

@@ -18,8 +18,7 @@ constexpr int SelectorInset = 1;
 // The folder tree reaches this far past ePic's top and left edges, hiding its own border there.
 constexpr int FolderViewOverhang = 2;
 
-struct Pane
-{
+struct Pane {
     const char *caption;
     const char *toolTip;
     const char *icon;
@@ -38,11 +37,11 @@ void setWindowColour(QWidget *widget, const QColor &colour)
 } // namespace
 
 SidePanel::SidePanel(QWidget *parent)
-    : QWidget(parent)
-    , PanelControl1(new QToolBox(this))
-    , Picture4(new SnippetPane)
-    , ePic(new QWidget)
-    , ucFolderView1(new ucFolderView(ePic))
+    : QWidget(parent),
+      PanelControl1(new QToolBox(this)),
+      Picture4(new SnippetPane),
+      ePic(new QWidget),
+      ucFolderView1(new ucFolderView(ePic))
 {
     setObjectName(QStringLiteral("Picture1"));
     // The panel starts at its first width; the splitter beside it may widen it for long names.
@@ -100,8 +99,7 @@ void SidePanel::addPane(QWidget *pane, const QString &caption, const QString &to
 
 void SidePanel::arrangeSidePanel()
 {
-    PanelControl1->setGeometry(SelectorInset, SelectorInset, width() - 2 * SelectorInset,
-                               height() - 2 * SelectorInset);
+    PanelControl1->setGeometry(SelectorInset, SelectorInset, width() - 2 * SelectorInset, height() - 2 * SelectorInset);
     Picture4->arrange();
 }
 
@@ -123,11 +121,8 @@ SidePanel::BrowserAction SidePanel::actionForPath(const QString &path)
 void SidePanel::folderViewDblClick()
 {
     switch (actionForPath(ucFolderView1->path())) {
-    case BrowserAction::Nothing:
-        break;
-    case BrowserAction::Open:
-        emit OpenRequested(ucFolderView1->path());
-        break;
+    case BrowserAction::Nothing: break;
+    case BrowserAction::Open: emit OpenRequested(ucFolderView1->path()); break;
     case BrowserAction::Refuse:
         UserPrompt::current().message(QStringLiteral("此种文档为二进制文件,不支持打开."), QStringLiteral("提示"),
                                       QMessageBox::Ok, QMessageBox::Warning);

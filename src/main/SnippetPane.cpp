@@ -20,10 +20,7 @@ constexpr int LabelGap = 3;
 constexpr int BoxRightSpace = 9;
 constexpr int BoxHeight = 69;
 
-QString withLineBreaks(QString field)
-{
-    return field.replace(QLatin1String("/n"), QLatin1String("\r\n"));
-}
+QString withLineBreaks(QString field) { return field.replace(QLatin1String("/n"), QLatin1String("\r\n")); }
 
 QColor rgb(int value) { return QColor::fromRgb(static_cast<QRgb>(value)); }
 
@@ -37,11 +34,11 @@ void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 } // namespace
 
 SnippetPane::SnippetPane(QWidget *parent)
-    : QWidget(parent)
-    , TreeView1(new QTreeWidget(this))
-    , Label1(new QLabel(QStringLiteral("脚本解释"), this))
-    , Line1(new QFrame(this))
-    , Text1(new QPlainTextEdit(this))
+    : QWidget(parent),
+      TreeView1(new QTreeWidget(this)),
+      Label1(new QLabel(QStringLiteral("脚本解释"), this)),
+      Line1(new QFrame(this)),
+      Text1(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("Picture4"));
     setAutoFillBackground(true);
@@ -72,8 +69,7 @@ SnippetPane::SnippetPane(QWidget *parent)
 
     // Only a click that lands on a node counts: a click on empty space or on an expand arrow
     // must not insert the snippet that happens to be selected once more.
-    connect(TreeView1, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { nodeClicked(item); });
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { nodeClicked(item); });
 
     arrange();
 }
@@ -83,8 +79,8 @@ void SnippetPane::FillTree(const QString &strFile)
     const ProfileView file(strFile); // read once for all of its rows
     for (int n = 0;; ++n) {
         const QString number = QString::number(n);
-        const QString category = ReadProfileString(QStringLiteral("SCRIPTS"),
-                                                   QStringLiteral("SCRIPT") + number, 100, file);
+        const QString category =
+            ReadProfileString(QStringLiteral("SCRIPTS"), QStringLiteral("SCRIPT") + number, 100, file);
         if (category.isEmpty())
             break;
         auto *categoryNode = new QTreeWidgetItem(TreeView1, {category});
@@ -95,8 +91,7 @@ void SnippetPane::FillTree(const QString &strFile)
 
         const QString section = QStringLiteral("SCRIPT") + number;
         for (int m = 0;; ++m) {
-            const QString row = ReadProfileString(section, QStringLiteral("Var") + QString::number(m),
-                                                  1000, file);
+            const QString row = ReadProfileString(section, QStringLiteral("Var") + QString::number(m), 1000, file);
             if (row.isEmpty())
                 break;
             // Missing fields read as empty; fields after the third are not used.
@@ -135,8 +130,7 @@ void SnippetPane::arrange()
     const int treeHeight = TreeView1->height();
     Label1->move(Margin, treeHeight + Margin);
     Line1->setGeometry(Margin, Label1->y() + RuleBelowLabelTop, qMax(0, w - 2 * Margin), 1);
-    Text1->setGeometry(Margin, treeHeight + LabelGap + Label1->height() + Margin,
-                       qMax(0, w - BoxRightSpace), BoxHeight);
+    Text1->setGeometry(Margin, treeHeight + LabelGap + Label1->height() + Margin, qMax(0, w - BoxRightSpace), BoxHeight);
 }
 
 void SnippetPane::resizeEvent(QResizeEvent *event)

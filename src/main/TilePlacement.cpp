@@ -8,7 +8,7 @@
 namespace {
 /// The i-th of n edges splitting length, so the parts share it to the last pixel.
 int edge(int length, int i, int n) { return int(qint64(length) * i / n); }
-}
+} // namespace
 
 QList<QRect> TilePlaces(const QSize &area, int count, Qt::Orientation orientation)
 {

@@ -154,8 +154,9 @@ void frmDoc::loadWhole()
     const clsScintilla::LoadResult result = sciMain->LoadFile(strFile, clsScintilla::LongLines::Keep);
     QApplication::restoreOverrideCursor();
     if (result != clsScintilla::LoadResult::Loaded) {
-        UserPrompt::current().message(QStringLiteral("无法打开文件 %1\r\n%2").arg(FileNameForDisplay(strFile), sciMain->LastError()),
-                                      QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
+        UserPrompt::current().message(
+            QStringLiteral("无法打开文件 %1\r\n%2").arg(FileNameForDisplay(strFile), sciMain->LastError()),
+            QStringLiteral("错误"), QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     // The person chose on opening whether to convert the file's encoding; the whole text follows

@@ -154,9 +154,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     m_sideSplitter->setStretchFactor(1, 1);
     const int panelWidth = qMax(m_sidePanel->minimumWidth(), layoutSettings().value(SidePanelWidthKey).toInt());
     m_sideSplitter->setSizes({panelWidth, qMax(1, width() - panelWidth)});
-    connect(m_sideSplitter, &QSplitter::splitterMoved, this, [this] {
-        layoutSettings().setValue(SidePanelWidthKey, m_sidePanel->width());
-    });
+    connect(m_sideSplitter, &QSplitter::splitterMoved, this,
+            [this] { layoutSettings().setValue(SidePanelWidthKey, m_sidePanel->width()); });
     setCentralWidget(m_sideSplitter);
 
     m_tabStrip = new QTabBar;
@@ -208,8 +207,8 @@ frmMain::~frmMain()
     // The document area and the tab strip announce "no active window" and "no current tab" while
     // they are torn down with this window's children, after this destructor; nothing may then ask
     // the half-destroyed main window (or its navigation aids) about its documents.
-    for (QObject *receiver : {static_cast<QObject *>(this), static_cast<QObject *>(m_navigation),
-                              static_cast<QObject *>(m_checking)}) {
+    for (QObject *receiver :
+         {static_cast<QObject *>(this), static_cast<QObject *>(m_navigation), static_cast<QObject *>(m_checking)}) {
         QObject::disconnect(m_mdiArea, nullptr, receiver, nullptr);
         QObject::disconnect(m_tabStrip, nullptr, receiver, nullptr);
     }
@@ -226,7 +225,8 @@ void frmMain::buildMenus()
     const MenuItem separator{nullptr};
     namespace Id = CommandId;
     const MenuDef menus[] = {
-        {Id::MenuFile, "文件(&F)",
+        {Id::MenuFile,
+         "文件(&F)",
          {{Id::New, "新建文档(&N)", "Ctrl+N", member(&frmMain::New)},
           {Id::Open, "打开文件(&O)", "Ctrl+O", member(&frmMain::Open)},
           {Id::Close, "关闭文档(&W)", "Ctrl+W", member(&frmMain::CloseDocument)},
@@ -239,9 +239,11 @@ void frmMain::buildMenus()
           {Id::Associate, "关联TXT文件", nullptr, [this] { Associate(true); }, &m_associate},
           {Id::Unassociate, "取消TXT关联", nullptr, [this] { Associate(false); }, &m_unassociate},
           separator,
-          {Id::ReopenLast, "启动时打开上次的文件", nullptr, [this] { LastSession::setReopenAtStart(m_reopenLast->isChecked()); }, &m_reopenLast},
+          {Id::ReopenLast, "启动时打开上次的文件", nullptr,
+           [this] { LastSession::setReopenAtStart(m_reopenLast->isChecked()); }, &m_reopenLast},
           {Id::Exit, "退出(&E)", nullptr, member(&frmMain::Exit)}}},
-        {Id::MenuEdit, "编辑(&E)",
+        {Id::MenuEdit,
+         "编辑(&E)",
          {{Id::Undo, "撤消(&U)", "Ctrl+Z", edit(&clsScintilla::Undo, true)},
           {Id::Redo, "重做(&R)", "Ctrl+Y", edit(&clsScintilla::Redo, true)},
           separator,
@@ -254,27 +256,39 @@ void frmMain::buildMenus()
           {Id::ScriptSettings, "脚本设置(&S)", nullptr, member(&frmMain::ScriptSettings)},
           separator,
           {Id::DateTime, "日期时间(&T)", nullptr, member(&frmMain::DateTimeStamp)}}},
-        {Id::MenuSearch, "搜索(&S)",
+        {Id::MenuSearch,
+         "搜索(&S)",
          {{Id::Find, "查找(&F)", "Ctrl+F", edit(&clsScintilla::DoFind, false)},
           {Id::Replace, "替换(&R)", "Ctrl+H", edit(&clsScintilla::DoReplace, true)},
           separator,
-          {Id::FindNext, "查找下一个(&N)", "F3", [this] { if (frmDoc *doc = ActiveForm()) doc->sciMain->FindNext(); }},
-          {Id::FindPrevious, "查找上一个", "Ctrl+F3", [this] { if (frmDoc *doc = ActiveForm()) doc->sciMain->FindPrev(); }},
+          {Id::FindNext, "查找下一个(&N)", "F3",
+           [this] {
+               if (frmDoc *doc = ActiveForm())
+                   doc->sciMain->FindNext();
+           }},
+          {Id::FindPrevious, "查找上一个", "Ctrl+F3",
+           [this] {
+               if (frmDoc *doc = ActiveForm())
+                   doc->sciMain->FindPrev();
+           }},
           separator,
           {Id::GoTo, "转到(&G)", "Ctrl+G", edit(&clsScintilla::DoGoto, false)}}},
-        {Id::MenuView, "显示设置",
+        {Id::MenuView,
+         "显示设置",
          {{Id::SmallChars, "小字符显示", nullptr, [this] { DisplaySize(true); }, &m_smallChars},
           {Id::LargeChars, "大字符显示", nullptr, [this] { DisplaySize(false); }, &m_largeChars},
           separator,
           {Id::ConversationMap, "对话流程图(&M)", nullptr, [this] { m_conversation->ShowMap(); }}}},
-        {Id::MenuWindow, "窗口(&W)",
+        {Id::MenuWindow,
+         "窗口(&W)",
          {{Id::TileHorizontally, "水平平铺(&H)", nullptr, [this] { Tile(Qt::Horizontal); }},
           {Id::TileVertically, "垂直平铺(&V)", nullptr, [this] { Tile(Qt::Vertical); }},
           {Id::ArrangeIcons, "排列图标(&A)", nullptr, member(&frmMain::ArrangeIcons)},
           {Id::Cascade, "层叠(&C)", nullptr, member(&frmMain::Cascade)},
           separator,
           {Id::WindowList, "窗口列表(&W)"}}},
-        {Id::MenuHelp, "帮助(&H)",
+        {Id::MenuHelp,
+         "帮助(&H)",
          {{Id::UserGuide, "使用说明(&U)", "F1", [this] { UserGuide::showOver(this); }},
           {Id::About, "关于(&A)", nullptr, member(&frmMain::OpenMakerPage)}}},
     };
@@ -358,7 +372,8 @@ void frmMain::buildStatusBar()
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMargin(2);
         const int textWidth = panel->fontMetrics().horizontalAdvance(longestText[i == 0 ? 0 : 1]);
-        panel->setMinimumWidth(textWidth + 2 * (panel->frameWidth() + panel->margin()) + panel->fontMetrics().averageCharWidth());
+        panel->setMinimumWidth(textWidth + 2 * (panel->frameWidth() + panel->margin())
+                               + panel->fontMetrics().averageCharWidth());
         stb->addWidget(panel);
         m_panels << panel;
     }
@@ -564,7 +579,8 @@ void frmMain::New() { LoadDoc(QStringLiteral("新建脚本")); } // LoadDoc give
 
 void frmMain::Open()
 {
-    OpenDoc(mCommonDialog::ShowOpen(QStringLiteral("打开文档"), DocumentManager::filterFromTable(QStringLiteral("全部 (*.*)|*.*|")),
+    OpenDoc(mCommonDialog::ShowOpen(QStringLiteral("打开文档"),
+                                    DocumentManager::filterFromTable(QStringLiteral("全部 (*.*)|*.*|")),
                                     QStringLiteral("*.*")));
 }
 
@@ -590,7 +606,8 @@ void frmMain::Print()
     QPrinter printer(QPrinter::HighResolution);
     // The dialog proposes a PDF file named after the document; a whole path there would put it
     // under a folder of that name.
-    printer.setDocName(doc->strFile.isEmpty() ? doc->Caption() : FileNameForDisplay(QFileInfo(doc->strFile).completeBaseName()));
+    printer.setDocName(doc->strFile.isEmpty() ? doc->Caption()
+                                              : FileNameForDisplay(QFileInfo(doc->strFile).completeBaseName()));
     if (!UserPrompt::current().printSetup(printer))
         return;
     // A long print shows its pages and can be stopped; one of very many pages is asked for first,
@@ -611,7 +628,7 @@ void frmMain::Print()
                        QStringLiteral("这个文档打印出来约有 %1 页。\n\n是否继续打印?").arg(estimated),
                        QStringLiteral("打印"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
                        QMessageBox::No, QMessageBox::No)
-                       != QMessageBox::Yes)
+                    != QMessageBox::Yes)
                 return false;
         }
         progress.setMaximum(qMax(estimated, drawn + 1));
@@ -673,7 +690,8 @@ bool frmMain::Preview()
 {
     frmDoc *doc = ActiveForm();
     const QString selected = doc ? doc->sciMain->SelText().toLower() : QString();
-    if (selected.size() > 4 && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay")))) {
+    if (selected.size() > 4
+        && (selected.contains(QStringLiteral("#say")) || selected.contains(QStringLiteral("#elsesay")))) {
         EditorSelection selection(doc->sciMain);
         ZorForm form(&selection, this, ProgramFolder() + QStringLiteral("/TEMP"));
         form.SetWalkHost(m_conversation->walkHost(doc));

@@ -177,7 +177,7 @@ private:
     QAction *m_unassociate = nullptr;
     QAction *m_reopenLast = nullptr;
     QMenu *m_windowList = nullptr;
-    bool m_closed = false;      ///< closed and not shown again since
+    bool m_closed = false;   ///< closed and not shown again since
     int m_nextPlacement = 0; ///< cascade position of the next new document window
     Qt::WindowState m_lastWindowState = Qt::WindowNoState;
 };

@@ -32,7 +32,8 @@ ScriptFileCache::CallerPaths DocumentNeighbourhood::indexCallers()
 {
     return [](const QString &path) {
         const QString root = ScriptFolder::of(path);
-        const std::shared_ptr<const ScriptCallIndex> index = root.isEmpty() ? nullptr : ScriptFolderIndexes::instance().index(root);
+        const std::shared_ptr<const ScriptCallIndex> index =
+            root.isEmpty() ? nullptr : ScriptFolderIndexes::instance().index(root);
         return index ? index->callerPaths(path) : QStringList();
     };
 }

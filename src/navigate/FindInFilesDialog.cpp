@@ -17,17 +17,17 @@
 #include <QVBoxLayout>
 
 FindInFilesDialog::FindInFilesDialog(QWidget *parent)
-    : QDialog(parent)
-    , m_text(new QComboBox)
-    , m_folder(new QLineEdit)
-    , m_browse(new QPushButton(QStringLiteral("浏览(&B)...")))
-    , m_patterns(new QLineEdit(QStringLiteral("*.txt")))
-    , m_subfolders(new QCheckBox(QStringLiteral("包含子文件夹(&S)")))
-    , m_matchCase(new QCheckBox(QStringLiteral("区分大小写(&C)")))
-    , m_wholeWord(new QCheckBox(QStringLiteral("全字匹配(&W)")))
-    , m_regex(new QCheckBox(QStringLiteral("正则表达式(&E)")))
-    , m_find(new QPushButton(QStringLiteral("查找(&F)")))
-    , m_cancel(new QPushButton(QStringLiteral("取消")))
+    : QDialog(parent),
+      m_text(new QComboBox),
+      m_folder(new QLineEdit),
+      m_browse(new QPushButton(QStringLiteral("浏览(&B)..."))),
+      m_patterns(new QLineEdit(QStringLiteral("*.txt"))),
+      m_subfolders(new QCheckBox(QStringLiteral("包含子文件夹(&S)"))),
+      m_matchCase(new QCheckBox(QStringLiteral("区分大小写(&C)"))),
+      m_wholeWord(new QCheckBox(QStringLiteral("全字匹配(&W)"))),
+      m_regex(new QCheckBox(QStringLiteral("正则表达式(&E)"))),
+      m_find(new QPushButton(QStringLiteral("查找(&F)"))),
+      m_cancel(new QPushButton(QStringLiteral("取消")))
 {
     setWindowTitle(QStringLiteral("在文件中查找"));
     m_text->setEditable(true);

@@ -35,12 +35,9 @@ ReadOutcome readFile(const QString &path, QByteArray &bytes, const std::atomic<b
     how.stop = &stop;
     how.onPiece = onPiece;
     switch (ReadRegularFileInto(path, bytes, how)) {
-    case FileProblem::None:
-        break;
-    case FileProblem::TooLarge:
-        return ReadOutcome::Large;
-    default:
-        return ReadOutcome::Unreadable;
+    case FileProblem::None: break;
+    case FileProblem::TooLarge: return ReadOutcome::Large;
+    default: return ReadOutcome::Unreadable;
     }
     if (stop.load(std::memory_order_relaxed))
         return ReadOutcome::Stopped;
@@ -118,8 +115,7 @@ void FindInFilesJob::stop() { m_job.stop(); }
 
 // Runs in a worker thread, possibly after the job has gone: it reaches self only through the run
 // (tellNow, handBack, finish), which drop what a gone or restarted job no longer wants.
-void FindInFilesJob::run(FindInFilesJob *self, const FindInFilesQuery &query, const TextSearch &search,
-                         const JobRun &job)
+void FindInFilesJob::run(FindInFilesJob *self, const FindInFilesQuery &query, const TextSearch &search, const JobRun &job)
 {
     FindInFilesSummary summary;
     const QStringList files = filesOf(query, &summary.unreadableFolders);
@@ -128,7 +124,8 @@ void FindInFilesJob::run(FindInFilesJob *self, const FindInFilesQuery &query, co
 
     // Progress counts each file as units, a large file's share as its pieces are read, so that the
     // bar moves during one large file too.
-    const qint64 unitsPerFile = qBound<qint64>(1, std::numeric_limits<int>::max() / (files.size() + 1), ProgressUnitsPerFile);
+    const qint64 unitsPerFile =
+        qBound<qint64>(1, std::numeric_limits<int>::max() / (files.size() + 1), ProgressUnitsPerFile);
     const int totalUnits = int(unitsPerFile * files.size());
     std::atomic<qint64> doneUnits{0};
     std::atomic<int> finishedFiles{0};

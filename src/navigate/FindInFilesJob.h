@@ -21,16 +21,16 @@ struct FindInFilesQuery {
 
 struct FileHits {
     QString path;
-    qsizetype count = 0;     ///< every hit in the file
-    QVector<TextHit> hits;   ///< the first FindInFilesJob::HitsKeptPerFile of them
+    qsizetype count = 0;   ///< every hit in the file
+    QVector<TextHit> hits; ///< the first FindInFilesJob::HitsKeptPerFile of them
 };
 
 struct FindInFilesSummary {
     int filesSearched = 0;
     int filesWithHits = 0;
     qsizetype hits = 0;
-    int skippedBinary = 0;   ///< a zero byte in the first 8 KB
-    int skippedLarge = 0;    ///< over the size limit
+    int skippedBinary = 0; ///< a zero byte in the first 8 KB
+    int skippedLarge = 0;  ///< over the size limit
     int unreadable = 0;
     int unreadableFolders = 0; ///< folders whose entries could not be listed
     bool stopped = false;

@@ -76,13 +76,13 @@ QString printable(QString text)
 } // namespace
 
 FindResultsPane::FindResultsPane(QWidget *parent)
-    : QWidget(parent)
-    , m_job(new FindInFilesJob(this))
-    , m_summary(new QLabel)
-    , m_progress(new QProgressBar)
-    , m_stop(new QPushButton(QStringLiteral("停止(&T)")))
-    , m_close(new QPushButton(QStringLiteral("关闭")))
-    , m_tree(new QTreeWidget)
+    : QWidget(parent),
+      m_job(new FindInFilesJob(this)),
+      m_summary(new QLabel),
+      m_progress(new QProgressBar),
+      m_stop(new QPushButton(QStringLiteral("停止(&T)"))),
+      m_close(new QPushButton(QStringLiteral("关闭"))),
+      m_tree(new QTreeWidget)
 {
     setObjectName(QStringLiteral("FindResultsPane"));
     m_tree->setHeaderHidden(true);
@@ -156,7 +156,9 @@ void FindResultsPane::addFile(const FileHits &result)
     if (m_rows >= RowLimit)
         return;
     auto *file = new QTreeWidgetItem(m_tree);
-    file->setText(0, QStringLiteral("%1  (%2 处)").arg(QDir::toNativeSeparators(FileNameForDisplay(result.path))).arg(result.count));
+    file->setText(
+        0,
+        QStringLiteral("%1  (%2 处)").arg(QDir::toNativeSeparators(FileNameForDisplay(result.path))).arg(result.count));
     file->setData(0, PathRole, result.path);
     for (const TextHit &hit : result.hits) {
         if (m_rows >= RowLimit)

@@ -21,7 +21,15 @@ class FindResultsPane : public QWidget
 public:
     /// Rows shown in all; further hits are counted but not listed.
     static constexpr int RowLimit = 20000;
-    enum Role { PathRole = Qt::UserRole, LineRole, ColumnRole, LengthRole, ShownStartRole, ShownLengthRole, PrefixRole };
+    enum Role {
+        PathRole = Qt::UserRole,
+        LineRole,
+        ColumnRole,
+        LengthRole,
+        ShownStartRole,
+        ShownLengthRole,
+        PrefixRole
+    };
 
     explicit FindResultsPane(QWidget *parent = nullptr);
     FindResultsPane(const FindResultsPane &) = delete;

@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 
 GoToLabelDialog::GoToLabelDialog(const QVector<ScriptSection> &sections, QWidget *parent)
-    : QDialog(parent)
-    , m_filter(new QLineEdit)
-    , m_model(new LabelListModel(this))
-    , m_view(new QTreeView)
-    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel))
+    : QDialog(parent),
+      m_filter(new QLineEdit),
+      m_model(new LabelListModel(this)),
+      m_view(new QTreeView),
+      m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel))
 {
     setWindowTitle(QStringLiteral("转到标签"));
     auto *filterLabel = new QLabel(QStringLiteral("标签名(&N):"));

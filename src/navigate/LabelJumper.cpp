@@ -16,16 +16,15 @@
 using Sc = QsciScintillaBase;
 
 LabelJumper::LabelJumper(QsciScintillaBase *sci, LabelOutline *reading, QObject *parent)
-    : QObject(parent), m_sci(sci), m_reading(reading)
+    : QObject(parent),
+      m_sci(sci),
+      m_reading(reading)
 {
     setObjectName(QStringLiteral("LabelJumper"));
     sci->viewport()->installEventFilter(this);
 }
 
-bool LabelJumper::jumpFromCaret()
-{
-    return m_sci && jumpFrom(m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS));
-}
+bool LabelJumper::jumpFromCaret() { return m_sci && jumpFrom(m_sci->SendScintilla(Sc::SCI_GETCURRENTPOS)); }
 
 bool LabelJumper::readingReady()
 {
@@ -74,8 +73,8 @@ ScriptPointer LabelJumper::pointerAt(long position) const
     if (!m_sci)
         return {};
     position = qMin(position, long(m_sci->SendScintilla(Sc::SCI_GETLENGTH)));
-    const auto line = static_cast<unsigned long>(m_sci->SendScintilla(Sc::SCI_LINEFROMPOSITION,
-                                                                     static_cast<unsigned long>(position)));
+    const auto line =
+        static_cast<unsigned long>(m_sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
     const long lineStart = m_sci->SendScintilla(Sc::SCI_POSITIONFROMLINE, line);
     const long lineEnd = m_sci->SendScintilla(Sc::SCI_GETLINEENDPOSITION, line);
     QByteArray utf8(int(lineEnd - lineStart), Qt::Uninitialized);
@@ -108,13 +107,13 @@ LabelTarget LabelJumper::targetAt(long position) const
         return target;
     target.pointsAtLabel = true;
     const DocumentNeighbourhood around(m_textsSource);
-    const LabelFile file =
-        DocumentNeighbourhood::documentFile(home, reading->table(), reading->reading().calls);
+    const LabelFile file = DocumentNeighbourhood::documentFile(home, reading->table(), reading->reading().calls);
     const LabelResolver resolver(file, &around);
     LabelSite site;
     if (pointer.kind == ScriptPointer::Call) {
         const QVector<ScriptCall> &calls = reading->reading().calls;
-        const auto call = std::find_if(calls.cbegin(), calls.cend(), [&](const ScriptCall &c) { return c.line == pointer.call.line; });
+        const auto call =
+            std::find_if(calls.cbegin(), calls.cend(), [&](const ScriptCall &c) { return c.line == pointer.call.line; });
         if (call != calls.cend())
             site = resolver.callSite(int(call - calls.cbegin()));
         target.label = ScriptLabelTable::calledLabel(pointer.call);
@@ -193,12 +192,13 @@ bool LabelJumper::showLabel(int line, const QString &labelText)
 bool LabelJumper::showLabelRead(int line, const QString &labelText)
 {
     const LabelOutline *reading = m_reading;
-    const QString name = labelText.left(labelText.indexOf(QLatin1Char(';')) < 0 ? labelText.size()
-                                                                                : labelText.indexOf(QLatin1Char(';')))
-                             .trimmed();
+    const QString name =
+        labelText.left(labelText.indexOf(QLatin1Char(';')) < 0 ? labelText.size() : labelText.indexOf(QLatin1Char(';')))
+            .trimmed();
     // The label at the line the resolution found, as long as the text still has it there.
     for (const ScriptSection &section : reading->sections())
-        if (line >= 0 && section.line == line && section.isLabel() && LabelIndex::fold(section.label()) == LabelIndex::fold(name)) {
+        if (line >= 0 && section.line == line && section.isLabel()
+            && LabelIndex::fold(section.label()) == LabelIndex::fold(name)) {
             showLineInUpperThird(m_sci, line);
             return true;
         }
@@ -244,8 +244,8 @@ bool LabelJumper::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::ControlModifier) {
             const QPoint at = mouse->position().toPoint();
-            const long position = m_sci->SendScintilla(Sc::SCI_POSITIONFROMPOINTCLOSE,
-                                                       static_cast<unsigned long>(at.x()), long(at.y()));
+            const long position =
+                m_sci->SendScintilla(Sc::SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(at.x()), long(at.y()));
             if (position >= 0 && jumpFrom(position))
                 return true;
         }

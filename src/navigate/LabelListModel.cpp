@@ -43,10 +43,7 @@ void LabelListModel::refilter()
             m_shown.push_back(i);
 }
 
-int LabelListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_shown.size());
-}
+int LabelListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_shown.size()); }
 
 int LabelListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 2; }
 
@@ -71,14 +68,10 @@ QVariant LabelListModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         // Sections that are not labels (goods lists, quests) stand back from the labels.
         return label.isLabel() ? QVariant() : QVariant(QBrush(QPalette().color(QPalette::Disabled, QPalette::Text)));
-    case LineRole:
-        return label.line;
-    case NameRole:
-        return label.name;
-    case IsLabelRole:
-        return label.isLabel();
-    default:
-        return QVariant();
+    case LineRole: return label.line;
+    case NameRole: return label.name;
+    case IsLabelRole: return label.isLabel();
+    default: return QVariant();
     }
 }
 

@@ -13,10 +13,10 @@
 #include <Qsci/qsciscintillabase.h>
 
 LabelOutlinePane::LabelOutlinePane(QWidget *parent)
-    : QWidget(parent)
-    , m_filter(new QLineEdit)
-    , m_model(new LabelListModel(this))
-    , m_view(new QTreeView)
+    : QWidget(parent),
+      m_filter(new QLineEdit),
+      m_model(new LabelListModel(this)),
+      m_view(new QTreeView)
 {
     setObjectName(QStringLiteral("LabelOutlinePane"));
     m_filter->setPlaceholderText(QStringLiteral("筛选标签"));

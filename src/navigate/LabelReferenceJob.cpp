@@ -2,10 +2,7 @@
  *  The search on a worker thread and the hand-over of its result. */
 #include "LabelReferenceJob.h"
 
-LabelReferenceJob::LabelReferenceJob(QObject *parent) : QObject(parent)
-{
-    qRegisterMetaType<LabelReferenceResult>();
-}
+LabelReferenceJob::LabelReferenceJob(QObject *parent) : QObject(parent) { qRegisterMetaType<LabelReferenceResult>(); }
 
 LabelReferenceJob::~LabelReferenceJob() = default;
 

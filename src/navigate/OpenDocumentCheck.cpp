@@ -18,8 +18,8 @@ namespace {
 constexpr int DwellMs = 500;
 /// The component's notices of an insertion or deletion, before and after (the after-notices are
 /// masked while a large document is edited).
-constexpr int TextModifications = Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT
-                                  | Sc::SC_MOD_BEFOREDELETE;
+constexpr int TextModifications =
+    Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT | Sc::SC_MOD_BEFOREDELETE;
 
 /// The findings of a reading, with what the script folder's index knows; none once abandoned.
 ScriptFindings checkReading(const QString &path, const ScriptReading &reading, const std::atomic<bool> &abandoned)
@@ -43,7 +43,9 @@ ScriptFindings checkReading(const QString &path, const ScriptReading &reading, c
 } // namespace
 
 OpenDocumentCheck::OpenDocumentCheck(QsciScintillaBase *sci, LabelOutline *reading, QObject *parent)
-    : QObject(parent), m_sci(sci), m_reading(reading)
+    : QObject(parent),
+      m_sci(sci),
+      m_reading(reading)
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
@@ -69,10 +71,11 @@ OpenDocumentCheck::OpenDocumentCheck(QsciScintillaBase *sci, LabelOutline *readi
     connect(sci, &Sc::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
     // Only a change of the text starts a check: the component also reports its styling and the
     // check's own squiggles as changed content, and taking those for edits checked again forever.
-    connect(sci, &Sc::SCN_MODIFIED, this, [this](int, int modificationType, const char *, int, int, int, int, int, int, int) {
-        if (modificationType & TextModifications)
-            textChanged();
-    });
+    connect(sci, &Sc::SCN_MODIFIED, this,
+            [this](int, int modificationType, const char *, int, int, int, int, int, int, int) {
+                if (modificationType & TextModifications)
+                    textChanged();
+            });
     // A changed script saved: what it tells its callers and called files is read again.
     connect(sci, &Sc::SCN_SAVEPOINTLEFT, this, [this] { m_changedSinceSave = true; });
     connect(sci, &Sc::SCN_SAVEPOINTREACHED, this, [this] {

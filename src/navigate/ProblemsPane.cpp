@@ -23,12 +23,9 @@ QString shownPath(const QString &path) { return QDir::toNativeSeparators(FileNam
 QIcon iconOf(ScriptFinding::Severity severity, const QStyle *style)
 {
     switch (severity) {
-    case ScriptFinding::Error:
-        return style->standardIcon(QStyle::SP_MessageBoxCritical);
-    case ScriptFinding::Warning:
-        return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    case ScriptFinding::Hint:
-        break;
+    case ScriptFinding::Error: return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case ScriptFinding::Warning: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case ScriptFinding::Hint: break;
     }
     return style->standardIcon(QStyle::SP_MessageBoxInformation);
 }
@@ -36,12 +33,12 @@ QIcon iconOf(ScriptFinding::Severity severity, const QStyle *style)
 } // namespace
 
 ProblemsPane::ProblemsPane(QWidget *parent)
-    : QWidget(parent)
-    , m_summary(new QLabel)
-    , m_progress(new QProgressBar)
-    , m_stop(new QPushButton(QStringLiteral("停止(&T)")))
-    , m_document(new QPushButton(QStringLiteral("当前文档(&D)")))
-    , m_tree(new QTreeWidget)
+    : QWidget(parent),
+      m_summary(new QLabel),
+      m_progress(new QProgressBar),
+      m_stop(new QPushButton(QStringLiteral("停止(&T)"))),
+      m_document(new QPushButton(QStringLiteral("当前文档(&D)"))),
+      m_tree(new QTreeWidget)
 {
     setObjectName(QStringLiteral("ProblemsPane"));
     auto *top = new QHBoxLayout;
@@ -158,7 +155,8 @@ void ProblemsPane::showFolder(const QString &folder, const ScriptFindings &findi
             file->setExpanded(true);
         }
         file->addChild(rowFor(finding, false));
-        file->setText(0, QStringLiteral("%1 (%2)").arg(shownPath(base.relativeFilePath(finding.path))).arg(file->childCount()));
+        file->setText(
+            0, QStringLiteral("%1 (%2)").arg(shownPath(base.relativeFilePath(finding.path))).arg(file->childCount()));
         ++rows;
     }
     for (const QString &gap : gaps) {
@@ -167,8 +165,8 @@ void ProblemsPane::showFolder(const QString &folder, const ScriptFindings &findi
         item->setText(0, gap);
     }
     m_tree->expandAll();
-    QString summary = QStringLiteral("%1: 检查了 %2 个文件，%3 个问题")
-                          .arg(shownPath(folder)).arg(filesChecked).arg(findings.size());
+    QString summary =
+        QStringLiteral("%1: 检查了 %2 个文件，%3 个问题").arg(shownPath(folder)).arg(filesChecked).arg(findings.size());
     if (stopped)
         summary += QStringLiteral("（已停止）");
     m_summary->setText(summary);

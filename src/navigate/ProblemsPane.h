@@ -32,8 +32,8 @@ public:
     void showFolderProgress(int done, int total);
     /// A folder check's findings, grouped by file, and a line for each thing it could not look at
     /// ("无法读取 …"); stopped when it was stopped early.
-    void showFolder(const QString &folder, const ScriptFindings &findings, const QStringList &gaps,
-                    int filesChecked, bool stopped);
+    void showFolder(const QString &folder, const ScriptFindings &findings, const QStringList &gaps, int filesChecked,
+                    bool stopped);
     bool showsFolder() const { return m_folderMode; }
     int count() const { return m_count; }
 

@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 RenameLabelDialog::RenameLabelDialog(const QString &label, const QVector<LabelPlace> &places, QWidget *parent)
-    : QDialog(parent)
-    , m_name(new QLineEdit(label))
-    , m_places(new QTreeWidget)
-    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel))
+    : QDialog(parent),
+      m_name(new QLineEdit(label)),
+      m_places(new QTreeWidget),
+      m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel))
 {
     setWindowTitle(QStringLiteral("重命名标签"));
     auto *nameLabel = new QLabel(QStringLiteral("新名称(&N):"));

@@ -24,7 +24,8 @@ QStringList narrowed(const QStringList &entries, const QString &typed, bool pref
 {
     QStringList out;
     for (const QString &entry : entries) {
-        const bool fits = prefix ? entry.startsWith(typed, Qt::CaseInsensitive) : entry.contains(typed, Qt::CaseInsensitive);
+        const bool fits =
+            prefix ? entry.startsWith(typed, Qt::CaseInsensitive) : entry.contains(typed, Qt::CaseInsensitive);
         if (fits)
             out << entry;
         if (out.size() >= ScriptCompletion::ListLimit)
@@ -36,15 +37,16 @@ QStringList narrowed(const QStringList &entries, const QString &typed, bool pref
 } // namespace
 
 ScriptCompletion::ScriptCompletion(QsciScintillaBase *sci, LabelOutline *reading, QObject *parent)
-    : QObject(parent), m_sci(sci), m_reading(reading)
+    : QObject(parent),
+      m_sci(sci),
+      m_reading(reading)
 {
     setObjectName(QStringLiteral("ScriptCompletion"));
     connect(sci, &Sc::SCN_CHARADDED, this, &ScriptCompletion::charAdded);
-    connect(sci, qOverload<const char *, int>(&Sc::SCN_USERLISTSELECTION), this,
-            [this](const char *text, int listType) {
-                if (listType == ListType && m_sci)
-                    take(QByteArray(text));
-            });
+    connect(sci, qOverload<const char *, int>(&Sc::SCN_USERLISTSELECTION), this, [this](const char *text, int listType) {
+        if (listType == ListType && m_sci)
+            take(QByteArray(text));
+    });
 }
 
 void ScriptCompletion::take(QByteArray entry)
@@ -128,18 +130,20 @@ void ScriptCompletion::charAdded(int ch)
     };
     const auto isGoto = [](const TypingPlace &place) {
         return place.kind == TypingPlace::Reference
-               && (place.place == ScriptReference::Goto || place.place == ScriptReference::DelayedGoto);
+            && (place.place == ScriptReference::Goto || place.place == ScriptReference::DelayedGoto);
     };
     const auto placeOf = [&inDialogue](const QByteArray &text, bool gotoOnly) {
         TypingPlace place = typingPlaceOf(text, false);
-        const bool wanted = !gotoOnly || place.place == ScriptReference::Goto || place.place == ScriptReference::DelayedGoto;
+        const bool wanted =
+            !gotoOnly || place.place == ScriptReference::Goto || place.place == ScriptReference::DelayedGoto;
         if (place.kind == TypingPlace::Reference && (!wanted || (place.place != ScriptReference::Choice && inDialogue())))
             place = wanted ? typingPlaceOf(text, true) : TypingPlace();
         return place;
     };
     const TypingPlace typing = utf8.contains('@') || utf8.contains('[') ? placeOf(utf8, false) : TypingPlace();
     // After "GOTO " the labels come with their "@".
-    const TypingPlace afterBlank = typing.kind == TypingPlace::None && ch == ' ' ? placeOf(utf8 + '@', true) : TypingPlace();
+    const TypingPlace afterBlank =
+        typing.kind == TypingPlace::None && ch == ' ' ? placeOf(utf8 + '@', true) : TypingPlace();
 
     QRegularExpressionMatch match;
     if (typing.kind == TypingPlace::Reference) {

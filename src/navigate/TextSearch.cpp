@@ -132,8 +132,7 @@ TextSearch::TextSearch(const QString &text, const TextSearchOptions &options) : 
         m_error = m_expression.errorString();
 }
 
-QVector<TextHit> TextSearch::find(const QByteArray &cp936, int limit, qsizetype *count,
-                                  const std::atomic<bool> *stop) const
+QVector<TextHit> TextSearch::find(const QByteArray &cp936, int limit, qsizetype *count, const std::atomic<bool> *stop) const
 {
     *count = 0;
     if (!m_valid)
@@ -154,10 +153,10 @@ QVector<TextHit> TextSearch::findBytes(const QByteArray &cp936, int limit, qsize
     const qsizetype size = cp936.size();
     const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
 
-    qsizetype countedTo = 0;   // line ends are counted up to here
+    qsizetype countedTo = 0; // line ends are counted up to here
     int line = 0;
-    qsizetype lineStart = 0;   // start of the line holding countedTo
-    qsizetype walked = 0;      // a character boundary in the current line, walked up to
+    qsizetype lineStart = 0; // start of the line holding countedTo
+    qsizetype walked = 0;    // a character boundary in the current line, walked up to
     qsizetype previousChar = -1;
     // The starts of the last characters walked in the line, so that a kept hit finds where its
     // shown text begins without walking the line again.
@@ -318,7 +317,8 @@ QVector<TextHit> TextSearch::findDecoded(const QByteArray &cp936, int limit, qsi
         }
         if (lineEnd >= text.size())
             break;
-        lineStart = lineEnd + ((text[lineEnd] == u'\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == u'\n') ? 2 : 1);
+        lineStart =
+            lineEnd + ((text[lineEnd] == u'\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == u'\n') ? 2 : 1);
         ++line;
     }
     return hits;

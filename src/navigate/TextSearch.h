@@ -19,11 +19,11 @@ struct TextSearchOptions {
 
 /// One hit in a file.
 struct TextHit {
-    int line = 0;          ///< counted from 0 (LF, CR LF and a lone CR each end a line)
-    int utf8Column = 0;    ///< where the hit starts in the line, in bytes of the editor's UTF-8
-    int utf8Length = 0;    ///< the hit's length in those bytes
-    QString shown;         ///< the line (or the part of a long line around the hit)
-    int shownStart = 0;    ///< the hit within shown, in characters
+    int line = 0;       ///< counted from 0 (LF, CR LF and a lone CR each end a line)
+    int utf8Column = 0; ///< where the hit starts in the line, in bytes of the editor's UTF-8
+    int utf8Length = 0; ///< the hit's length in those bytes
+    QString shown;      ///< the line (or the part of a long line around the hit)
+    int shownStart = 0; ///< the hit within shown, in characters
     int shownLength = 0;
 };
 
@@ -44,12 +44,13 @@ public:
 
 private:
     QVector<TextHit> findBytes(const QByteArray &cp936, int limit, qsizetype *count, const std::atomic<bool> *stop) const;
-    QVector<TextHit> findDecoded(const QByteArray &cp936, int limit, qsizetype *count, const std::atomic<bool> *stop) const;
+    QVector<TextHit> findDecoded(const QByteArray &cp936, int limit, qsizetype *count,
+                                 const std::atomic<bool> *stop) const;
 
     TextSearchOptions m_options;
     bool m_valid = false;
-    bool m_byteWise = false;  ///< a plain text the byte search can find exactly
-    QByteArray m_needle;      ///< the text in code page 936 (lower-cased ASCII when case is ignored)
+    bool m_byteWise = false; ///< a plain text the byte search can find exactly
+    QByteArray m_needle;     ///< the text in code page 936 (lower-cased ASCII when case is ignored)
     int m_needleUtf8Length = 0;
     int m_needleUtf16Length = 0;
     QRegularExpression m_expression;

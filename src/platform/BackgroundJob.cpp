@@ -12,14 +12,13 @@
 
 /// Shared by a job and its runs. Read and written only in the owner's thread, except receiver,
 /// which never changes and never goes away, and what the mutex guards.
-struct JobRun::Link
-{
+struct JobRun::Link {
     QObject *receiver = nullptr;
     bool jobAlive = true;
     quint64 generation = 0; ///< of the run whose hand-backs are wanted
     bool running = false;
-    std::mutex telling;     ///< held while a run tells now, and while the wanted run changes
-    quint64 toldBy = 0;     ///< the run that may tell now; 0 for none
+    std::mutex telling; ///< held while a run tells now, and while the wanted run changes
+    quint64 toldBy = 0; ///< the run that may tell now; 0 for none
 };
 
 namespace {
@@ -76,10 +75,7 @@ void JobRun::tellNow(const std::function<void()> &tell) const
         tell();
 }
 
-BackgroundJob::BackgroundJob() : m_link(std::make_shared<JobRun::Link>())
-{
-    m_link->receiver = receiverOfThisThread();
-}
+BackgroundJob::BackgroundJob() : m_link(std::make_shared<JobRun::Link>()) { m_link->receiver = receiverOfThisThread(); }
 
 BackgroundJob::~BackgroundJob()
 {

@@ -28,8 +28,7 @@ PackedUtf8 pack(char32_t c)
         return (1u << 24) | c;
     if (c < 0x800)
         return (2u << 24) | ((0xC0 | (c >> 6)) << 0) | ((0x80 | (c & 0x3F)) << 8);
-    return (3u << 24) | ((0xE0 | (c >> 12)) << 0) | ((0x80 | ((c >> 6) & 0x3F)) << 8)
-           | ((0x80 | (c & 0x3F)) << 16);
+    return (3u << 24) | ((0xE0 | (c >> 12)) << 0) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | ((0x80 | (c & 0x3F)) << 16);
 }
 
 struct Tables {
@@ -40,7 +39,7 @@ struct Tables {
     // [lead - LeadFirst][trail] double-byte codes, 256 trails per lead so that no range check is
     // needed; 0 where the pair does not decode.
     std::vector<PackedUtf8> dbcs;
-    std::vector<quint16> encode;            // BMP code point -> code (0: none); single bytes as 0x00XX
+    std::vector<quint16> encode; // BMP code point -> code (0: none); single bytes as 0x00XX
 
     Tables() : dbcs((LeadLast - LeadFirst + 1) * 256, 0), encode(0x10000, 0)
     {
@@ -322,10 +321,10 @@ void Encoder::encode(const char *utf8, qsizetype length, QByteArray &out)
         }
         unsigned char code[2];
         const qint32 cp = codePoint(p, n);
-        const int written = m_restricted && n == 3 && cp >= 0 && isEscape(char32_t(cp))
-                                    && !escapeAllowed(m_consumed + (p - start))
-                                ? 0
-                                : codeFor(t, cp, code);
+        const int written =
+            m_restricted && n == 3 && cp >= 0 && isEscape(char32_t(cp)) && !escapeAllowed(m_consumed + (p - start))
+            ? 0
+            : codeFor(t, cp, code);
         if (written == 0) {
             ++m_unencodable;
             *o++ = '?';

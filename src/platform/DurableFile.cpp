@@ -42,8 +42,8 @@ void syncFolderOf(const QByteArray &file)
 
 } // namespace
 
-bool WriteFileDurably(const QString &path, std::initializer_list<QByteArray> pieces, bool exclusive,
-                      bool syncFolder, int *error)
+bool WriteFileDurably(const QString &path, std::initializer_list<QByteArray> pieces, bool exclusive, bool syncFolder,
+                      int *error)
 {
     int ignored = 0;
     int &failure = error ? *error : ignored;
@@ -75,10 +75,7 @@ bool WriteFileDurably(const QString &path, std::initializer_list<QByteArray> pie
 
 void RemoveDurableFile(const QString &path) { ::unlink(FileNameBytes(path).constData()); }
 
-bool ProcessNumberIsGone(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
+bool ProcessNumberIsGone(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
 
 bool DiskIsFull(const QString &folder)
 {

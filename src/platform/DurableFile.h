@@ -14,8 +14,8 @@
 /// syncFolder also syncs the folder, so that the name itself survives a power cut. False when it
 /// could not be written, with *error (when given) set to the system's error number; no part then
 /// remains.
-bool WriteFileDurably(const QString &path, std::initializer_list<QByteArray> pieces, bool exclusive,
-                      bool syncFolder, int *error = nullptr);
+bool WriteFileDurably(const QString &path, std::initializer_list<QByteArray> pieces, bool exclusive, bool syncFolder,
+                      int *error = nullptr);
 
 /// Removes the file at path, named by its exact bytes; nothing when there is none.
 void RemoveDurableFile(const QString &path);

@@ -58,9 +58,9 @@ namespace {
 // entry holds, at the offset of every state, the offset of the state that byte leads to. One shift
 // and one mask per byte, no branch on the byte, so Chinese text runs as fast as ASCII.
 enum Utf8State : unsigned {
-    Bad = 0,      // absorbing: every entry holds 0 at offset 0
-    Done = 6,     // between characters
-    Tail1 = 12,   // one continuation byte due
+    Bad = 0,    // absorbing: every entry holds 0 at offset 0
+    Done = 6,   // between characters
+    Tail1 = 12, // one continuation byte due
     Tail2 = 18,
     Tail3 = 24,
     AfterE0 = 30, // A0-BF next (shorter forms are overlong)
@@ -115,17 +115,23 @@ constexpr int ScriptMixed = -4;
 int requiredMargin(FolderLeaning leaning)
 {
     switch (leaning) {
-    case FolderLeaning::Cp936:
-        return 3 * Common;
-    case FolderLeaning::Utf8:
-        return 1;
-    case FolderLeaning::Unknown:
-        break;
+    case FolderLeaning::Cp936: return 3 * Common;
+    case FolderLeaning::Utf8: return 1;
+    case FolderLeaning::Unknown: break;
     }
     return Common;
 }
 
-enum Script : unsigned { Latin = 1, Ipa = 2, Greek = 4, Cyrillic = 8, Armenian = 16, Hebrew = 32, Arabic = 64, OtherScript = 128 };
+enum Script : unsigned {
+    Latin = 1,
+    Ipa = 2,
+    Greek = 4,
+    Cyrillic = 8,
+    Armenian = 16,
+    Hebrew = 32,
+    Arabic = 64,
+    OtherScript = 128
+};
 
 } // namespace
 
@@ -315,8 +321,7 @@ FileEncoding FileEncodingDetector::result(FolderLeaning leaning) const
         const int margin = utf8Margin();
         return margin >= requiredMargin(leaning) ? FileEncoding::Utf8 : FileEncoding::Cp936;
     }
-    case Mark::Utf8:
-        return m_utf8State == Done ? FileEncoding::Utf8Bom : FileEncoding::Cp936;
+    case Mark::Utf8: return m_utf8State == Done ? FileEncoding::Utf8Bom : FileEncoding::Cp936;
     case Mark::Utf16LE:
     case Mark::Utf16BE:
         if (m_oddByte >= 0 || m_highSurrogate)
@@ -329,13 +334,10 @@ FileEncoding FileEncodingDetector::result(FolderLeaning leaning) const
 int byteOrderMarkLength(FileEncoding encoding)
 {
     switch (encoding) {
-    case FileEncoding::Utf8Bom:
-        return 3;
+    case FileEncoding::Utf8Bom: return 3;
     case FileEncoding::Utf16LE:
-    case FileEncoding::Utf16BE:
-        return 2;
-    default:
-        return 0;
+    case FileEncoding::Utf16BE: return 2;
+    default: return 0;
     }
 }
 
@@ -344,14 +346,12 @@ QString decodeFileText(QByteArrayView bytes, FileEncoding encoding)
     const QByteArrayView body = bytes.sliced(qMin<qsizetype>(byteOrderMarkLength(encoding), bytes.size()));
     switch (encoding) {
     case FileEncoding::Utf8:
-    case FileEncoding::Utf8Bom:
-        return QString::fromUtf8(body);
+    case FileEncoding::Utf8Bom: return QString::fromUtf8(body);
     case FileEncoding::Utf16LE:
         return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless).decode(body);
     case FileEncoding::Utf16BE:
         return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless).decode(body);
-    case FileEncoding::Cp936:
-        break;
+    case FileEncoding::Cp936: break;
     }
     return QString();
 }
@@ -359,16 +359,11 @@ QString decodeFileText(QByteArrayView bytes, FileEncoding encoding)
 QString fileEncodingName(FileEncoding encoding)
 {
     switch (encoding) {
-    case FileEncoding::Cp936:
-        return QStringLiteral("GBK");
-    case FileEncoding::Utf8:
-        return QStringLiteral("UTF-8");
-    case FileEncoding::Utf8Bom:
-        return QStringLiteral("UTF-8 BOM");
-    case FileEncoding::Utf16LE:
-        return QStringLiteral("UTF-16 LE");
-    case FileEncoding::Utf16BE:
-        return QStringLiteral("UTF-16 BE");
+    case FileEncoding::Cp936: return QStringLiteral("GBK");
+    case FileEncoding::Utf8: return QStringLiteral("UTF-8");
+    case FileEncoding::Utf8Bom: return QStringLiteral("UTF-8 BOM");
+    case FileEncoding::Utf16LE: return QStringLiteral("UTF-16 LE");
+    case FileEncoding::Utf16BE: return QStringLiteral("UTF-16 BE");
     }
     return QString();
 }
@@ -395,8 +390,7 @@ QByteArray encodedLine(const QString &line, FileEncoding encoding)
         return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless).encode(line);
     case FileEncoding::Utf16BE:
         return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless).encode(line);
-    default:
-        return line.toUtf8();
+    default: return line.toUtf8();
     }
 }
 

@@ -59,8 +59,8 @@ QByteArray FileNameBytes(const QString &path)
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char16_t c = path.at(i).unicode();
-        const bool escape = c >= EscapeBase + 0x80 && c <= EscapeBase + 0xFF
-                            && !(i > 0 && path.at(i - 1).isHighSurrogate());
+        const bool escape =
+            c >= EscapeBase + 0x80 && c <= EscapeBase + 0xFF && !(i > 0 && path.at(i - 1).isHighSurrogate());
         if (!escape)
             continue;
         bytes += QFile::encodeName(path.mid(runStart, i - runStart));
@@ -232,7 +232,7 @@ QString AbsoluteFileName(const QString &path, const QString &folder)
                 continue; // "/.." is "/"
             struct stat st;
             const bool realFolder = kept.last() != QLatin1String("..")
-                                    && ::lstat(FileNameBytes(prefix()).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+                && ::lstat(FileNameBytes(prefix()).constData(), &st) == 0 && S_ISDIR(st.st_mode);
             if (realFolder) {
                 kept.removeLast();
                 continue;

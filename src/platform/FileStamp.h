@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-struct FileStamp
-{
+struct FileStamp {
     bool exists = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -30,7 +29,7 @@ struct FileStamp
     bool operator==(const FileStamp &other) const
     {
         return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-               && modifiedNs == other.modifiedNs;
+            && modifiedNs == other.modifiedNs;
     }
     bool operator!=(const FileStamp &other) const { return !(*this == other); }
 };

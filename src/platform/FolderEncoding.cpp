@@ -17,7 +17,7 @@ constexpr qint64 HeadBytes = 64 * 1024;
 bool isScriptName(const QString &name)
 {
     return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
-           || name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive);
+        || name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive);
 }
 
 } // namespace

@@ -24,11 +24,11 @@ bool ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::func
 {
     if (!QFileInfo(folder).isReadable())
         return false;
-    const QDir::Filters filter = (foldersOnly ? QDir::Dirs : QDir::AllEntries) | QDir::Hidden | QDir::System
-                                 | QDir::NoDotAndDotDot;
+    const QDir::Filters filter =
+        (foldersOnly ? QDir::Dirs : QDir::AllEntries) | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     for (const QFileInfo &info : QDir(folder).entryInfoList(filter, QDir::Unsorted)) {
-        const FolderEntry entry{info.fileName(), info.fileName(), info.isDir(), info.isFile(), info.isWritable(),
-                                info.isSymLink()};
+        const FolderEntry entry{info.fileName(), info.fileName(),   info.isDir(),
+                                info.isFile(),   info.isWritable(), info.isSymLink()};
         if (!visit(entry))
             break;
     }
@@ -67,7 +67,7 @@ bool ForEachFolderEntry(const QString &folder, bool foldersOnly, const std::func
         entry.isWritable = ::access(full.constData(), W_OK) == 0;
         struct stat own;
         entry.isLink = d->d_type == DT_LNK
-                       || (d->d_type == DT_UNKNOWN && ::lstat(full.constData(), &own) == 0 && S_ISLNK(own.st_mode));
+            || (d->d_type == DT_UNKNOWN && ::lstat(full.constData(), &own) == 0 && S_ISLNK(own.st_mode));
         if (!visit(entry))
             break;
     }
@@ -89,15 +89,11 @@ FileProblem folderProblemOf(int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return FileProblem::Missing;
+    case ENOTDIR: return FileProblem::Missing;
     case EACCES:
-    case EPERM:
-        return FileProblem::NoPermission;
-    case ENOMEM:
-        return FileProblem::OutOfMemory;
-    default:
-        return FileProblem::ReadFailed;
+    case EPERM: return FileProblem::NoPermission;
+    case ENOMEM: return FileProblem::OutOfMemory;
+    default: return FileProblem::ReadFailed;
     }
 }
 

@@ -20,10 +20,7 @@
 #include <functional>
 #include <vector>
 
-std::unique_ptr<TxtAssociationBackend> SystemTxtAssociation()
-{
-    return FreedesktopTxtAssociation::FromStandardPaths();
-}
+std::unique_ptr<TxtAssociationBackend> SystemTxtAssociation() { return FreedesktopTxtAssociation::FromStandardPaths(); }
 
 namespace {
 
@@ -49,9 +46,9 @@ public:
         if (ReadRegularFile(path, m_text) != FileProblem::None)
             return false;
         GError *error = nullptr;
-        const bool ok = g_key_file_load_from_data(
-            m_file, m_text.constData(), gsize(m_text.size()),
-            GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), &error);
+        const bool ok =
+            g_key_file_load_from_data(m_file, m_text.constData(), gsize(m_text.size()),
+                                      GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), &error);
         g_clear_error(&error);
         return ok;
     }
@@ -124,10 +121,7 @@ public:
         g_key_file_set_string_list(m_file, group, key, pointers.data(), pointers.size());
     }
 
-    bool hasKey(const char *group, const char *key) const
-    {
-        return g_key_file_has_key(m_file, group, key, nullptr);
-    }
+    bool hasKey(const char *group, const char *key) const { return g_key_file_has_key(m_file, group, key, nullptr); }
 
 private:
     GKeyFile *m_file;
@@ -250,8 +244,7 @@ std::optional<QStringList> splitExec(const QString &exec)
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec.at(i);
         if (inQuotes) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size()
-                && QStringLiteral("\"`$\\").contains(exec.at(i + 1))) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size() && QStringLiteral("\"`$\\").contains(exec.at(i + 1))) {
                 current += exec.at(++i);
             } else if (c == QLatin1Char('"')) {
                 inQuotes = false;
@@ -285,9 +278,10 @@ const QString FreedesktopTxtAssociation::LocalDesktopId = QStringLiteral("zoredi
 
 FreedesktopTxtAssociation::FreedesktopTxtAssociation(const QString &configHome, const QString &dataHome,
                                                      const QStringList &dataDirs)
-    : m_configHome(configHome), m_dataHome(dataHome), m_dataDirs(dataDirs)
-{
-}
+    : m_configHome(configHome),
+      m_dataHome(dataHome),
+      m_dataDirs(dataDirs)
+{}
 
 std::unique_ptr<FreedesktopTxtAssociation> FreedesktopTxtAssociation::FromStandardPaths()
 {
@@ -337,7 +331,7 @@ QString FreedesktopTxtAssociation::findEntry(const QString &desktopId) const
     // A desktop file id names a file under applications/ with '/' written as '-', so
     // "kde4-kate.desktop" may be applications/kde4/kate.desktop.
     const std::function<QString(const QString &, const QString &)> lookIn = [&lookIn](const QString &folder,
-                                                                                     const QString &id) {
+                                                                                      const QString &id) {
         if (QFileInfo(folder + QLatin1Char('/') + id).isFile())
             return folder + QLatin1Char('/') + id;
         for (qsizetype dash = id.indexOf(QLatin1Char('-')); dash > 0; dash = id.indexOf(QLatin1Char('-'), dash + 1)) {

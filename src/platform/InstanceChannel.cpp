@@ -87,7 +87,7 @@ bool isPrivateFolder(const QByteArray &path)
 {
     struct stat st {};
     return !path.isEmpty() && path.startsWith('/') && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)
-           && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+        && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
 /// path made (mode 0700) where it is missing, and checked to be private.
@@ -243,8 +243,7 @@ bool InstanceChannel::lockIsLeftBehind() const
         // number. Its lock tells it from a file that nobody holds; a file made a moment ago is
         // asked again after a pause, as its maker may not have locked it yet.
         switch (nativeLockOf(path)) {
-        case NativeLock::Held:
-            return false;
+        case NativeLock::Held: return false;
         case NativeLock::Free:
             if (std::time(nullptr) - st.st_mtime <= FreshLockSeconds) {
                 QThread::msleep(FreshLockPauseMs);
@@ -253,8 +252,7 @@ bool InstanceChannel::lockIsLeftBehind() const
                 return nativeLockOf(path) == NativeLock::Free;
             }
             return true;
-        case NativeLock::Unknown:
-            break;
+        case NativeLock::Unknown: break;
         }
         return std::time(nullptr) - st.st_mtime > FreshLockSeconds;
     }
@@ -268,7 +266,7 @@ bool InstanceChannel::lockIsLeftBehind() const
         if (running.isEmpty())
             return true;
         return running.compare(app, Qt::CaseInsensitive) != 0
-               && running.compare(QFile::decodeName(executableName("self")), Qt::CaseInsensitive) != 0;
+            && running.compare(QFile::decodeName(executableName("self")), Qt::CaseInsensitive) != 0;
     }
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 #endif

@@ -13,7 +13,7 @@
 /// i once, taken in rising order. Returns when every item started is done. Each thread works with
 /// its own copy of work, so what a mutable work keeps between items (a read buffer) is its own and
 /// goes when its thread's share is done. Once *stop (when given) is set, no further item starts.
-template <typename Work>
+template<typename Work>
 void ForEachInParallel(int threads, int count, const Work &work, const std::atomic<bool> *stop = nullptr)
 {
     std::atomic<int> next{0};

@@ -15,23 +15,20 @@ namespace {
 
 const QByteArray NewLine = QByteArrayLiteral("\r\n");
 
-struct Line
-{
+struct Line {
     QByteArray text;   // without its line end
     QByteArray ending; // "\r\n", "\n", "\r", or "" for a last line without one
 };
 
 enum class LineKind { Other, Section, Key };
 
-struct ParsedLine
-{
+struct ParsedLine {
     LineKind kind = LineKind::Other;
     QByteArray name;  // section or key name, trimmed
     QByteArray value; // raw value after '=', trimmed
 };
 
-struct Location
-{
+struct Location {
     qsizetype section = -1;    // the header line of the first matching section
     qsizetype sectionEnd = -1; // the line after that section's last line
     qsizetype key = -1;        // the first matching key line inside it
@@ -138,10 +135,7 @@ Location locate(const QList<Line> &lines, const QString &section, const QString 
     return at;
 }
 
-bool readBytes(const QString &path, QByteArray &bytes)
-{
-    return ReadRegularFile(path, bytes) == FileProblem::None;
-}
+bool readBytes(const QString &path, QByteArray &bytes) { return ReadRegularFile(path, bytes) == FileProblem::None; }
 
 QString foldedName(const QByteArray &fileName) { return Cp936::decode(fileName).toCaseFolded(); }
 
@@ -170,12 +164,10 @@ QByteArray cutToBytes(const QByteArray &value, qsizetype limit)
 bool fitsOneLine(const QString &section, const QString &key, const QString &value)
 {
     for (const QString *text : {&section, &key, &value}) {
-        if (text->contains(QLatin1Char('\r')) || text->contains(QLatin1Char('\n'))
-            || text->contains(QChar(u'\0')))
+        if (text->contains(QLatin1Char('\r')) || text->contains(QLatin1Char('\n')) || text->contains(QChar(u'\0')))
             return false;
     }
-    return !key.contains(QLatin1Char('='))
-        && !key.startsWith(QLatin1Char('[')) && !key.startsWith(QLatin1Char(';'));
+    return !key.contains(QLatin1Char('=')) && !key.startsWith(QLatin1Char('[')) && !key.startsWith(QLatin1Char(';'));
 }
 
 } // namespace

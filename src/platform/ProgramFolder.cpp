@@ -13,15 +13,11 @@ namespace {
 QString g_override;
 }
 
-QString ExecutableFolder()
-{
-    return g_override.isEmpty() ? QCoreApplication::applicationDirPath() : g_override;
-}
+QString ExecutableFolder() { return g_override.isEmpty() ? QCoreApplication::applicationDirPath() : g_override; }
 
 bool IsInstalledCopy()
 {
-    return QFileInfo(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(InstalledMarkerName))
-        .isFile();
+    return QFileInfo(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(InstalledMarkerName)).isFile();
 }
 
 QString ProgramFolder()

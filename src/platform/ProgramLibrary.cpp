@@ -45,8 +45,9 @@ QObject *ProgramLibraryInstance(const QString &name, QString *error)
         delete loader;
     }
     if (error) {
-        *error = reasons.isEmpty() ? QStringLiteral("%1 not found in %2").arg(fileName, ProgramLibraryFolders().join(QStringLiteral(", ")))
-                                   : reasons.join(QLatin1Char('\n'));
+        *error = reasons.isEmpty()
+            ? QStringLiteral("%1 not found in %2").arg(fileName, ProgramLibraryFolders().join(QStringLiteral(", ")))
+            : reasons.join(QLatin1Char('\n'));
     }
     return nullptr;
 }

@@ -16,10 +16,7 @@ const char CommandKey[] = "txtfile\\shell\\open\\command";
 
 const QString RegistryTxtAssociation::RestoreCommand = QStringLiteral("NOTEPAD.EXE %1");
 
-std::unique_ptr<TxtAssociationBackend> SystemTxtAssociation()
-{
-    return std::make_unique<RegistryTxtAssociation>();
-}
+std::unique_ptr<TxtAssociationBackend> SystemTxtAssociation() { return std::make_unique<RegistryTxtAssociation>(); }
 
 std::optional<QString> RegistryTxtAssociation::ReadCommand() const
 {
@@ -32,8 +29,7 @@ std::optional<QString> RegistryTxtAssociation::ReadCommand() const
         return std::nullopt;
     }
     QByteArray buffer(qsizetype(size), '\0');
-    const LONG result = RegQueryValueExA(key, nullptr, nullptr, nullptr,
-                                         reinterpret_cast<BYTE *>(buffer.data()), &size);
+    const LONG result = RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE *>(buffer.data()), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS)
         return std::nullopt;
@@ -47,8 +43,8 @@ bool RegistryTxtAssociation::WriteCommand(const QString &command)
     if (RegCreateKeyA(HKEY_CLASSES_ROOT, CommandKey, &key) != ERROR_SUCCESS)
         return false;
     const QByteArray value = Cp936::encode(command) + '\0';
-    const LONG result = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.constData()),
-                                       DWORD(value.size()));
+    const LONG result =
+        RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.constData()), DWORD(value.size()));
     RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }

@@ -37,26 +37,19 @@ FileProblem problemOf(int error, bool writing)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return FileProblem::Missing;
+    case ENOTDIR: return FileProblem::Missing;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY:
-        return FileProblem::NoPermission;
+    case ETXTBSY: return FileProblem::NoPermission;
     case ENOSPC:
-    case EDQUOT:
-        return FileProblem::DiskFull;
-    case EFBIG:
-        return FileProblem::TooLarge;
+    case EDQUOT: return FileProblem::DiskFull;
+    case EFBIG: return FileProblem::TooLarge;
     case EISDIR:
     case ENXIO:
-    case ENODEV:
-        return FileProblem::NotRegular;
-    case ENOMEM:
-        return FileProblem::OutOfMemory;
-    default:
-        return writing ? FileProblem::WriteFailed : FileProblem::ReadFailed;
+    case ENODEV: return FileProblem::NotRegular;
+    case ENOMEM: return FileProblem::OutOfMemory;
+    default: return writing ? FileProblem::WriteFailed : FileProblem::ReadFailed;
     }
 }
 
@@ -139,8 +132,7 @@ bool holdsExactly(int fd, const QByteArray &bytes)
 {
     struct stat st;
     QByteArray now;
-    return ::fstat(fd, &st) == 0 && st.st_size == off_t(bytes.size()) && readAllFrom(fd, st.st_size, now)
-           && now == bytes;
+    return ::fstat(fd, &st) == 0 && st.st_size == off_t(bytes.size()) && readAllFrom(fd, st.st_size, now) && now == bytes;
 }
 
 /// Checked writing of the whole content into fd: every write, the size, the flush to disk.
@@ -209,8 +201,8 @@ ReplaceOutcome writeByReplace(const QByteArray &target, const QByteArray &bytes,
     }
     if (old) {
         struct stat now;
-        const bool keepsGroup = ::fstat(fd, &now) == 0
-                                && (now.st_gid == old->st_gid || ::fchown(fd, uid_t(-1), old->st_gid) == 0);
+        const bool keepsGroup =
+            ::fstat(fd, &now) == 0 && (now.st_gid == old->st_gid || ::fchown(fd, uid_t(-1), old->st_gid) == 0);
         if (!keepsGroup || ::fchmod(fd, old->st_mode & 07777) != 0) {
             ::close(fd);
             ::unlink(temp.constData());
@@ -286,9 +278,9 @@ FileWriteResult writeInPlace(const QByteArray &name, const QByteArray &bytes, bo
         result.journalFolder = StateFolderPath(folder);
         result.journalProblem = StateFolderProblem(folder);
         if (result.journalProblem.isEmpty())
-            result.journalProblem = result.problem == FileProblem::DiskFull       ? QStringLiteral("磁盘空间不足.")
-                                    : result.problem == FileProblem::NoPermission ? QStringLiteral("没有在其中写入的权限.")
-                                                                                  : QStringLiteral("写入时出错.");
+            result.journalProblem = result.problem == FileProblem::DiskFull ? QStringLiteral("磁盘空间不足.")
+                : result.problem == FileProblem::NoPermission ? QStringLiteral("没有在其中写入的权限.")
+                                                              : QStringLiteral("写入时出错.");
         ::close(fd);
         return result;
     }
@@ -470,9 +462,8 @@ FileWriteResult WriteRegularFile(const QString &path, const QByteArray &bytes)
     }
     // A file the user may not write is not replaced either: its folder's rights would override its own.
     const bool replaceKeepsFile = ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0
-                                  && ::faccessat(AT_FDCWD, folderOf(target).constData(), W_OK | X_OK, AT_EACCESS) == 0
-                                  && st.st_nlink == 1 && st.st_uid == ::geteuid()
-                                  && ::listxattr(target.constData(), nullptr, 0) <= 0;
+        && ::faccessat(AT_FDCWD, folderOf(target).constData(), W_OK | X_OK, AT_EACCESS) == 0 && st.st_nlink == 1
+        && st.st_uid == ::geteuid() && ::listxattr(target.constData(), nullptr, 0) <= 0;
     if (replaceKeepsFile && writeByReplace(target, bytes, &st, result) != ReplaceOutcome::CannotKeepFile)
         return result;
     return writeInPlace(target, bytes, false);
@@ -483,10 +474,8 @@ void SetSaveStepHook(std::function<void(SaveStep, const QByteArray &file)> hook)
 QString DescribeFileProblem(FileProblem problem, bool writing)
 {
     switch (problem) {
-    case FileProblem::None:
-        return QString();
-    case FileProblem::Missing:
-        return writing ? QStringLiteral("文件夹不存在.") : QStringLiteral("文件不存在.");
+    case FileProblem::None: return QString();
+    case FileProblem::Missing: return writing ? QStringLiteral("文件夹不存在.") : QStringLiteral("文件不存在.");
     case FileProblem::NotRegular:
         return writing ? QStringLiteral("这不是普通文件 (是文件夹、管道或设备), 不能写入.")
                        : QStringLiteral("这不是普通文件 (是文件夹、管道或设备), 不能读取.");
@@ -495,19 +484,13 @@ QString DescribeFileProblem(FileProblem problem, bool writing)
                        : QStringLiteral("这是系统内核的虚拟文件 (/proc 或 /sys), 不能打开.");
     case FileProblem::NoPermission:
         return writing ? QStringLiteral("没有写入此文件的权限.") : QStringLiteral("没有读取此文件的权限.");
-    case FileProblem::DiskFull:
-        return QStringLiteral("磁盘空间不足, 文件无法写完.");
+    case FileProblem::DiskFull: return QStringLiteral("磁盘空间不足, 文件无法写完.");
     case FileProblem::TooLarge:
-        return writing ? QStringLiteral("文件太大, 超出了允许写入的文件大小.")
-                       : QStringLiteral("文件太大, 无法打开.");
-    case FileProblem::OutOfMemory:
-        return QStringLiteral("文件太大, 内存不足, 无法打开.");
-    case FileProblem::NameLost:
-        return QStringLiteral("文件名中含有无法识别的字符, 无法按原名访问此文件.");
-    case FileProblem::ReadFailed:
-        return QStringLiteral("读取文件时出错.");
-    case FileProblem::WriteFailed:
-        return QStringLiteral("写入文件时出错.");
+        return writing ? QStringLiteral("文件太大, 超出了允许写入的文件大小.") : QStringLiteral("文件太大, 无法打开.");
+    case FileProblem::OutOfMemory: return QStringLiteral("文件太大, 内存不足, 无法打开.");
+    case FileProblem::NameLost: return QStringLiteral("文件名中含有无法识别的字符, 无法按原名访问此文件.");
+    case FileProblem::ReadFailed: return QStringLiteral("读取文件时出错.");
+    case FileProblem::WriteFailed: return QStringLiteral("写入文件时出错.");
     }
     return QString();
 }

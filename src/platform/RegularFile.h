@@ -17,14 +17,14 @@ class QFile;
 
 enum class FileProblem {
     None,
-    Missing,       ///< no such file (or its folder is missing)
-    NotRegular,    ///< a folder, FIFO, socket or device
-    KernelFile,    ///< a file of /proc or /sys: the kernel makes it up as it is read, its size reads 0
+    Missing,    ///< no such file (or its folder is missing)
+    NotRegular, ///< a folder, FIFO, socket or device
+    KernelFile, ///< a file of /proc or /sys: the kernel makes it up as it is read, its size reads 0
     NoPermission,
     DiskFull,
-    TooLarge,      ///< beyond the largest file this process may write
-    OutOfMemory,   ///< too large to hold in memory
-    NameLost,      ///< the name lost bytes before it reached us: it names another file
+    TooLarge,    ///< beyond the largest file this process may write
+    OutOfMemory, ///< too large to hold in memory
+    NameLost,    ///< the name lost bytes before it reached us: it names another file
     ReadFailed,
     WriteFailed,
 };
@@ -46,11 +46,10 @@ FileProblem ReadRegularFileInto(QFile &file, QByteArray &bytes);
 
 /// How a reader of very large files reads one: a piece at a time, so that it can stop within a
 /// file and show how far it got.
-struct FileReading
-{
-    qint64 largest = -1;                       ///< a larger file is not read: TooLarge (-1: any size)
-    qsizetype piece = qsizetype(8) << 20;      ///< bytes read at a time
-    const std::atomic<bool> *stop = nullptr;   ///< looked at before each piece
+struct FileReading {
+    qint64 largest = -1;                     ///< a larger file is not read: TooLarge (-1: any size)
+    qsizetype piece = qsizetype(8) << 20;    ///< bytes read at a time
+    const std::atomic<bool> *stop = nullptr; ///< looked at before each piece
     /// After each piece that leaves more to read: bytes read so far of the file's size.
     std::function<void(qint64 read, qint64 size)> onPiece;
 };
@@ -58,8 +57,7 @@ struct FileReading
 /// reader asked for the stop and knows it. A file that shrank meanwhile is read as it now is.
 FileProblem ReadRegularFileInto(const QString &path, QByteArray &bytes, const FileReading &how);
 
-struct FileWriteResult
-{
+struct FileWriteResult {
     FileProblem problem = FileProblem::None;
     /// Rewritten in place, the write failed and the old bytes could not be put back either.
     bool damaged = false;
@@ -88,7 +86,7 @@ bool MayWriteFile(const QString &path);
 
 /// Where a save stands, for a test that acts as another program between two steps.
 enum class SaveStep {
-    Replaced, ///< a replacing save renamed its new file into place, synced the folder, removed its journal
+    Replaced,  ///< a replacing save renamed its new file into place, synced the folder, removed its journal
     Rewritten, ///< an in-place save wrote the new content and removed its journal
 };
 /// Called at each step of every save from now on; an empty hook ends it. For tests only.

@@ -95,8 +95,8 @@ bool SaveJournal::write()
         errno = EACCES;
         return false;
     }
-    const QString done = folder + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
-                         + QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1String(Suffix);
+    const QString done = folder + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid())
+        + QLatin1Char('-') + QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1String(Suffix);
     int error = 0;
     if (!WriteFileDurably(done, {header(*this), oldKnown ? oldBytes : QByteArray(), newBytes}, true, true, &error)) {
         errno = error;
@@ -165,8 +165,9 @@ bool IsTemporaryNameOf(const QByteArray &temp, const QByteArray &file)
     if (!file.startsWith('/') || !temp.startsWith(file + '.') || !temp.endsWith(".tmp"))
         return false;
     const QByteArray random = temp.mid(file.size() + 1, temp.size() - file.size() - 1 - Suffix);
-    return !random.isEmpty() && random.size() <= 13
-           && std::all_of(random.cbegin(), random.cend(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    return !random.isEmpty() && random.size() <= 13 && std::all_of(random.cbegin(), random.cend(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+    });
 }
 
 InterruptedWrite ClassifyInterruptedWrite(const QByteArray &now, const QByteArray &oldBytes, const QByteArray &newBytes)
@@ -223,8 +224,7 @@ InterruptedWrite JudgeInterruptedWrite(const SaveJournal &j)
     const bool changedSinceJournal = nanoseconds(st.st_ctim) >= j.journalChangedNs - TimeStepNs;
     const bool sizeOfTheWrite = size == j.size || size == qMax(j.size, newSize) || size == newSize;
     const bool leftByTheWrite = changedSinceJournal && sizeOfTheWrite
-                                && (nanoseconds(st.st_mtim) >= j.journalChangedNs - TimeStepNs
-                                    || nanoseconds(st.st_mtim) == j.mtimeNs);
+        && (nanoseconds(st.st_mtim) >= j.journalChangedNs - TimeStepNs || nanoseconds(st.st_mtim) == j.mtimeNs);
     if (!j.oldKnown) {
         // A file this user may write but not read: told by its size and times alone.
         if (asBefore && !changedSinceJournal)

@@ -10,13 +10,12 @@
 #include <QString>
 #include <QStringList>
 
-struct SaveJournal
-{
+struct SaveJournal {
     enum class Kind { InPlace, Replace };
     Kind kind = Kind::InPlace;
-    QByteArray process;   ///< the identity of the process that saved
-    QByteArray file;      ///< the file's name bytes
-    QByteArray temp;      ///< a replace's temporary file
+    QByteArray process; ///< the identity of the process that saved
+    QByteArray file;    ///< the file's name bytes
+    QByteArray temp;    ///< a replace's temporary file
     // The file before the write.
     quint64 device = 0;
     quint64 inode = 0;
@@ -25,7 +24,7 @@ struct SaveJournal
     bool oldKnown = false; ///< false for a file this user may write but not read
     QByteArray oldBytes;
     QByteArray newBytes;
-    QString path;          ///< where the journal itself is, once written or read
+    QString path; ///< where the journal itself is, once written or read
     /// When the journal itself last changed (read back): it was made before the write began, so
     /// a file our interrupted write touched changed after it. The time of a file's last change
     /// cannot be set, not even by a journal's forger.
@@ -49,10 +48,10 @@ bool IsTemporaryNameOf(const QByteArray &temp, const QByteArray &file);
 
 /// What an interrupted in-place write left, judged from the file's bytes now.
 enum class InterruptedWrite {
-    Untouched,   ///< still the old bytes
-    Complete,    ///< already the new content
-    Partial,     ///< exactly a prefix of the new content over the old bytes: our own write, cut off
-    Changed,     ///< something else: the file was changed since
+    Untouched, ///< still the old bytes
+    Complete,  ///< already the new content
+    Partial,   ///< exactly a prefix of the new content over the old bytes: our own write, cut off
+    Changed,   ///< something else: the file was changed since
 };
 InterruptedWrite ClassifyInterruptedWrite(const QByteArray &now, const QByteArray &oldBytes, const QByteArray &newBytes);
 

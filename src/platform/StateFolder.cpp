@@ -106,31 +106,21 @@ QString StateFolderProblem(const QString &name)
 {
     const Verdict verdict = verdictFor(name);
     switch (verdict.refusal) {
-    case Refusal::None:
-        return QString();
-    case Refusal::NoHome:
-        return QStringLiteral("没有设置主文件夹 (HOME), 不知道该把它放在哪里.");
-    case Refusal::Link:
-        return QStringLiteral("它是一个符号链接, 不是本用户自己的文件夹.");
-    case Refusal::NotFolder:
-        return QStringLiteral("同名的是一个文件, 不是文件夹.");
-    case Refusal::OtherOwner:
-        return QStringLiteral("它属于其他用户.");
+    case Refusal::None: return QString();
+    case Refusal::NoHome: return QStringLiteral("没有设置主文件夹 (HOME), 不知道该把它放在哪里.");
+    case Refusal::Link: return QStringLiteral("它是一个符号链接, 不是本用户自己的文件夹.");
+    case Refusal::NotFolder: return QStringLiteral("同名的是一个文件, 不是文件夹.");
+    case Refusal::OtherOwner: return QStringLiteral("它属于其他用户.");
     case Refusal::NotPrivate:
-    case Refusal::CannotMake:
-        break;
+    case Refusal::CannotMake: break;
     }
     switch (verdict.error) {
     case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("磁盘空间不足, 无法创建它.");
+    case EDQUOT: return QStringLiteral("磁盘空间不足, 无法创建它.");
     case EACCES:
     case EPERM:
-    case EROFS:
-        return QStringLiteral("没有创建或使用它的权限.");
-    case ENOTDIR:
-        return QStringLiteral("它所在的路径中有一项不是文件夹.");
-    default:
-        return QStringLiteral("无法创建它 (%1).").arg(QString::fromLocal8Bit(std::strerror(verdict.error)));
+    case EROFS: return QStringLiteral("没有创建或使用它的权限.");
+    case ENOTDIR: return QStringLiteral("它所在的路径中有一项不是文件夹.");
+    default: return QStringLiteral("无法创建它 (%1).").arg(QString::fromLocal8Bit(std::strerror(verdict.error)));
     }
 }

@@ -59,7 +59,9 @@ QString VisibleDialogue(const QString &html, int lines, qsizetype characters)
 }
 
 DialogueBox::DialogueBox(const QString &folder, QWidget *parent)
-    : QWidget(parent), m_files(std::make_unique<PreviewPageFiles>(folder)), m_document(new DialogueDocument(this))
+    : QWidget(parent),
+      m_files(std::make_unique<PreviewPageFiles>(folder)),
+      m_document(new DialogueDocument(this))
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -97,10 +99,7 @@ void DialogueBox::ShowDialogue(const QString &html)
     update();
 }
 
-QString DialogueBox::ShownText() const
-{
-    return m_document->shownText();
-}
+QString DialogueBox::ShownText() const { return m_document->shownText(); }
 
 QRect DialogueBox::ChoiceRect(const QString &label) const
 {
@@ -108,15 +107,9 @@ QRect DialogueBox::ChoiceRect(const QString &label) const
     return rect.isEmpty() ? QRect() : rect.translated(TextOrigin).toAlignedRect();
 }
 
-QStringList DialogueBox::FilesRead() const
-{
-    return m_files->filesRead();
-}
+QStringList DialogueBox::FilesRead() const { return m_files->filesRead(); }
 
-QStringList DialogueBox::RefusedResources() const
-{
-    return m_document->refusedResources();
-}
+QStringList DialogueBox::RefusedResources() const { return m_document->refusedResources(); }
 
 void DialogueBox::paintEvent(QPaintEvent *event)
 {
@@ -142,10 +135,7 @@ void DialogueBox::paintEvent(QPaintEvent *event)
     m_document->documentLayout()->draw(&painter, context);
 }
 
-QPointF DialogueBox::toDocument(const QPointF &point) const
-{
-    return point - TextOrigin;
-}
+QPointF DialogueBox::toDocument(const QPointF &point) const { return point - TextOrigin; }
 
 QString DialogueBox::choiceAt(const QPointF &point) const
 {
@@ -166,10 +156,7 @@ void DialogueBox::hover(const QPointF &point)
     m_document->underline(range.first, range.second);
 }
 
-void DialogueBox::mouseMoveEvent(QMouseEvent *event)
-{
-    hover(event->position());
-}
+void DialogueBox::mouseMoveEvent(QMouseEvent *event) { hover(event->position()); }
 
 void DialogueBox::mousePressEvent(QMouseEvent *event)
 {

@@ -29,10 +29,7 @@ public:
     void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
 };
 
-bool isPlaceholder(const QTextFormat &format)
-{
-    return format.objectType() == PicturePlaceholder::Type;
-}
+bool isPlaceholder(const QTextFormat &format) { return format.objectType() == PicturePlaceholder::Type; }
 
 } // namespace
 
@@ -122,9 +119,10 @@ void DialogueDocument::setDialogue(const QString &html)
     m_blank = html.isEmpty();
     // The page's "tt" element sits in a table inside the table of class "bg": the stylesheet's
     // ".bg table" rule gives the text its 16-pixel lines. The pictures around it are the box's.
-    setHtml(QStringLiteral("<html><body><table class=\"bg\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\">"
-                           "<tr><td><table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td>"
-                           "<font id=\"tt\" color=\"#ffffff\">")
+    setHtml(QStringLiteral(
+                "<html><body><table class=\"bg\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\">"
+                "<tr><td><table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td>"
+                "<font id=\"tt\" color=\"#ffffff\">")
             + RichTextDialogue(html) + QStringLiteral("</font></td></tr></table></td></tr></table></body></html>"));
     // The body's colour is the system's "buttonface", which the box paints; Qt's rich text knows no
     // such name and would paint black.
@@ -179,7 +177,8 @@ QString DialogueDocument::shownText() const
         QString text;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            text += isPlaceholder(fragment.charFormat()) ? PicturePlaceholder::text(fragment.charFormat()) : fragment.text();
+            text += isPlaceholder(fragment.charFormat()) ? PicturePlaceholder::text(fragment.charFormat())
+                                                         : fragment.text();
         }
         if (!text.isEmpty())
             blocks << text;

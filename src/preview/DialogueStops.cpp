@@ -76,8 +76,8 @@ Route routeOf(const ScriptReading &reading, int section)
                 last = -2; // a call among the commands: the goto is not the last word
         for (int r = 0; r < reading.references.size(); ++r) {
             const ScriptReference &reference = reading.references.at(r);
-            if (reference.line > blocks.at(b)->line && reference.line < until && reference.place != ScriptReference::Choice
-                && reference.place != ScriptReference::Header)
+            if (reference.line > blocks.at(b)->line && reference.line < until
+                && reference.place != ScriptReference::Choice && reference.place != ScriptReference::Header)
                 last = r;
         }
         if (last >= 0)
@@ -99,8 +99,8 @@ QString DialogueStop::shownName() const
     return names.join(QStringLiteral(" → "));
 }
 
-QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, const QVector<ScriptLineSpan> &lines, const ScriptReading &reading,
-                              int section)
+QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, const QVector<ScriptLineSpan> &lines,
+                              const ScriptReading &reading, int section)
 {
     QVector<SayBlock> blocks;
     bool afterIf = false;
@@ -113,8 +113,8 @@ QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, const QVector<ScriptLineSp
             continue;
         SayBlock say;
         say.caption = block.kind == ScriptBlock::ElseSay ? QStringLiteral("条件不成立")
-                      : block.kind == ScriptBlock::Say && afterIf ? QStringLiteral("条件成立")
-                                                                  : QStringLiteral("对话");
+            : block.kind == ScriptBlock::Say && afterIf  ? QStringLiteral("条件成立")
+                                                         : QStringLiteral("对话");
         say.line = block.line;
         // Lines written directly after a label start at their first line, a "#SAY" block at its "#SAY".
         for (int i = block.line; i <= block.lastLine && i < lines.size(); ++i) {

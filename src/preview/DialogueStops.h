@@ -30,9 +30,9 @@ struct SayBlock {
 
 /// A label the walk came to.
 struct DialogueStop {
-    QString name;    ///< as the walk shows it: "@buy", the section's own spelling where found
-    QString path;    ///< the file of the label's section; empty for a document without a file
-    int line = -1;   ///< of the label line; -1 where the label was not found
+    QString name;  ///< as the walk shows it: "@buy", the section's own spelling where found
+    QString path;  ///< the file of the label's section; empty for a document without a file
+    int line = -1; ///< of the label line; -1 where the label was not found
     QVector<SayBlock> blocks;
     bool serverAnswered = false; ///< not in the script, answered by the server ("@exit", "@buy")
     /// The labels passed through on the way, each with how it went on: "@领奖 #CALL", "@领奖励 GOTO".
@@ -47,8 +47,8 @@ struct DialogueStop {
 };
 
 /// The dialogue blocks of a section of a UTF-8 text, from its reading and its lines.
-QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, const QVector<ScriptLineSpan> &lines, const ScriptReading &reading,
-                              int section);
+QVector<SayBlock> SayBlocksOf(const QByteArray &utf8, const QVector<ScriptLineSpan> &lines,
+                              const ScriptReading &reading, int section);
 
 class DialogueWalker
 {

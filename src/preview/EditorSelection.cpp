@@ -6,10 +6,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
-QString EditorSelection::selectedText() const
-{
-    return m_editor->SelText();
-}
+QString EditorSelection::selectedText() const { return m_editor->SelText(); }
 
 int EditorSelection::selectionLine() const
 {
@@ -17,10 +14,7 @@ int EditorSelection::selectionLine() const
     return int(m_editor->SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
 }
 
-QByteArray EditorSelection::documentText() const
-{
-    return m_editor->Text().toUtf8();
-}
+QByteArray EditorSelection::documentText() const { return m_editor->Text().toUtf8(); }
 
 QString EditorSelection::lineEnd() const
 {
@@ -31,7 +25,4 @@ QString EditorSelection::lineEnd() const
     }
 }
 
-void EditorSelection::replaceSelection(const QString &text)
-{
-    m_editor->SelText(text);
-}
+void EditorSelection::replaceSelection(const QString &text) { m_editor->SelText(text); }

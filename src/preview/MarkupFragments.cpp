@@ -8,15 +8,9 @@ QString MarkupFragments::add(const QString &html, const QString &source)
     return Open + QString::number(m_pieces.size() - 1) + Close;
 }
 
-QString MarkupFragments::restore(const QString &text) const
-{
-    return restoreWith(text, true);
-}
+QString MarkupFragments::restore(const QString &text) const { return restoreWith(text, true); }
 
-QString MarkupFragments::restoreSource(const QString &text) const
-{
-    return restoreWith(text, false);
-}
+QString MarkupFragments::restoreSource(const QString &text) const { return restoreWith(text, false); }
 
 QString MarkupFragments::restoreWith(const QString &text, bool html) const
 {

@@ -10,8 +10,7 @@
 
 namespace {
 
-struct Step
-{
+struct Step {
     bool pattern; ///< a regular expression (ignoring case), else a plain case-sensitive text
     QString find;
     QString replaceWith;
@@ -106,8 +105,9 @@ bool isCommand(QStringView line)
     qsizetype end = 1;
     while (end < line.size() && line.at(end).isLetter())
         ++end;
-    return end > 1 && (end == line.size() || line.at(end) == QLatin1Char(' ') || line.at(end) == QLatin1Char('\t')
-                       || line.at(end) == QLatin1Char(';'));
+    return end > 1
+        && (end == line.size() || line.at(end) == QLatin1Char(' ') || line.at(end) == QLatin1Char('\t')
+            || line.at(end) == QLatin1Char(';'));
 }
 
 } // namespace
@@ -232,7 +232,4 @@ QString ConvertMarkup(const QString &dialogue)
     return fragments.restore(text);
 }
 
-QString ConvertSay(const QString &script)
-{
-    return ConvertMarkup(CollectDialogueText(script));
-}
+QString ConvertSay(const QString &script) { return ConvertMarkup(CollectDialogueText(script)); }

@@ -10,8 +10,7 @@ namespace {
 
 enum class ElementKind { Text, MultiText, Picture, NewLine, Layout, Colour };
 
-struct ElementRule
-{
+struct ElementRule {
     QLatin1String opening; ///< after the "<", any letter case
     ElementKind kind;
     QLatin1String shownName; ///< on a picture's placeholder
@@ -275,10 +274,8 @@ QString elementHtml(const ElementRule &rule, QStringView body, bool *wellFormed)
             html += QStringLiteral(" <span class=\"zor-num\">") + inlineHtml(numbers) + QStringLiteral("</span>");
         return asChoice(label, html + QStringLiteral("</span>"));
     }
-    case ElementKind::NewLine:
-        return QStringLiteral("<br>");
-    case ElementKind::Layout:
-        return QString();
+    case ElementKind::NewLine: return QStringLiteral("<br>");
+    case ElementKind::Layout: return QString();
     case ElementKind::Colour: {
         // "<Color=orange 文字>": a colour name, "#rrggbb" or a colour number, then the text.
         static const QRegularExpression form(QStringLiteral("^(#?[0-9A-Za-z]{1,20})\\s+(\\S.*)$"));
@@ -330,9 +327,7 @@ QString ReadServerMarkup(const QString &dialogue, MarkupFragments &fragments)
     out.reserve(dialogue.size());
     const qsizetype n = dialogue.size();
     qsizetype plain = 0; // start of the run of plain text not yet copied
-    auto flush = [&](qsizetype upTo) {
-        out += QStringView(dialogue).mid(plain, upTo - plain);
-    };
+    auto flush = [&](qsizetype upTo) { out += QStringView(dialogue).mid(plain, upTo - plain); };
     for (qsizetype i = 0; i < n;) {
         const QChar c = dialogue.at(i);
         if (c == MarkupFragments::Open || c == MarkupFragments::Close) {

@@ -26,10 +26,7 @@
 namespace {
 
 // Window layouts are given in twips, 15 to a pixel.
-constexpr int twips(int value)
-{
-    return value / 15;
-}
+constexpr int twips(int value) { return value / 15; }
 
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -98,7 +95,8 @@ QString lineEndOf(const QString &text, const PreviewSelection *selection)
 } // namespace
 
 ZorForm::ZorForm(PreviewSelection *selection, QWidget *parent, const QString &folder)
-    : QDialog(parent), m_selection(selection),
+    : QDialog(parent),
+      m_selection(selection),
       m_folder(folder.isEmpty() ? ProgramFolder() + QStringLiteral("/TEMP") : folder)
 {
     setWindowTitle(QStringLiteral("#Say段脚本模拟显示"));
@@ -194,10 +192,7 @@ ZorForm::ZorForm(PreviewSelection *selection, QWidget *parent, const QString &fo
     Form_Load();
 }
 
-ZorForm::~ZorForm()
-{
-    m_closing = true;
-}
+ZorForm::~ZorForm() { m_closing = true; }
 
 void ZorForm::Form_Load()
 {
@@ -238,8 +233,8 @@ void ZorForm::WebBrowser1_DocumentComplete()
         ScriptLabelTable labels;
         if (textOf(m_host.documentPath, text) == FileProblem::None) {
             m_document = m_host.documentReading && m_host.documentReading(reading, labels)
-                             ? ScriptFileCache::fromReading(m_host.documentPath, text, std::move(reading), std::move(labels))
-                             : ScriptFileCache::read(m_host.documentPath, text);
+                ? ScriptFileCache::fromReading(m_host.documentPath, text, std::move(reading), std::move(labels))
+                : ScriptFileCache::read(m_host.documentPath, text);
             opened.stop = DialogueWalker::stopAt(*m_document, m_selection->selectionLine());
         }
     }
@@ -270,7 +265,8 @@ void ZorForm::startRender()
     // The script box holds bare line feeds; the conversion splits lines at CR LF. It runs beside
     // the window: a megabyte of dialogue takes a good part of a second.
     if (!m_pageMessage.isEmpty()) {
-        showConverted(QStringLiteral("<span class=\"zor-missing\">") + EscapeHtml(m_pageMessage) + QStringLiteral("</span>"));
+        showConverted(QStringLiteral("<span class=\"zor-missing\">") + EscapeHtml(m_pageMessage)
+                      + QStringLiteral("</span>"));
         return;
     }
     QString script = m_text1->toPlainText();
@@ -443,7 +439,4 @@ void ZorForm::showInEditor()
     accept();
 }
 
-void ZorForm::Command3_Click()
-{
-    reject();
-}
+void ZorForm::Command3_Click() { reject(); }

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QVector>
 
-template <typename T>
+template<typename T>
 class QFutureWatcher;
 
 class DButton;
@@ -102,13 +102,13 @@ private:
         DialogueStop stop;
         int block = 0;
     };
-    QVector<WalkStep> m_walk;   ///< the opened block first, then each label walked to
+    QVector<WalkStep> m_walk; ///< the opened block first, then each label walked to
     /// The document the preview was opened on, read once when it opens: the preview is modal, so
     /// the document stays as read while a person walks.
     std::shared_ptr<const ScriptFileCache::Script> m_document;
-    QString m_originalText;     ///< the opened block as the selection gave it
-    QString m_openedText;       ///< the opened block as edited, while the walk is elsewhere
-    QString m_pageMessage;      ///< shown in the box instead of a dialogue ("未找到标签 @name")
+    QString m_originalText; ///< the opened block as the selection gave it
+    QString m_openedText;   ///< the opened block as edited, while the walk is elsewhere
+    QString m_pageMessage;  ///< shown in the box instead of a dialogue ("未找到标签 @name")
     QString m_lineEnd;
     bool m_showing = false;
     bool m_centred = false;

@@ -62,14 +62,14 @@ QVector<QRegularExpression> patternsOf(const QString &entry)
 } // namespace
 
 FileChooser::FileChooser(Mode mode, const QString &title, const QString &filter, const QString &folder, QWidget *parent)
-    : QDialog(parent)
-    , m_mode(mode)
-    , m_location(new QLineEdit)
-    , m_up(new QPushButton(QStringLiteral("上一级(&U)")))
-    , m_list(new QListWidget)
-    , m_name(new QLineEdit)
-    , m_filter(new QComboBox)
-    , m_ok(new QPushButton(mode == Mode::Folder ? QStringLiteral("选择文件夹(&S)") : QStringLiteral("打开(&O)")))
+    : QDialog(parent),
+      m_mode(mode),
+      m_location(new QLineEdit),
+      m_up(new QPushButton(QStringLiteral("上一级(&U)"))),
+      m_list(new QListWidget),
+      m_name(new QLineEdit),
+      m_filter(new QComboBox),
+      m_ok(new QPushButton(mode == Mode::Folder ? QStringLiteral("选择文件夹(&S)") : QStringLiteral("打开(&O)")))
 {
     setWindowTitle(title);
     auto *cancel = new QPushButton(QStringLiteral("取消"));
@@ -141,10 +141,7 @@ FileChooser::FileChooser(Mode mode, const QString &title, const QString &filter,
     m_name->setFocus();
 }
 
-QString FileChooser::lastFolder()
-{
-    return g_lastFolder.isEmpty() ? CurrentFolder() : g_lastFolder;
-}
+QString FileChooser::lastFolder() { return g_lastFolder.isEmpty() ? CurrentFolder() : g_lastFolder; }
 
 bool FileChooser::showFolder(const QString &folder)
 {
@@ -170,8 +167,8 @@ void FileChooser::fillList()
         if (entry.name.startsWith(QLatin1Char('.')))
             continue; // hidden, as everywhere on this system
         const bool matches = entry.isDir || patterns.isEmpty()
-                             || std::any_of(patterns.cbegin(), patterns.cend(),
-                                            [&entry](const QRegularExpression &p) { return p.match(entry.displayName).hasMatch(); });
+            || std::any_of(patterns.cbegin(), patterns.cend(),
+                           [&entry](const QRegularExpression &p) { return p.match(entry.displayName).hasMatch(); });
         if ((!entry.isDir && (m_mode == Mode::Folder || !entry.isFile)) || !matches)
             continue;
         auto *item = new QListWidgetItem(entry.isDir ? folderIcon : fileIcon, entry.displayName);
@@ -249,8 +246,8 @@ void FileChooser::acceptName()
     }
     // The name the list put there stands for its own entry, even where another has the same look.
     const QString path = !m_listedName.isEmpty() && m_list->currentItem() && text == m_list->currentItem()->text()
-                             ? joined(m_folder, m_listedName)
-                             : resolve(text);
+        ? joined(m_folder, m_listedName)
+        : resolve(text);
     if (IsFolder(path)) {
         if (m_mode == Mode::Folder)
             choose(AbsoluteFileName(path));

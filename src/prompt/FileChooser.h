@@ -26,8 +26,7 @@ public:
 
     /// filter in Qt's form ("desc (*.a *.b);;…", empty for every file); folder is the one shown
     /// first (the nearest existing one above it when it is gone).
-    FileChooser(Mode mode, const QString &title, const QString &filter, const QString &folder,
-                QWidget *parent = nullptr);
+    FileChooser(Mode mode, const QString &title, const QString &filter, const QString &folder, QWidget *parent = nullptr);
 
     /// The file or folder chosen, by its exact bytes; empty until the dialog is accepted.
     QString chosenPath() const { return m_chosen; }

@@ -22,8 +22,7 @@ UserPrompt &UserPrompt::current()
 void UserPrompt::install(UserPrompt *prompt) { g_installed = prompt; }
 
 QMessageBox::StandardButton DesktopPrompt::message(const QString &text, const QString &title,
-                                                   QMessageBox::StandardButtons buttons,
-                                                   QMessageBox::Icon icon)
+                                                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
 {
     QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -55,7 +54,8 @@ QMessageBox::StandardButton DesktopPrompt::choice(const QString &text, const QSt
 
 QString DesktopPrompt::openFileName(const QString &title, const QString &filter)
 {
-    FileChooser chooser(FileChooser::Mode::OpenFile, title, filter, FileChooser::lastFolder(), QApplication::activeWindow());
+    FileChooser chooser(FileChooser::Mode::OpenFile, title, filter, FileChooser::lastFolder(),
+                        QApplication::activeWindow());
     return chooser.exec() == QDialog::Accepted ? chooser.chosenPath() : QString();
 }
 

@@ -17,8 +17,7 @@ public:
 
     /// A message box; answers the button pressed.
     virtual QMessageBox::StandardButton message(const QString &text, const QString &title,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::Icon icon) = 0;
+                                                QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) = 0;
     /// A message box whose default button (Enter) and escape button (Esc) are chosen; a prompt
     /// that does not care about them answers it as message().
     virtual QMessageBox::StandardButton question(const QString &text, const QString &title,
@@ -73,12 +72,10 @@ public:
 class DesktopPrompt : public UserPrompt
 {
 public:
-    QMessageBox::StandardButton message(const QString &text, const QString &title,
-                                        QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
                                         QMessageBox::Icon icon) override;
-    QMessageBox::StandardButton question(const QString &text, const QString &title,
-                                         QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
-                                         QMessageBox::StandardButton defaultButton,
+    QMessageBox::StandardButton question(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
+                                         QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton,
                                          QMessageBox::StandardButton escapeButton) override;
     QMessageBox::StandardButton choice(const QString &text, const QString &title,
                                        const QList<QPair<QMessageBox::StandardButton, QString>> &buttons,

@@ -33,20 +33,20 @@ QList<SaveJournal> RecoverInterruptedSaves()
         }
         switch (JudgeInterruptedWrite(j)) {
         case InterruptedWrite::Untouched:
-        case InterruptedWrite::Complete:
-            j.remove();
-            break;
+        case InterruptedWrite::Complete: j.remove(); break;
         case InterruptedWrite::Partial: {
             const FileWriteResult written = WriteRegularFile(FileNameFromBytes(j.file), j.newBytes);
             if (written.ok()) {
                 j.remove();
                 UserPrompt::current().message(
-                    QStringLiteral("上次保存文件 %1 时程序被中断, 文件只写了一部分.\r\n现已把这次保存的内容完整写入.").arg(shown(j)),
+                    QStringLiteral("上次保存文件 %1 时程序被中断, 文件只写了一部分.\r\n现已把这次保存的内容完整写入.")
+                        .arg(shown(j)),
                     QStringLiteral("恢复保存"), QMessageBox::Ok, QMessageBox::Information);
             } else {
                 UserPrompt::current().message(
                     QStringLiteral("上次保存文件 %1 时程序被中断, 文件只写了一部分, 现在仍无法写入:\r\n%2\r\n"
-                                   "保存的内容留待下次启动时再恢复.").arg(shown(j), DescribeWriteResult(written)),
+                                   "保存的内容留待下次启动时再恢复.")
+                        .arg(shown(j), DescribeWriteResult(written)),
                     QStringLiteral("恢复保存"), QMessageBox::Ok, QMessageBox::Warning);
             }
             break;
@@ -55,9 +55,10 @@ QList<SaveJournal> RecoverInterruptedSaves()
             const auto answer = UserPrompt::current().question(
                 QStringLiteral("上次保存文件 %1 时程序被中断, 此后这个文件又有改动 (或已不在原处).\r\n"
                                "是否在新文档中打开当时要保存的内容? 文件本身保持不变.\r\n"
-                               "选 \"否\" 则留待下次启动时再问.").arg(shown(j)),
-                QStringLiteral("恢复保存"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                QMessageBox::Yes, QMessageBox::No);
+                               "选 \"否\" 则留待下次启动时再问.")
+                    .arg(shown(j)),
+                QStringLiteral("恢复保存"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::Yes,
+                QMessageBox::No);
             if (answer == QMessageBox::Yes)
                 toOpen << j;
             break;

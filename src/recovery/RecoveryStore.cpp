@@ -125,14 +125,11 @@ QString describeWriteError(int error)
 {
     switch (error) {
     case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("磁盘空间不足.");
+    case EDQUOT: return QStringLiteral("磁盘空间不足.");
     case EACCES:
     case EPERM:
-    case EROFS:
-        return QStringLiteral("没有在其中写入的权限.");
-    default:
-        return QStringLiteral("写入时出错 (%1).").arg(QString::fromLocal8Bit(std::strerror(error)));
+    case EROFS: return QStringLiteral("没有在其中写入的权限.");
+    default: return QStringLiteral("写入时出错 (%1).").arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 

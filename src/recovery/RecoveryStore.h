@@ -14,13 +14,12 @@
 #include <QStringList>
 #include <QVector>
 
-struct RecoveryRecord
-{
-    QString key;          ///< the copy's name in the folder, unique to its process and document
-    QByteArray process;   ///< the identity of the process that wrote it
-    QString file;         ///< the document's file; "" for an untitled document
-    QString caption;      ///< the document's name as shown (the untitled name)
-    FileStamp disk;       ///< the file as it was loaded or last saved; not existing when there was none
+struct RecoveryRecord {
+    QString key;        ///< the copy's name in the folder, unique to its process and document
+    QByteArray process; ///< the identity of the process that wrote it
+    QString file;       ///< the document's file; "" for an untitled document
+    QString caption;    ///< the document's name as shown (the untitled name)
+    FileStamp disk;     ///< the file as it was loaded or last saved; not existing when there was none
     qint64 caret = 0;
     qint64 firstVisibleLine = 0;
     QDateTime time;

@@ -97,12 +97,9 @@ bool CommandEntry::argumentSpan(int i, int *start, int *end) const
 QString CommandEntry::kindText() const
 {
     switch (kind) {
-    case Condition:
-        return QStringLiteral("条件");
-    case Action:
-        return QStringLiteral("动作");
-    case Both:
-        break;
+    case Condition: return QStringLiteral("条件");
+    case Action: return QStringLiteral("动作");
+    case Both: break;
     }
     return QStringLiteral("条件或动作");
 }
@@ -154,7 +151,8 @@ void CommandTable::read(const QString &text, QVector<Problem> *problems)
             CommandEntry::Argument read{colon < 0 ? argument : argument.left(colon),
                                         colon < 0 ? QString() : argument.mid(colon + 1)};
             if (read.name.isEmpty() || (colon >= 0 && !isTypeName(read.type))) {
-                problem(n + 1, QStringLiteral("参数 %1 应写作 名称 或 名称:类型（数字、名称、标签、变量、文字）").arg(argument));
+                problem(n + 1,
+                        QStringLiteral("参数 %1 应写作 名称 或 名称:类型（数字、名称、标签、变量、文字）").arg(argument));
                 argumentsRead = false;
                 break;
             }
@@ -167,8 +165,8 @@ void CommandTable::read(const QString &text, QVector<Problem> *problems)
             continue;
         }
         entry.takesRest = !entry.arguments.isEmpty()
-                          && (entry.arguments.constLast().type == QStringLiteral("文字")
-                              || entry.arguments.constLast().type == QStringLiteral("标签"));
+            && (entry.arguments.constLast().type == QStringLiteral("文字")
+                || entry.arguments.constLast().type == QStringLiteral("标签"));
         entry.help = fields.mid(4).join(QLatin1Char('|')).trimmed();
         if (entry.help.isEmpty()) {
             problem(n + 1, QStringLiteral("缺少说明"));

@@ -24,7 +24,7 @@ struct CommandEntry {
     int minArguments = -1; ///< -1: the count is not stated, and not checked
     int maxArguments = -1; ///< -1: no upper limit
     QVector<Argument> arguments;
-    QString help; ///< one line: "给予物品"
+    QString help;           ///< one line: "给予物品"
     bool takesRest = false; ///< lastTakesRest(), worked out once: the check asks it for each line
 
     bool countStated() const { return minArguments >= 0; }

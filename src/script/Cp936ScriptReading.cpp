@@ -29,7 +29,8 @@ LineScan scanLine(const char *p, const char *end)
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), sign = _mm_set1_epi8('@');
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const unsigned ends = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+        const unsigned ends =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
         const unsigned signs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, sign)));
         if (ends) {
             const int first = __builtin_ctz(ends);
@@ -56,12 +57,12 @@ LineNeed needOf(const char *p, qsizetype length, bool hasAt, const ScriptReading
     if (at >= length)
         return LineNeed::Nothing;
     switch (p[at]) {
-    case ';':
-        return LineNeed::Comment;
-    case '[': case '#': case '{': case '}':
-        return LineNeed::Reading;
-    default:
-        break;
+    case ';': return LineNeed::Comment;
+    case '[':
+    case '#':
+    case '{':
+    case '}': return LineNeed::Reading;
+    default: break;
     }
     // An "@" that is a character's second byte only costs this line's decoding; the first line of
     // a label's dialogue opens its block.
@@ -70,8 +71,8 @@ LineNeed needOf(const char *p, qsizetype length, bool hasAt, const ScriptReading
     if (state.sayOpen) {
         if (state.markupOpen)
             return std::memchr(p + at, '<', size_t(length - at)) || std::memchr(p + at, '>', size_t(length - at))
-                       ? LineNeed::Reading
-                       : LineNeed::Nothing;
+                ? LineNeed::Reading
+                : LineNeed::Nothing;
         const auto *open = static_cast<const char *>(memrchr(p + at, '<', size_t(length - at)));
         if (open && !std::memchr(open + 1, '>', size_t(p + length - open - 1)))
             return LineNeed::Reading;
@@ -96,8 +97,8 @@ ScriptReading readCp936Script(QByteArrayView bytes)
         // The first line may start with what decodes to a byte-order mark; a line that may come
         // out longer than the reader looks at is cut as its text would be.
         const LineNeed need = line == 0 || length * 3 > ScriptReader::LineLimit
-                                  ? LineNeed::Reading
-                                  : needOf(p, length, scan.at, reading.state);
+            ? LineNeed::Reading
+            : needOf(p, length, scan.at, reading.state);
         if (need == LineNeed::Comment) {
             reading.commentLines.append(line);
         } else if (need == LineNeed::Nothing) {

@@ -34,10 +34,7 @@ QString LabelIndex::fold(QStringView name)
     return out;
 }
 
-bool LabelIndex::endsName(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'(' || c == u'&' || c == u'>';
-}
+bool LabelIndex::endsName(QChar c) { return c == u' ' || c == u'\t' || c == u'(' || c == u'&' || c == u'>'; }
 
 quint32 LabelIndex::hashOf(const char16_t *key, qsizetype length)
 {
@@ -68,7 +65,8 @@ void LabelIndex::rehash(qsizetype size)
     for (Slot &slot : old) {
         if (slot.name.isEmpty())
             continue;
-        const qsizetype i = slotOf(reinterpret_cast<const char16_t *>(slot.name.constData()), slot.name.size(), slot.hash);
+        const qsizetype i =
+            slotOf(reinterpret_cast<const char16_t *>(slot.name.constData()), slot.name.size(), slot.hash);
         to[i] = std::move(slot);
     }
 }

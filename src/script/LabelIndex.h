@@ -16,8 +16,8 @@ class LabelIndex
 {
 public:
     struct Match {
-        int id = -1;     ///< what add() was given for the label
-        int length = 0;  ///< characters of the reference's tail that the name takes
+        int id = -1;    ///< what add() was given for the label
+        int length = 0; ///< characters of the reference's tail that the name takes
         bool isValid() const { return id >= 0; }
     };
 

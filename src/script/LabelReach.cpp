@@ -14,7 +14,8 @@ LabelReach::LabelReach(const ScriptReading &reading, const ScriptLabelTable &tab
 
 void LabelReach::note(const ScriptReference &reference, const ScriptLabelTable::Target &target)
 {
-    if (target.kind != ScriptLabelTable::Target::Section || target.index >= m_reached.size() || m_reached.at(target.index))
+    if (target.kind != ScriptLabelTable::Target::Section || target.index >= m_reached.size()
+        || m_reached.at(target.index))
         return;
     // A label's way back to itself leads no one into it.
     if (m_reading.sectionAt(reference.line) != target.index)

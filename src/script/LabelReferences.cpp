@@ -81,14 +81,17 @@ QVector<LabelPlace> placesIn(const Script &script, const LabelSite &site, const 
         if (!LabelIndex::fold(QStringView(reference.tail).left(bareFolded.size())).startsWith(bareFolded))
             continue;
         const QVector<LabelSite> sites = resolver.resolveAll(reference);
-        const auto here = std::find_if(sites.cbegin(), sites.cend(), [&site](const LabelSite &s) { return s.sameSection(site); });
+        const auto here =
+            std::find_if(sites.cbegin(), sites.cend(), [&site](const LabelSite &s) { return s.sameSection(site); });
         if (here == sites.cend())
             continue;
         LabelPlace place = placeOf(LabelPlace::Reference, script, reference.line, reference.column + reference.atCount(),
                                    int(reference.tail.left(here->nameLength).toUtf8().size()));
         for (const LabelSite &other : sites)
             if (!other.sameSection(site) && other.kind == LabelSite::Section)
-                place.alsoNames = QStringLiteral("%1（%2）").arg(other.sectionName(), QDir::toNativeSeparators(FileNameForDisplay(other.file.path)));
+                place.alsoNames =
+                    QStringLiteral("%1（%2）")
+                        .arg(other.sectionName(), QDir::toNativeSeparators(FileNameForDisplay(other.file.path)));
         out.append(place);
     }
     for (int c = 0; c < script.reading.calls.size(); ++c) {
@@ -139,8 +142,8 @@ LabelReferenceResult findLabelReferences(const LabelReferenceQuery &query, const
     site.file = home->file();
     site.section = section;
     const ScriptSection &label = home->table.sections().at(section);
-    result.places.append(placeOf(LabelPlace::Definition, *home, label.line, label.column + 2,
-                                 int(label.label().toUtf8().size())));
+    result.places.append(
+        placeOf(LabelPlace::Definition, *home, label.line, label.column + 2, int(label.label().toUtf8().size())));
     QString bare = label.label();
     while (bare.startsWith(QLatin1Char('@')))
         bare.remove(0, 1);
@@ -170,8 +173,7 @@ LabelReferenceResult findLabelReferences(const LabelReferenceQuery &query, const
                 return;
         } else {
             QByteArray bytes;
-            if (FileStamp::of(path).size > LargestScript
-                || ReadRegularFile(path, bytes) != FileProblem::None) {
+            if (FileStamp::of(path).size > LargestScript || ReadRegularFile(path, bytes) != FileProblem::None) {
                 QMutexLocker locked(&lock);
                 result.unreadable << path; // no script is that large: a log or an archive
                 return;

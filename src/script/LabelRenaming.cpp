@@ -95,7 +95,8 @@ LabelRenamePlan planLabelRename(const LabelReferenceResult &found, const QString
     };
     const auto shown = shownPath;
     if (!found.unreadable.isEmpty())
-        return refuse(QStringLiteral("无法读取 %1，不能确定其中有没有引用这个标签。").arg(shown(found.unreadable.first())));
+        return refuse(
+            QStringLiteral("无法读取 %1，不能确定其中有没有引用这个标签。").arg(shown(found.unreadable.first())));
     for (const LabelPlace &place : found.places) {
         if (!place.alsoNames.isEmpty())
             return refuse(QStringLiteral("%1 第 %2 行的引用同时指向 %3：它所在的块被多个脚本调用，"
@@ -129,7 +130,8 @@ LabelRenamePlan planLabelRename(const LabelReferenceResult &found, const QString
             int skipped = 0;
             const QVector<TextEdit> one = labelRenameEdits(file.utf8, {place}, oldName, newName, &skipped);
             if (skipped > 0)
-                return refuse(QStringLiteral("%1 第 %2 行在查找之后已被改动，请重新查找。").arg(shown(path)).arg(place.line + 1));
+                return refuse(
+                    QStringLiteral("%1 第 %2 行在查找之后已被改动，请重新查找。").arg(shown(path)).arg(place.line + 1));
             file.edits += one;
         }
         std::sort(file.edits.begin(), file.edits.end(),
@@ -214,7 +216,8 @@ QString LabelRenameReport::text() const
     if (!refusal.isEmpty())
         return QStringLiteral("标签 @%1 没有重命名，没有更改任何文件：\n\n%2").arg(oldName, refusal);
     if (!writes.ok()) {
-        QString report = QStringLiteral("标签 @%1 没有重命名：无法写入 %2（%3）。").arg(oldName, shownPath(writes.failedPath), writes.failure);
+        QString report = QStringLiteral("标签 @%1 没有重命名：无法写入 %2（%3）。")
+                             .arg(oldName, shownPath(writes.failedPath), writes.failure);
         if (writes.notRestored.isEmpty())
             return report + QStringLiteral("\n\n已写入的文件都已恢复原样，没有更改任何文件。");
         QStringList names;

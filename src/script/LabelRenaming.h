@@ -36,10 +36,10 @@ void applyTextEdits(QByteArray &utf8, const QVector<TextEdit> &edits);
 /// One file's part of a rename.
 struct LabelRenameFile {
     QString path;
-    bool open = false;   ///< an open document: changed in its editor
-    QByteArray utf8;     ///< the text the edits apply to
+    bool open = false;                           ///< an open document: changed in its editor
+    QByteArray utf8;                             ///< the text the edits apply to
     FileEncoding encoding = FileEncoding::Cp936; ///< a closed file's, to write it back in
-    QByteArray bytes;    ///< a closed file's bytes as read, to put back should a later write fail
+    QByteArray bytes; ///< a closed file's bytes as read, to put back should a later write fail
     QVector<TextEdit> edits;
 };
 
@@ -55,9 +55,9 @@ struct LabelRenamePlan {
 
 /// A label found by a search, and the name it is to be given.
 struct LabelRenameRequest {
-    QString path;     ///< the file whose section is the label ("" for an untitled document)
-    int line = -1;    ///< the label's line
-    QString oldName;  ///< after the "@"
+    QString path;    ///< the file whose section is the label ("" for an untitled document)
+    int line = -1;   ///< the label's line
+    QString oldName; ///< after the "@"
     QString newName;
 };
 
@@ -90,7 +90,7 @@ struct LabelRenameReport {
     QString oldName;
     QString newName;
     int changes = 0;
-    QString refusal;          ///< the plan's problem, when there was one
+    QString refusal; ///< the plan's problem, when there was one
     LabelRenameWrites writes;
     QStringList changedOpen;  ///< names of the open documents changed in their editors
     QStringList errorsBefore; ///< the check's errors in the changed files before the rename

@@ -14,10 +14,7 @@ bool LabelSite::sameSection(const LabelSite &other) const
     return kind == Section && other.kind == Section && section == other.section && file.identity == other.file.identity;
 }
 
-int LabelSite::line() const
-{
-    return kind == Section && file.table ? file.table->sections().value(section).line : -1;
-}
+int LabelSite::line() const { return kind == Section && file.table ? file.table->sections().value(section).line : -1; }
 
 QString LabelSite::sectionName() const
 {
@@ -33,8 +30,7 @@ struct LabelResolver::Caller {
 };
 
 LabelResolver::LabelResolver(const LabelFile &home, const LabelNeighbourhood *around) : m_home(home), m_around(around)
-{
-}
+{}
 
 LabelResolver::~LabelResolver() = default;
 
@@ -231,7 +227,8 @@ LabelSite LabelResolver::resolveBeyondFile(const ScriptReference &reference) con
     const LabelSite called = withinFile(reference.tail, reference.input, reference.block, false);
     if (called.isFound())
         return called;
-    const QVector<LabelSite> found = throughCallers(reference.tail, reference.input, reference.block, reference.line, false);
+    const QVector<LabelSite> found =
+        throughCallers(reference.tail, reference.input, reference.block, reference.line, false);
     return found.isEmpty() ? LabelSite() : found.first();
 }
 

@@ -17,8 +17,8 @@
 
 /// What the resolution knows of a file.
 struct LabelFile {
-    QString path;     ///< empty: no such file
-    QString identity; ///< the same for two names of one file (see ScriptTexts::identity)
+    QString path;                            ///< empty: no such file
+    QString identity;                        ///< the same for two names of one file (see ScriptTexts::identity)
     const ScriptLabelTable *table = nullptr; ///< null: the file was not read
     const QVector<ScriptCall> *calls = nullptr;
     bool exists() const { return !path.isEmpty(); }

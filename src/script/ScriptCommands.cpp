@@ -62,7 +62,8 @@ size_t hashOf(const ScriptCommands::Key &key)
 bool sameLongWord(const QByteArray &known, const char *word, qsizetype length)
 {
     for (qsizetype i = 16; i < length; i += 8)
-        if (foldedChunk(known.constData() + i, qMin<qsizetype>(8, length - i)) != foldedChunk(word + i, qMin<qsizetype>(8, length - i)))
+        if (foldedChunk(known.constData() + i, qMin<qsizetype>(8, length - i))
+            != foldedChunk(word + i, qMin<qsizetype>(8, length - i)))
             return false;
     return true;
 }

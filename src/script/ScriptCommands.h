@@ -13,8 +13,8 @@
 
 struct ScriptCommand {
     int line = 0;
-    int column = 0; ///< of the word as written, its "!", prefix or "#" included (bytes)
-    int word = 0;   ///< into ScriptCommands::words()
+    int column = 0;       ///< of the word as written, its "!", prefix or "#" included (bytes)
+    int word = 0;         ///< into ScriptCommands::words()
     quint16 length = 0;   ///< bytes of the word as written
     quint8 arguments = 0; ///< the words after it, at most ArgumentLimit
     quint8 flags = 0;

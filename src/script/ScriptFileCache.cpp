@@ -39,15 +39,14 @@ QString ScriptFileCache::Script::lineText(int line) const
 }
 
 ScriptFileCache::ScriptFileCache(const ScriptTexts &texts, CallerPaths callers)
-    : m_texts([texts](const QString &path, QByteArray &utf8) { return texts.text(path, utf8); })
-    , m_callers(std::move(callers))
-{
-}
+    : m_texts([texts](const QString &path, QByteArray &utf8) { return texts.text(path, utf8); }),
+      m_callers(std::move(callers))
+{}
 
 ScriptFileCache::ScriptFileCache(TextSource texts, CallerPaths callers)
-    : m_texts(std::move(texts)), m_callers(std::move(callers))
-{
-}
+    : m_texts(std::move(texts)),
+      m_callers(std::move(callers))
+{}
 
 ScriptFileCache::~ScriptFileCache() = default;
 
@@ -80,7 +79,8 @@ std::shared_ptr<const ScriptFileCache::Script> ScriptFileCache::read(const QStri
 }
 
 std::shared_ptr<const ScriptFileCache::Script> ScriptFileCache::fromReading(const QString &path, const QByteArray &utf8,
-                                                                         ScriptReading reading, ScriptLabelTable labels)
+                                                                            ScriptReading reading,
+                                                                            ScriptLabelTable labels)
 {
     auto script = std::make_shared<Script>();
     script->path = path;

@@ -73,13 +73,9 @@ FileProblem readScriptInPieces(QFile &file, ScriptReading &reading)
         const qsizetype length = qsizetype(n) - skip;
         switch (encoding) {
         case FileEncoding::Utf8:
-        case FileEncoding::Utf8Bom:
-            reader.feed(from, length);
-            continue;
+        case FileEncoding::Utf8Bom: reader.feed(from, length); continue;
         case FileEncoding::Utf16LE:
-        case FileEncoding::Utf16BE:
-            utf8 = QString(utf16.decode(QByteArrayView(from, length))).toUtf8();
-            break;
+        case FileEncoding::Utf16BE: utf8 = QString(utf16.decode(QByteArrayView(from, length))).toUtf8(); break;
         case FileEncoding::Cp936:
         default:
             utf8.resize(0);
@@ -123,10 +119,8 @@ FileProblem readScriptFileReading(const QString &path, ScriptReading &reading, Q
 QByteArray scriptFileBytes(const QByteArray &utf8, FileEncoding encoding)
 {
     switch (encoding) {
-    case FileEncoding::Utf8:
-        return utf8;
-    case FileEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + utf8;
+    case FileEncoding::Utf8: return utf8;
+    case FileEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + utf8;
     case FileEncoding::Utf16LE:
     case FileEncoding::Utf16BE: {
         QStringEncoder encoder(encoding == FileEncoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,

@@ -200,7 +200,10 @@ ScriptFolder::Walk ScriptFolder::scriptsToCheck() const
     return walk.run(m_root);
 }
 
-bool ScriptFolder::isScriptName(const QString &name) { return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive); }
+bool ScriptFolder::isScriptName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+}
 
 ScriptFolderFiles::ScriptFolderFiles(const QString &root) : m_files(ScriptFolder(root).files())
 {

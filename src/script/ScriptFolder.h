@@ -36,8 +36,8 @@ public:
     QString resolve(const QString &callPath) const;
 
     struct File {
-        QString path;     ///< for opening and reading
-        QString callPath; ///< as a #CALL writes it: "\封号系统\群英封号.txt"
+        QString path;        ///< for opening and reading
+        QString callPath;    ///< as a #CALL writes it: "\封号系统\群英封号.txt"
         QString gbkCallPath; ///< the same with every name's bytes read as code page 936
     };
     /// Every file of the folder and its subfolders, in name order within each folder. Every walk
@@ -52,8 +52,8 @@ public:
     struct Walk {
         QVector<File> files;
         QVector<QPair<QString, FileProblem>> unreadable; ///< folders that could not be listed
-        bool fileLimitReached = false;  ///< FileLimit files were found; the rest was not looked for
-        bool depthLimitReached = false; ///< some folder lies deeper than DepthLimit and was left out
+        bool fileLimitReached = false;                   ///< FileLimit files were found; the rest was not looked for
+        bool depthLimitReached = false;                  ///< some folder lies deeper than DepthLimit and was left out
     };
     /// The scripts below the folder for checking them, with what the walk could not look into.
     Walk scriptsToCheck() const;

@@ -7,14 +7,10 @@
 QString ScriptPointer::name() const
 {
     switch (kind) {
-    case Reference:
-        return reference.tail.left(target.isValid() ? target.nameLength : reference.plainName().size());
-    case Section:
-        return section.label();
-    case Call:
-        return ScriptLabelTable::calledLabel(call);
-    default:
-        return {};
+    case Reference: return reference.tail.left(target.isValid() ? target.nameLength : reference.plainName().size());
+    case Section: return section.label();
+    case Call: return ScriptLabelTable::calledLabel(call);
+    default: return {};
     }
 }
 

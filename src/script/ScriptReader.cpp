@@ -16,10 +16,17 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool startsReferenceAfter(char c)
 {
     switch (c) {
-    case ' ': case '\t': case '/': case '[': case '<': case '(': case ',': case '{': case '}': case '>':
-        return true;
-    default:
-        return false;
+    case ' ':
+    case '\t':
+    case '/':
+    case '[':
+    case '<':
+    case '(':
+    case ',':
+    case '{':
+    case '}':
+    case '>': return true;
+    default: return false;
     }
 }
 
@@ -190,9 +197,12 @@ bool readHeader(const char *p, qsizetype at, qsizetype length, int line, ScriptR
 /// The block a directive word (in capitals) opens, or -1 for one that opens none.
 int blockKind(const char *word, qsizetype length)
 {
-    static const struct { const char *word; ScriptBlock::Kind kind; } words[] = {
-        {"IF", ScriptBlock::If},     {"OR", ScriptBlock::Or},           {"ACT", ScriptBlock::Act},
-        {"SAY", ScriptBlock::Say},   {"ELSEACT", ScriptBlock::ElseAct}, {"ELSESAY", ScriptBlock::ElseSay},
+    static const struct {
+        const char *word;
+        ScriptBlock::Kind kind;
+    } words[] = {
+        {"IF", ScriptBlock::If},   {"OR", ScriptBlock::Or},           {"ACT", ScriptBlock::Act},
+        {"SAY", ScriptBlock::Say}, {"ELSEACT", ScriptBlock::ElseAct}, {"ELSESAY", ScriptBlock::ElseSay},
     };
     for (const auto &w : words)
         if (qsizetype(std::strlen(w.word)) == length && qstrnicmp(word, w.word, size_t(length)) == 0)
@@ -211,8 +221,8 @@ bool isMessageCommand(const char *p, qsizetype at, qsizetype length)
     qsizetype end = at;
     while (end < length && !isBlank(p[end]))
         ++end;
-    static const QByteArrayView words[] = {"SENDMSG", "SYSMSG", "LINEMSG", "MESSAGEBOX", "SENDCENTERMSG",
-                                           "SENDTOPCHATBOARDMSG"};
+    static const QByteArrayView words[] = {"SENDMSG",    "SYSMSG",        "LINEMSG",
+                                           "MESSAGEBOX", "SENDCENTERMSG", "SENDTOPCHATBOARDMSG"};
     for (const QByteArrayView word : words)
         if (word.size() == end - at && qstrnicmp(p + at, word.data(), size_t(end - at)) == 0)
             return true;
@@ -314,13 +324,10 @@ ScriptReading::CommandBlock ScriptReading::commandBlockOpen() const
         return CommandBlock::None;
     switch (blocks.constLast().kind) {
     case ScriptBlock::If:
-    case ScriptBlock::Or:
-        return CommandBlock::Condition;
+    case ScriptBlock::Or: return CommandBlock::Condition;
     case ScriptBlock::Act:
-    case ScriptBlock::ElseAct:
-        return CommandBlock::Action;
-    default:
-        return CommandBlock::None;
+    case ScriptBlock::ElseAct: return CommandBlock::Action;
+    default: return CommandBlock::None;
     }
 }
 
@@ -339,7 +346,8 @@ int ScriptReading::sectionEnd(int i) const
 bool ScriptReading::isDialogueLine(int line) const
 {
     // The last block opened at or before the line, unless a section or a brace line ended it.
-    auto it = std::upper_bound(blocks.cbegin(), blocks.cend(), line, [](int l, const ScriptBlock &b) { return l < b.line; });
+    auto it =
+        std::upper_bound(blocks.cbegin(), blocks.cend(), line, [](int l, const ScriptBlock &b) { return l < b.line; });
     if (it == blocks.cbegin())
         return false;
     const ScriptBlock &block = *(it - 1);
@@ -355,9 +363,8 @@ bool ScriptReading::isDialogueLine(int line) const
 int ScriptReading::labelBlockAt(int line) const
 {
     // Blocks come in line order and do not overlap.
-    auto it = std::upper_bound(labelBlocks.cbegin(), labelBlocks.cend(), line, [this](int l, const ScriptLabelBlock &b) {
-        return l < sections.at(b.section).line;
-    });
+    auto it = std::upper_bound(labelBlocks.cbegin(), labelBlocks.cend(), line,
+                               [this](int l, const ScriptLabelBlock &b) { return l < sections.at(b.section).line; });
     if (it == labelBlocks.cbegin())
         return -1;
     --it;
@@ -369,8 +376,8 @@ std::pair<int, int> ScriptReading::blocksOf(int section) const
     // Blocks come in line order: those from the section's line to its end.
     const int first = sections.at(section).line;
     const int end = sectionEnd(section);
-    const auto from = std::upper_bound(blocks.cbegin(), blocks.cend(), first,
-                                       [](int l, const ScriptBlock &b) { return l < b.line; });
+    const auto from =
+        std::upper_bound(blocks.cbegin(), blocks.cend(), first, [](int l, const ScriptBlock &b) { return l < b.line; });
     const auto to = std::lower_bound(from, blocks.cend(), end, [](const ScriptBlock &b, int l) { return b.line < l; });
     return {int(from - blocks.cbegin()), int(to - blocks.cbegin())};
 }
@@ -391,11 +398,10 @@ ScriptLineKind classifyScriptLine(const char *utf8, qsizetype length, QByteArray
     if (at >= length)
         return ScriptLineKind::Blank;
     switch (utf8[at]) {
-    case ';':
-        return ScriptLineKind::Comment;
-    case '[':
-        return ScriptLineKind::Section;
-    case '{': case '}':
+    case ';': return ScriptLineKind::Comment;
+    case '[': return ScriptLineKind::Section;
+    case '{':
+    case '}':
         if (onlyBraceOnLine(utf8, at, length))
             return ScriptLineKind::Brace;
         return ScriptLineKind::Text;
@@ -407,8 +413,7 @@ ScriptLineKind classifyScriptLine(const char *utf8, qsizetype length, QByteArray
             *directive = QByteArray(utf8 + at + 1, end - at - 1).toUpper();
         }
         return ScriptLineKind::Directive;
-    default:
-        return ScriptLineKind::Text;
+    default: return ScriptLineKind::Text;
     }
 }
 
@@ -426,7 +431,8 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
         reading.commentLines.append(line);
         extendDialogue(line, reading);
         return;
-    case '{': case '}':
+    case '{':
+    case '}':
         if (onlyBraceOnLine(p, at, length)) {
             reading.braceLines.append(line);
             readBrace(p[at] == '{', line, reading);
@@ -438,7 +444,8 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
         const char *close = static_cast<const char *>(std::memchr(p + at + 1, ']', size_t(length - at - 1)));
         if (close && close > p + at + 1) {
             endDialogue(reading);
-            ScriptSection section{QString::fromUtf8(p + at + 1, close - p - at - 1), line, int(at), currentBlock(reading)};
+            ScriptSection section{QString::fromUtf8(p + at + 1, close - p - at - 1), line, int(at),
+                                  currentBlock(reading)};
             state.afterLabel = section.isLabel();
             state.blockCandidate = section.isLabel() && state.braceDepth == 0 ? int(reading.sections.size()) : -1;
             reading.sections.append(std::move(section));
@@ -469,8 +476,7 @@ void ScriptReader::readLine(const char *p, qsizetype length, int line, ScriptRea
             readReferences(p, end, length, line, state.sayOpen, reading);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     // A line of text.
     state.blockCandidate = -1;

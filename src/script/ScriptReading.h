@@ -58,7 +58,7 @@ struct ScriptReference {
     bool operator==(const ScriptReference &o) const
     {
         return line == o.line && column == o.column && input == o.input && tail == o.tail && place == o.place
-               && block == o.block;
+            && block == o.block;
     }
 };
 
@@ -66,15 +66,15 @@ struct ScriptReference {
 /// file of the script folder into this one.
 struct ScriptCall {
     int line = 0;
-    QString path;        ///< between the brackets, as written: "\封号系统\群英封号.txt"
-    int pathColumn = -1; ///< of the path's first character
-    QString labelTail;   ///< after the label's "@", to the line's end (a ScriptReference's tail)
+    QString path;         ///< between the brackets, as written: "\封号系统\群英封号.txt"
+    int pathColumn = -1;  ///< of the path's first character
+    QString labelTail;    ///< after the label's "@", to the line's end (a ScriptReference's tail)
     int labelColumn = -1; ///< of the label's "@"; -1 when the line names none
     int block = -1;       ///< the label block the line stands in, -1 for none
     bool operator==(const ScriptCall &o) const
     {
         return line == o.line && path == o.path && pathColumn == o.pathColumn && labelTail == o.labelTail
-               && labelColumn == o.labelColumn && block == o.block;
+            && labelColumn == o.labelColumn && block == o.block;
     }
 };
 

@@ -9,9 +9,10 @@
 const QStringList &serverAnsweredLabelNames()
 {
     static const QStringList names = {
-        QStringLiteral("exit"),    QStringLiteral("close"),   QStringLiteral("buy"),      QStringLiteral("sell"),
-        QStringLiteral("repair"),  QStringLiteral("s_repair"), QStringLiteral("storage"), QStringLiteral("getback"),
-        QStringLiteral("makedrug"), QStringLiteral("prices"), QStringLiteral("upgradenow"), QStringLiteral("getbackupgnow")};
+        QStringLiteral("exit"),    QStringLiteral("close"),      QStringLiteral("buy"),
+        QStringLiteral("sell"),    QStringLiteral("repair"),     QStringLiteral("s_repair"),
+        QStringLiteral("storage"), QStringLiteral("getback"),    QStringLiteral("makedrug"),
+        QStringLiteral("prices"),  QStringLiteral("upgradenow"), QStringLiteral("getbackupgnow")};
     return names;
 }
 
@@ -30,6 +31,6 @@ const LabelIndex &serverAnsweredLabels()
 bool serverEntersLabel(QStringView label)
 {
     return (label.size() == 4 && LabelIndex::fold(label) == QLatin1String("main")) || label.startsWith(QLatin1Char('_'))
-           || label.startsWith(QLatin1Char('~')) || label.startsWith(QLatin1Char('@'))
-           || serverAnsweredLabels().find(label) >= 0;
+        || label.startsWith(QLatin1Char('~')) || label.startsWith(QLatin1Char('@'))
+        || serverAnsweredLabels().find(label) >= 0;
 }

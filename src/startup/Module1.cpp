@@ -66,15 +66,12 @@ void deployItem(const CarriedItem &item, const QString &programFolder)
         if (!holdsCarriedBytes(target, bytes))
             WriteResourceFile(bytes, target, WriteReplace);
         break;
-    case DeployMode::CreateOnly:
-        WriteResourceFile(bytes, target, WriteCreateOnly);
-        break;
+    case DeployMode::CreateOnly: WriteResourceFile(bytes, target, WriteCreateOnly); break;
     case DeployMode::ReplaceUnlessChecksum:
         if (!checksumMatches(bytes, target))
             WriteResourceFile(bytes, target, WriteReplace);
         break;
-    case DeployMode::Folder:
-        break;
+    case DeployMode::Folder: break;
     }
 }
 

@@ -21,8 +21,7 @@ enum class DeployMode {
     ReplaceUnlessChecksum, ///< rewritten unless the file's FileCRC32 equals the carried copy's
 };
 
-struct CarriedItem
-{
+struct CarriedItem {
     QString resource; ///< Qt resource path, ":/carried/…"; empty for a folder
     QString target;   ///< relative to the program folder, beginning with '/'
     DeployMode mode;

@@ -11,7 +11,8 @@
 Q_LOGGING_CATEGORY(lcInstance, "zor.instance", QtWarningMsg)
 
 SingleInstance::SingleInstance(const QString &productTitle, QObject *parent)
-    : QObject(parent), m_channel(new InstanceChannel(productTitle, this))
+    : QObject(parent),
+      m_channel(new InstanceChannel(productTitle, this))
 {
     connect(m_channel, &InstanceChannel::Received, this, [this](const QString &folder, const QString &command) {
         qCDebug(lcInstance) << "received" << command;
@@ -27,11 +28,8 @@ bool SingleInstance::BecomeFirst()
     case InstanceChannel::Role::First:
         qCDebug(lcInstance) << "first instance, listening on" << m_channel->ServerName();
         return true;
-    case InstanceChannel::Role::Second:
-        qCDebug(lcInstance) << "another instance runs";
-        return false;
-    case InstanceChannel::Role::Unavailable:
-        break;
+    case InstanceChannel::Role::Second: qCDebug(lcInstance) << "another instance runs"; return false;
+    case InstanceChannel::Role::Unavailable: break;
     }
     qCDebug(lcInstance) << "no instance channel; running on its own";
     return true;

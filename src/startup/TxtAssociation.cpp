@@ -25,15 +25,12 @@ QString FormTxtOpenCommand(const QString &programFolder, const QString &executab
 
 const QString &TxtOpenCommand()
 {
-    static const QString command = FormTxtOpenCommand(
-        ExecutableFolder(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    static const QString command =
+        FormTxtOpenCommand(ExecutableFolder(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     return command;
 }
 
-QString GetTxtOpenCommand()
-{
-    return SystemTxtAssociation()->ReadCommand().value_or(TxtCommandUnreadable);
-}
+QString GetTxtOpenCommand() { return SystemTxtAssociation()->ReadCommand().value_or(TxtCommandUnreadable); }
 
 namespace {
 

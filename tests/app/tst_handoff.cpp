@@ -31,8 +31,8 @@ public:
         m_process.setWorkingDirectory(folder);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         if (asNobody)
-            m_process.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", Executable}
-                                           + arguments);
+            m_process.start("setpriv",
+                            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", Executable} + arguments);
         else
             m_process.start(Executable, arguments);
     }

@@ -41,7 +41,10 @@ bool makeFile(const QByteArray &path, const QByteArray &content = Broken)
     return ::close(fd) == 0 && written;
 }
 
-bool makeLink(const QByteArray &target, const QByteArray &link) { return ::symlink(target.constData(), link.constData()) == 0; }
+bool makeLink(const QByteArray &target, const QByteArray &link)
+{
+    return ::symlink(target.constData(), link.constData()) == 0;
+}
 
 } // namespace
 
@@ -98,6 +101,7 @@ void tst_CheckCommand::cleanupTestCase()
 
 void tst_CheckCommand::run_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("someLines");
@@ -118,6 +122,7 @@ void tst_CheckCommand::run_data()
         << QStringList{"Envir/QuestDiary/坏的.txt:4: 错误: 未定义的标签 @quest1_2"} << 11
         << QStringLiteral("无法读取 nothing.txt: 文件不存在");
     QTest::newRow("nothing to check") << QStringList() << 2 << QStringList() << 0 << QStringLiteral("用法");
+    // clang-format on
 }
 
 void tst_CheckCommand::run()
@@ -156,10 +161,10 @@ bool tst_CheckCommand::makeHostileTrees(const QByteArray &t)
     // Links back into the tree, and one out of it: walked, each hung the check for hours.
     made = made && makeFile(t + "/loop/QuestDiary/bad.txt");
     made = made && makeLink("..", t + "/loop/QuestDiary/up") && makeLink(".", t + "/loop/QuestDiary/here")
-           && makeLink("../QuestDiary", t + "/loop/QuestDiary/again") && makeLink("../..", t + "/loop/QuestDiary/out");
+        && makeLink("../QuestDiary", t + "/loop/QuestDiary/again") && makeLink("../..", t + "/loop/QuestDiary/out");
     // A link out of the tree to scripts of another tree.
     made = made && makeFile(t + "/tree/QuestDiary/good.txt", "[@main]\r\n") && makeFile(t + "/elsewhere/bad.txt")
-           && makeLink("../../elsewhere", t + "/tree/QuestDiary/linked");
+        && makeLink("../../elsewhere", t + "/tree/QuestDiary/linked");
     // Deeper than the walk goes.
     made = made && makeFile(t + "/deep/1/2/3/4/5/6/7/8/9/10/11/12/13/14/15/16/17/bad.txt");
     // A broken script behind 100,000 files that are not scripts.
@@ -168,15 +173,17 @@ bool tst_CheckCommand::makeHostileTrees(const QByteArray &t)
     made = made && makeFile(t + "/many/zz.txt");
     // Names that would forge a finding, retitle the terminal, or are GBK bytes.
     made = made && makeFile(t + "/names/a\nforged.txt:99: \xe9\x94\x99\xe8\xaf\xaf: x.txt")
-           && makeFile(t + "/names/\x1b]0;owned\x07.txt") && makeFile(t + "/names/\xb2\xe2\xca\xd4.txt");
+        && makeFile(t + "/names/\x1b]0;owned\x07.txt") && makeFile(t + "/names/\xb2\xe2\xca\xd4.txt");
     // A folder that the user who checks may not read (the check runs as nobody for it).
-    made = made && makeFile(t + "/locked/QuestDiary/good.txt", "[@main]\r\n") && makeFile(t + "/locked/QuestDiary/shut/bad.txt")
-           && ::chmod((t + "/locked/QuestDiary/shut").constData(), 0) == 0;
+    made = made && makeFile(t + "/locked/QuestDiary/good.txt", "[@main]\r\n")
+        && makeFile(t + "/locked/QuestDiary/shut/bad.txt")
+        && ::chmod((t + "/locked/QuestDiary/shut").constData(), 0) == 0;
     return made;
 }
 
 void tst_CheckCommand::hostileTrees_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("asNobody");
     QTest::addColumn<int>("status");
@@ -202,6 +209,7 @@ void tst_CheckCommand::hostileTrees_data()
         << QByteArray("\xe6\x97\xa0\xe6\xb3\x95\xe8\xaf\xbb\xe5\x8f\x96 \xb2\xe2: "); // "无法读取 " and the name's bytes
     QTest::newRow("a folder that cannot be read") << QStringList{"locked"} << true << 2 << QByteArray()
         << QStringLiteral("无法读取 locked/QuestDiary/shut: 没有读取权限\n").toUtf8();
+    // clang-format on
 }
 
 void tst_CheckCommand::hostileTrees()
@@ -222,8 +230,9 @@ void tst_CheckCommand::hostileTrees()
         if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             QSKIP("needs root and setpriv to check as another user");
         QVERIFY(::chmod(QFile::encodeName(m_root.path()).constData(), 0755) == 0); // the way in, for nobody
-        command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                              QStringLiteral("--clear-groups")} + command;
+        command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}
+            + command;
     }
     const QString program = command.takeFirst();
     process.start(program, command);
@@ -250,11 +259,13 @@ void tst_CheckCommand::commandsGolden()
     QFile expected(folder + QStringLiteral("/expected.txt"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
     const QByteArray out = process.readAllStandardOutput();
-    QCOMPARE(QString::fromUtf8(out).split(QLatin1Char('\n')), QString::fromUtf8(expected.readAll()).split(QLatin1Char('\n')));
+    QCOMPARE(QString::fromUtf8(out).split(QLatin1Char('\n')),
+             QString::fromUtf8(expected.readAll()).split(QLatin1Char('\n')));
 }
 
 void tst_CheckCommand::goldenOutput_data()
 {
+    // clang-format off
     // What the check prints, whole, beside each fixture tree: "check" holds one fault of each kind,
     // "blocks" called blocks, a merchant's header, dialogue without "#SAY", help and message texts
     // with "@".
@@ -266,6 +277,7 @@ void tst_CheckCommand::goldenOutput_data()
         QTest::addRow("%s: errors and warnings", tree) << name << QStringList{"Envir"} << "Envir.check.golden";
         QTest::addRow("%s: with hints", tree) << name << QStringList{"--hints", "Envir"} << "Envir.hints.golden";
     }
+    // clang-format on
 }
 
 void tst_CheckCommand::goldenOutput()

@@ -56,6 +56,7 @@ void tst_CommandCheck::initTestCase()
 
 void tst_CommandCheck::rules_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("otherFiles"); // how many other files of the folder use each unknown word
     QTest::addColumn<bool>("hints");
@@ -108,6 +109,7 @@ void tst_CommandCheck::rules_data()
     row("hints", {"[@main]", "#ACT", "FROBNICATE 1 2", "FROBNICATE 3", "WIBBLE", "GIVEE 金创药 1"},
         {"3: 提示: 未知命令 FROBNICATE", "5: 提示: 未知命令 WIBBLE", "6: 警告: 未知命令 GIVEE（是否为 GIVE？）"}, 0, true);
     row("no hint for the folder's own words", {"[@main]", "#ACT", "FROBNICATE 1 2"}, {}, 2, true);
+    // clang-format on
 }
 
 void tst_CommandCheck::rules()
@@ -133,8 +135,8 @@ void tst_CommandCheck::rules()
 void tst_CommandCheck::findingPlaces()
 {
     // The squiggle covers the word as written, with its "!", prefix or "#".
-    const ScriptFindings findings = checkScriptText(QStringLiteral("t.txt"),
-        text({"[@main]", "#ACT", "  !X.CHECKLEVEL 3", "\t#break", "GIVEE 金创药 1"}));
+    const ScriptFindings findings = checkScriptText(
+        QStringLiteral("t.txt"), text({"[@main]", "#ACT", "  !X.CHECKLEVEL 3", "\t#break", "GIVEE 金创药 1"}));
     QCOMPARE(findings.size(), 3);
     QCOMPARE(findings.at(0).column, 2);
     QCOMPARE(findings.at(0).length, int(qstrlen("!X.CHECKLEVEL")));
@@ -148,6 +150,7 @@ void tst_CommandCheck::findingPlaces()
 
 void tst_CommandCheck::closestCommand_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("word");
     QTest::addColumn<bool>("inAction");
     QTest::addColumn<QString>("closest");
@@ -158,6 +161,7 @@ void tst_CommandCheck::closestCommand_data()
     QTest::newRow("six letters, two off") << "GAVEER" << true << "";
     QTest::newRow("four letters, one off") << "MOVE" << true << "";
     QTest::newRow("a tie: the first in order") << "CHECKITEMS" << false << "CHECKITEM";
+    // clang-format on
 }
 
 void tst_CommandCheck::closestCommand()
@@ -191,13 +195,15 @@ void tst_CommandCheck::snippetExamplesPass()
                 continue; // markup, a label, a comment
             const CommandEntry *entry = table.find(match.captured(1));
             QVERIFY2(entry, qPrintable(row));
-            insert = (entry->kind == CommandEntry::Condition ? QStringLiteral("#IF\r\n") : QStringLiteral("#ACT\r\n")) + insert;
+            insert = (entry->kind == CommandEntry::Condition ? QStringLiteral("#IF\r\n") : QStringLiteral("#ACT\r\n"))
+                + insert;
         }
         const ScriptReading reading = readScript((QStringLiteral("[@t]\r\n") + insert).toUtf8());
         const CommandCheck check(QStringLiteral("t.txt"), reading.commands, table);
         ScriptFindings unknown;
         check.appendUnknown(unknown, {}, true);
-        QVERIFY2(check.findings().isEmpty(), qPrintable(row + QLatin1Char(' ') + describe(check.findings()).join(QLatin1Char(' '))));
+        QVERIFY2(check.findings().isEmpty(),
+                 qPrintable(row + QLatin1Char(' ') + describe(check.findings()).join(QLatin1Char(' '))));
         QVERIFY2(unknown.isEmpty(), qPrintable(row + QLatin1Char(' ') + describe(unknown).join(QLatin1Char(' '))));
         checked += int(reading.commands.lines.size());
     }

@@ -26,8 +26,12 @@ QStringList describe(const ScriptFindings &findings, const QString &stripPath = 
         QString path = f.path;
         if (!stripPath.isEmpty())
             path = QDir(stripPath).relativeFilePath(path);
-        out << (stripPath.isEmpty() ? QStringLiteral("%1: %2: %3").arg(f.line + 1).arg(ScriptFinding::severityText(f.severity), f.message)
-                                    : QStringLiteral("%1:%2: %3: %4").arg(path).arg(f.line + 1).arg(ScriptFinding::severityText(f.severity), f.message));
+        out << (stripPath.isEmpty()
+                    ? QStringLiteral("%1: %2: %3").arg(f.line + 1).arg(ScriptFinding::severityText(f.severity), f.message)
+                    : QStringLiteral("%1:%2: %3: %4")
+                          .arg(path)
+                          .arg(f.line + 1)
+                          .arg(ScriptFinding::severityText(f.severity), f.message));
     }
     return out;
 }
@@ -66,6 +70,7 @@ private slots:
 
 void tst_ScriptCheck::findings_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("expected");
     const auto row = [](const char *name, const QStringList &lines, const QStringList &expected = {}) {
@@ -136,6 +141,7 @@ void tst_ScriptCheck::findings_data()
     row("an element over lines", {"[@main]", "#SAY", "<MText:第一行", "第二行/@main>", "<去/@main>"});
     row("an element left open over lines", {"[@main]", "#SAY", "<MText:第一行", "<去/@main>"},
         {"3: 警告: 标记 < 没有闭合（本行缺少 >）"});
+    // clang-format on
 }
 
 void tst_ScriptCheck::findings()
@@ -148,8 +154,8 @@ void tst_ScriptCheck::findings()
 void tst_ScriptCheck::findingPlaces()
 {
     // The squiggle covers the name: "@@口令" after "<输入/", the "#ELSEACT" word, a doubled label's name.
-    const ScriptFindings findings = checkScriptText(
-        QStringLiteral("t.txt"), text({"[@main]", "#SAY", "<输入/@@口令>", "[@Main]", "  #ELSEACT"}));
+    const ScriptFindings findings =
+        checkScriptText(QStringLiteral("t.txt"), text({"[@main]", "#SAY", "<输入/@@口令>", "[@Main]", "  #ELSEACT"}));
     QCOMPARE(findings.size(), 4);
     QCOMPARE(findings.at(0).column, 1);
     QCOMPARE(findings.at(0).length, 5); // "@main"
@@ -162,6 +168,7 @@ void tst_ScriptCheck::findingPlaces()
 
 void tst_ScriptCheck::callersAnswerReferences_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("callersKnown");
     QTest::addColumn<bool>("wrapped");
     QTest::addColumn<QStringList>("callerLines");
@@ -178,6 +185,7 @@ void tst_ScriptCheck::callersAnswerReferences_data()
     QTest::newRow("not wrapped, no caller found") << true << false << QStringList()
                                                   << QStringList({"3: 错误: 未定义的标签 @商人主页"});
     QTest::newRow("callers not known yet") << false << false << QStringList() << QStringList();
+    // clang-format on
 }
 
 void tst_ScriptCheck::callersAnswerReferences()
@@ -204,6 +212,7 @@ void tst_ScriptCheck::callersAnswerReferences()
 
 void tst_ScriptCheck::folderCheck_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("hints");
     QTest::addColumn<QStringList>("expected");
     const QStringList errorsAndWarnings = {
@@ -227,6 +236,7 @@ void tst_ScriptCheck::folderCheck_data()
     withHints.append(QStringLiteral("QuestDiary/孤立/无人调用.txt:2: 提示: 没有用到的标签 @独立"));
     QTest::newRow("errors and warnings") << false << errorsAndWarnings;
     QTest::newRow("with hints") << true << withHints;
+    // clang-format on
 }
 
 void tst_ScriptCheck::folderCheck()
@@ -241,18 +251,21 @@ void tst_ScriptCheck::folderCheck()
     QVERIFY(result.gaps.isEmpty());
     QCOMPARE(describe(result.findings, envir), expected);
     // The place a #CALL's missing label refers to is the called file.
-    const auto call = std::find_if(result.findings.cbegin(), result.findings.cend(),
-                                   [](const ScriptFinding &f) { return f.message.contains(QStringLiteral("没有这个标签")); });
-    QVERIFY2(call != result.findings.cend() && call->relatedPath.endsWith(QStringLiteral("/子/被调用.txt")), "the called file");
+    const auto call = std::find_if(result.findings.cbegin(), result.findings.cend(), [](const ScriptFinding &f) {
+        return f.message.contains(QStringLiteral("没有这个标签"));
+    });
+    QVERIFY2(call != result.findings.cend() && call->relatedPath.endsWith(QStringLiteral("/子/被调用.txt")),
+             "the called file");
 }
 
 void tst_ScriptCheck::unreadableInputs()
 {
     ScriptFolderCheckOptions options;
     const QString gbkName = FileNameFromBytes(Cp936::encode(QStringLiteral("没有.txt"))); // as a Windows archive names it
-    const ScriptFolderCheckResult result = checkScripts({Fixtures + QStringLiteral("/nothing.txt"), Fixtures + '/' + gbkName,
-                                                         Fixtures + QStringLiteral("/Envir/QuestDiary/好的.txt")},
-                                                        options);
+    const ScriptFolderCheckResult result =
+        checkScripts({Fixtures + QStringLiteral("/nothing.txt"), Fixtures + '/' + gbkName,
+                      Fixtures + QStringLiteral("/Envir/QuestDiary/好的.txt")},
+                     options);
     QCOMPARE(result.filesChecked, 1);
     QCOMPARE(result.gaps.size(), 2);
     QCOMPARE(result.gaps.at(0).text(), QStringLiteral("无法读取 %1/nothing.txt: 文件不存在").arg(Fixtures));
@@ -266,7 +279,8 @@ void tst_ScriptCheck::longLabelCalledFromAnotherFile()
     QTemporaryDir envir;
     QVERIFY(envir.isValid());
     const QString longName = QString(300, QChar(0x957F));
-    QVERIFY(QDir(envir.path()).mkpath(QStringLiteral("QuestDiary")) && QDir(envir.path()).mkpath(QStringLiteral("Market_def")));
+    QVERIFY(QDir(envir.path()).mkpath(QStringLiteral("QuestDiary"))
+            && QDir(envir.path()).mkpath(QStringLiteral("Market_def")));
     const auto write = [&envir](const QString &name, const QStringList &lines) {
         QFile file(envir.filePath(name));
         return file.open(QIODevice::WriteOnly) && file.write(text(lines)) > 0;
@@ -309,13 +323,17 @@ void tst_ScriptCheck::blockFixtureFaults()
     QStringList undefined;
     for (const ScriptFinding &finding : result.findings)
         if (finding.message.startsWith(QStringLiteral("未定义的标签")))
-            undefined << QStringLiteral("%1:%2:%3").arg(QDir(envir).relativeFilePath(finding.path)).arg(finding.line + 1)
+            undefined << QStringLiteral("%1:%2:%3")
+                             .arg(QDir(envir).relativeFilePath(finding.path))
+                             .arg(finding.line + 1)
                              .arg(finding.column);
     QStringList faults;
     for (const BlockFixture::Reference &reference : BlockFixture::references())
         if (reference.fault) {
             const QString file = QString::fromUtf8(reference.file);
-            faults << QStringLiteral("%1:%2:%3").arg(file).arg(reference.line)
+            faults << QStringLiteral("%1:%2:%3")
+                          .arg(file)
+                          .arg(reference.line)
                           .arg(BlockFixture::columnOf(BlockFixture::utf8Of(envir + QLatin1Char('/') + file), reference));
         }
     QCOMPARE(undefined, faults);

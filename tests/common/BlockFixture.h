@@ -24,11 +24,11 @@ const char *const Prize = "QuestDiary/任务/领奖.txt";
 /// One "@" of the fixture and where it leads.
 struct Reference {
     const char *row;
-    const char *file;   ///< below Envir
-    int line;           ///< from 1
-    const char *at;     ///< the text from the "@" on, as the line writes it (its first occurrence)
+    const char *file;    ///< below Envir
+    int line;            ///< from 1
+    const char *at;      ///< the text from the "@" on, as the line writes it (its first occurrence)
     const char *leadsTo; ///< "file:line" (line from 1) of the label; "server"; "" for nothing; "text" for no reference
-    bool fault;         ///< the check reports it as an undefined label
+    bool fault;          ///< the check reports it as an undefined label
 };
 
 inline const QVector<Reference> &references()

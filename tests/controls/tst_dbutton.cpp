@@ -17,11 +17,11 @@
 
 namespace {
 
-const QStringList SavedKeys = {"Caption", "PicturePosition", "Picture", "PictureWidth", "PictureHeight",
-                               "PictureSize", "PictureHover", "Enabled", "Font", "MouseIcon", "MousePointer",
-                               "ShowBorderOnFocus", "ShowFocusRect", "Raised", "BorderEdged", "URL", "XPStyle",
-                               "XPColor_Pressed", "XPColor_Hover", "XPDefaultColors", "BackColor", "ForeColor",
-                               "SoundOver", "SoundClick"};
+const QStringList SavedKeys = {
+    "Caption",       "PicturePosition", "Picture",     "PictureWidth", "PictureHeight", "PictureSize",
+    "PictureHover",  "Enabled",         "Font",        "MouseIcon",    "MousePointer",  "ShowBorderOnFocus",
+    "ShowFocusRect", "Raised",          "BorderEdged", "URL",          "XPStyle",       "XPColor_Pressed",
+    "XPColor_Hover", "XPDefaultColors", "BackColor",   "ForeColor",    "SoundOver",     "SoundClick"};
 
 QPixmap filled(int w, int h, Qt::GlobalColor colour)
 {
@@ -152,6 +152,7 @@ private slots:
 
     void pictureSize_data()
     {
+        // clang-format off
         QTest::addColumn<int>("pictureSize");
         QTest::addColumn<bool>("withPicture");
         QTest::addColumn<QSize>("size");
@@ -159,6 +160,7 @@ private slots:
         QTest::newRow("32") << 1 << true << QSize(32, 32);
         QTest::newRow("own size") << 2 << true << QSize(20, 24);
         QTest::newRow("own size without a picture") << 2 << false << QSize(32, 32);
+        // clang-format on
     }
 
     void pictureSize()
@@ -180,11 +182,13 @@ private slots:
 
     void pictureLayout_data()
     {
+        // clang-format off
         QTest::addColumn<int>("position");
         QTest::newRow("above") << 0;
         QTest::newRow("left") << 1;
         QTest::newRow("right") << 2;
         QTest::newRow("below") << 3;
+        // clang-format on
     }
 
     void pictureLayout()
@@ -199,19 +203,13 @@ private slots:
         const QRect cap = b->CaptionRect();
         QCOMPARE(pic.size(), QSize(16, 16));
         switch (position) {
-        case 0:
-            QCOMPARE(cap.top(), pic.top() + 16 + 4);
-            break;
+        case 0: QCOMPARE(cap.top(), pic.top() + 16 + 4); break;
         case 1:
             QCOMPARE(cap.left(), pic.left() + 16 + 4);
             QCOMPARE(pic.left(), 4 + (112 - (cap.width() + 4 + 16)) / 2);
             break;
-        case 2:
-            QCOMPARE(pic.left(), cap.left() + cap.width() + 4);
-            break;
-        case 3:
-            QCOMPARE(pic.top(), cap.top() + cap.height() + 4);
-            break;
+        case 2: QCOMPARE(pic.left(), cap.left() + cap.width() + 4); break;
+        case 3: QCOMPARE(pic.top(), cap.top() + cap.height() + 4); break;
         }
         // The picture is drawn where the layout put it.
         QCOMPARE(host.pixel(pic.left() + 8, pic.top() + 8), qRgb(255, 0, 0));
@@ -231,6 +229,7 @@ private slots:
 
     void borderLooks_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("raised");
         QTest::addColumn<bool>("pressed");
         QTest::addColumn<bool>("hover");
@@ -243,6 +242,7 @@ private slots:
                                                 << int(QPalette::Dark) << -1;
         QTest::newRow("pressed") << true << true << false << int(QPalette::Shadow) << int(QPalette::Light)
                                  << int(QPalette::Dark);
+        // clang-format on
     }
 
     void borderLooks()
@@ -270,6 +270,7 @@ private slots:
 
     void mouseRules_data()
     {
+        // clang-format off
         QTest::addColumn<int>("button");
         QTest::addColumn<QPoint>("releaseAt");
         QTest::addColumn<bool>("drawnPressed");
@@ -278,6 +279,7 @@ private slots:
         QTest::newRow("left released outside") << int(Qt::LeftButton) << QPoint(500, 10) << true << 0;
         QTest::newRow("right") << int(Qt::RightButton) << QPoint(10, 10) << false << 0;
         QTest::newRow("middle") << int(Qt::MiddleButton) << QPoint(10, 10) << true << 1;
+        // clang-format on
     }
 
     void mouseRules()
@@ -404,12 +406,10 @@ private slots:
         const QColor h = b->palette().color(QPalette::Active, QPalette::Highlight);
         QCOMPARE(b->ComponentR(), double(h.red()));
         QCOMPARE(b->ComponentB(), double(h.blue()));
-        QCOMPARE(host.pixel(3, 3),
-                 qRgb(qMin(h.red() + 100, 255), qMin(h.green() + 100, 255), qMin(h.blue() + 100, 255)));
+        QCOMPARE(host.pixel(3, 3), qRgb(qMin(h.red() + 100, 255), qMin(h.green() + 100, 255), qMin(h.blue() + 100, 255)));
         // Then a press lightens the same components by 160.
         QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
-        QCOMPARE(host.pixel(3, 3),
-                 qRgb(qMin(h.red() + 160, 255), qMin(h.green() + 160, 255), qMin(h.blue() + 160, 255)));
+        QCOMPARE(host.pixel(3, 3), qRgb(qMin(h.red() + 160, 255), qMin(h.green() + 160, 255), qMin(h.blue() + 160, 255)));
         QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
 
         b->XPDefaultColors(false);
@@ -443,12 +443,14 @@ private slots:
 
     void goToUrl_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("shell");
         QTest::addColumn<QString>("navigated");
         QTest::newRow("empty") << "" << "" << "";
         QTest::newRow("mail") << "mailto:someone@example.org" << "mailto:someone@example.org" << "";
         QTest::newRow("page") << "https://example.org/a" << "" << "https://example.org/a";
+        // clang-format on
     }
 
     void goToUrl()
@@ -480,8 +482,8 @@ private slots:
         const QByteArray samples(800, '\x80');
         auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
         auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
-        wav += le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000)
-               + le16(1) + le16(8) + "data" + le32(samples.size()) + samples;
+        wav += le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1)
+            + le16(8) + "data" + le32(samples.size()) + samples;
         QFile file(dir.filePath("click.wav"));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
         file.close();

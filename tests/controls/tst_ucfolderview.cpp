@@ -22,8 +22,7 @@
 namespace {
 
 // Records what the control tells its host; optionally refuses every move.
-struct EventLog
-{
+struct EventLog {
     QStringList before;
     QStringList pathDuringBefore;
     QStringList after;
@@ -159,15 +158,13 @@ void tst_ucFolderView::init()
     QVERIFY(m_fixture->isValid());
     m_root = m_fixture->path();
     QDir root(m_root);
-    const QStringList folders = {QStringLiteral(".hiddenDir/inner"), QStringLiteral("Alpha/sub"),
-                                 QStringLiteral("dotted/a.b"),       QStringLiteral("dotted/c.d"),
-                                 QStringLiteral("empty"),            QStringLiteral("gone/only"),
-                                 QStringLiteral("MixedCase/Inner"),  QStringLiteral("ro/inside"),
-                                 QStringLiteral("special/.roHidden/inside")};
+    const QStringList folders = {
+        QStringLiteral(".hiddenDir/inner"), QStringLiteral("Alpha/sub"), QStringLiteral("dotted/a.b"),
+        QStringLiteral("dotted/c.d"),       QStringLiteral("empty"),     QStringLiteral("gone/only"),
+        QStringLiteral("MixedCase/Inner"),  QStringLiteral("ro/inside"), QStringLiteral("special/.roHidden/inside")};
     for (const QString &folder : folders)
         QVERIFY(root.mkpath(folder));
-    const QStringList files = {QStringLiteral(".hiddenFile"), QStringLiteral("file.txt"),
-                               QStringLiteral("dotted/plain")};
+    const QStringList files = {QStringLiteral(".hiddenFile"), QStringLiteral("file.txt"), QStringLiteral("dotted/plain")};
     for (const QString &file : files) {
         QFile f(root.filePath(file));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -200,10 +197,7 @@ std::unique_ptr<ucFolderView> tst_ucFolderView::makeView() const
     return view;
 }
 
-QTreeWidget *tst_ucFolderView::treeOf(const ucFolderView &view)
-{
-    return view.findChild<QTreeWidget *>();
-}
+QTreeWidget *tst_ucFolderView::treeOf(const ucFolderView &view) { return view.findChild<QTreeWidget *>(); }
 
 void tst_ucFolderView::showAndWait(ucFolderView &view) const
 {
@@ -213,6 +207,7 @@ void tst_ucFolderView::showAndWait(ucFolderView &view) const
 
 void tst_ucFolderView::attributeMapping_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("isDir");
     QTest::addColumn<bool>("isFile");
@@ -234,6 +229,7 @@ void tst_ucFolderView::attributeMapping_data()
     QTest::newRow("hidden special file") << ".fifo" << false << false << true << 2 << false << false;
     QTest::newRow("hidden read-only special file") << ".fifo" << false << false << false << 3 << true << false;
     QTest::newRow("dot inside the name is not hidden") << "a.b" << true << false << true << 16 << true << true;
+    // clang-format on
 }
 
 void tst_ucFolderView::attributeMapping()
@@ -254,6 +250,7 @@ void tst_ucFolderView::attributeMapping()
 
 void tst_ucFolderView::exactValueFilter_data()
 {
+    // clang-format off
     QTest::addColumn<int>("value");
     QTest::addColumn<bool>("listed");
     QTest::addColumn<bool>("folder");
@@ -265,6 +262,7 @@ void tst_ucFolderView::exactValueFilter_data()
     QTest::newRow("34 hidden archive") << 34 << true << false;
     QTest::newRow("48 directory and archive") << 48 << true << false;
     QTest::newRow("6 hidden system") << 6 << true << false;
+    // clang-format on
 }
 
 void tst_ucFolderView::exactValueFilter()
@@ -342,17 +340,20 @@ struct PropertyAccess {
 };
 
 const PropertyAccess Properties[] = {
-    {"BorderStyle", [](ucFolderView &v) { v.BorderStyle(0); }, [](const ucFolderView &v) { return QVariant(v.BorderStyle()); }},
+    {"BorderStyle", [](ucFolderView &v) { v.BorderStyle(0); },
+     [](const ucFolderView &v) { return QVariant(v.BorderStyle()); }},
     {"Enabled", [](ucFolderView &v) { v.Enabled(false); }, [](const ucFolderView &v) { return QVariant(v.Enabled()); }},
     {"Font", [](ucFolderView &v) { v.Font(QFont(QStringLiteral("Courier"), 31, QFont::Bold)); },
      [](const ucFolderView &v) { return QVariant(v.Font()); }},
-    {"HasButtons", [](ucFolderView &v) { v.HasButtons(false); }, [](const ucFolderView &v) { return QVariant(v.HasButtons()); }},
+    {"HasButtons", [](ucFolderView &v) { v.HasButtons(false); },
+     [](const ucFolderView &v) { return QVariant(v.HasButtons()); }},
     {"HasLines", [](ucFolderView &v) { v.HasLines(false); }, [](const ucFolderView &v) { return QVariant(v.HasLines()); }},
     {"HideSelection", [](ucFolderView &v) { v.HideSelection(true); },
      [](const ucFolderView &v) { return QVariant(v.HideSelection()); }},
     {"SingleExpand", [](ucFolderView &v) { v.SingleExpand(true); },
      [](const ucFolderView &v) { return QVariant(v.SingleExpand()); }},
-    {"TrackSelect", [](ucFolderView &v) { v.TrackSelect(true); }, [](const ucFolderView &v) { return QVariant(v.TrackSelect()); }},
+    {"TrackSelect", [](ucFolderView &v) { v.TrackSelect(true); },
+     [](const ucFolderView &v) { return QVariant(v.TrackSelect()); }},
     {"path", [](ucFolderView &v) { v.path(QDir::tempPath()); }, [](const ucFolderView &v) { return QVariant(v.path()); }},
 };
 
@@ -368,6 +369,7 @@ const PropertyAccess *propertyNamed(const QString &name)
 
 void tst_ucFolderView::writesBeforeInitializeAreIgnored_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("before");
     QTest::addColumn<QVariant>("after");
@@ -381,6 +383,7 @@ void tst_ucFolderView::writesBeforeInitializeAreIgnored_data()
     QTest::newRow("SingleExpand") << "SingleExpand" << QVariant(false) << QVariant(false);
     QTest::newRow("TrackSelect") << "TrackSelect" << QVariant(false) << QVariant(false);
     QTest::newRow("path") << "path" << QVariant(QString()) << QVariant(QStringLiteral("/"));
+    // clang-format on
 }
 
 void tst_ucFolderView::writesBeforeInitializeAreIgnored()
@@ -403,8 +406,7 @@ void tst_ucFolderView::borderStyleTakesOnlyZeroOrOne()
 {
     auto view = makeView();
     QVERIFY(view);
-    const struct
-    {
+    const struct {
         int write;
         int read;
     } steps[] = {{0, 0}, {2, 0}, {-1, 0}, {1, 1}, {2, 1}, {0, 0}};
@@ -416,6 +418,7 @@ void tst_ucFolderView::borderStyleTakesOnlyZeroOrOne()
 
 void tst_ucFolderView::listing_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("listed");
     QTest::addColumn<bool>("folder");
@@ -429,6 +432,7 @@ void tst_ucFolderView::listing_data()
     QTest::newRow("file") << "file.txt" << true << false << false;
     QTest::newRow("read-only folder") << "ro" << true << true << true;
     QTest::newRow("only a hidden subfolder") << "special" << true << true << false;
+    // clang-format on
 }
 
 void tst_ucFolderView::listing()
@@ -450,8 +454,7 @@ void tst_ucFolderView::listing()
     QCOMPARE(entry != nullptr, listed);
     if (!listed)
         return;
-    QCOMPARE(entry->childIndicatorPolicy(),
-             button ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
+    QCOMPARE(entry->childIndicatorPolicy(), button ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
     tree->setCurrentItem(entry);
     QCOMPARE(view->path(), m_root + QLatin1Char('/') + name + (folder ? QStringLiteral("/") : QString()));
 }
@@ -472,8 +475,8 @@ void tst_ucFolderView::listingOrder()
     QStringList names;
     for (int i = 0; i < fixture->childCount(); ++i)
         names.append(fixture->child(i)->text(0));
-    const QStringList expected = QStringLiteral(".hiddenFile Alpha dotted empty file.txt gone MixedCase ro special")
-                                     .split(QLatin1Char(' '));
+    const QStringList expected =
+        QStringLiteral(".hiddenFile Alpha dotted empty file.txt gone MixedCase ro special").split(QLatin1Char(' '));
     QCOMPARE(names, expected);
 }
 
@@ -541,11 +544,13 @@ void tst_ucFolderView::hiddenReadOnlyFolderIsListedAsEntry()
 
 void tst_ucFolderView::folderWithoutEntriesLosesButton_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("removeFirst");
 
     QTest::newRow("empty home drive") << QString() << QString();
     QTest::newRow("subfolder gone before expansion") << "@/gone" << "@/gone/only";
+    // clang-format on
 }
 
 void tst_ucFolderView::folderWithoutEntriesLosesButton()
@@ -571,6 +576,7 @@ void tst_ucFolderView::folderWithoutEntriesLosesButton()
 
 void tst_ucFolderView::pathWrite_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("selected");
 
@@ -583,6 +589,7 @@ void tst_ucFolderView::pathWrite_data()
     QTest::newRow("file") << "@/file.txt" << QString();
     QTest::newRow("missing folder") << "@/nope" << QString();
     QTest::newRow("hidden folder") << "@/.hiddenDir" << QString();
+    // clang-format on
 }
 
 void tst_ucFolderView::pathWrite()
@@ -620,6 +627,7 @@ void tst_ucFolderView::pathWrite()
 
 void tst_ucFolderView::pathIsValid_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("valid");
 
@@ -630,6 +638,7 @@ void tst_ucFolderView::pathIsValid_data()
     QTest::newRow("missing folder") << "@/nope/" << false;
     QTest::newRow("file as folder") << "@/file.txt/" << false;
     QTest::newRow("nothing starts so") << "@/zzz" << false;
+    // clang-format on
 }
 
 void tst_ucFolderView::pathIsValid()
@@ -646,6 +655,7 @@ void tst_ucFolderView::pathIsValid()
 
 void tst_ucFolderView::caretMove_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("refuse");
 
@@ -653,6 +663,7 @@ void tst_ucFolderView::caretMove_data()
         QTest::addRow("%s, allowed", how) << QString::fromLatin1(how) << false;
         QTest::addRow("%s, refused", how) << QString::fromLatin1(how) << true;
     }
+    // clang-format on
 }
 
 void tst_ucFolderView::caretMove()
@@ -722,9 +733,11 @@ void tst_ucFolderView::refusedMoveScrollsOldItemIntoView()
 
 void tst_ucFolderView::topItemRaisesNothing_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("how");
     QTest::newRow("Home key") << "key";
     QTest::newRow("click") << "click";
+    // clang-format on
 }
 
 void tst_ucFolderView::topItemRaisesNothing()
@@ -756,6 +769,7 @@ void tst_ucFolderView::topItemRaisesNothing()
 
 void tst_ucFolderView::go_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("where");
     QTest::addColumn<QString>("expected");
@@ -765,6 +779,7 @@ void tst_ucFolderView::go_data()
     QTest::newRow("0 on the computer does nothing") << "top" << 0 << "top";
     QTest::newRow("1 does nothing") << "@/Alpha/sub/" << 1 << "@/Alpha/sub/";
     QTest::newRow("-1 does nothing") << "@/Alpha/sub/" << -1 << "@/Alpha/sub/";
+    // clang-format on
 }
 
 void tst_ucFolderView::go()
@@ -789,6 +804,7 @@ void tst_ucFolderView::go()
 
 void tst_ucFolderView::doubleClick_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("expands");
@@ -797,6 +813,7 @@ void tst_ucFolderView::doubleClick_data()
     QTest::newRow("folder") << "Alpha" << "@/Alpha/" << true;
     QTest::newRow("folder without subfolders opens") << "dotted" << "@/dotted/" << true;
     QTest::newRow("empty folder") << "empty" << "@/empty/" << false;
+    // clang-format on
 }
 
 void tst_ucFolderView::doubleClick()
@@ -830,6 +847,7 @@ void tst_ucFolderView::doubleClick()
 
 void tst_ucFolderView::navigationKeysReachTheTree_data()
 {
+    // clang-format off
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("expected");
 
@@ -841,6 +859,7 @@ void tst_ucFolderView::navigationKeysReachTheTree_data()
     QTest::newRow("End") << int(Qt::Key_End) << "last";
     QTest::newRow("PageDown") << int(Qt::Key_PageDown) << "below";
     QTest::newRow("PageUp") << int(Qt::Key_PageUp) << "above";
+    // clang-format on
 }
 
 void tst_ucFolderView::navigationKeysReachTheTree()

@@ -55,10 +55,7 @@ private:
     QHash<QString, QImage> m_before;
 };
 
-void tst_FlattenControls::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
+void tst_FlattenControls::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
 // A dialog with every kind of control, some nested in a group box or a picture box, as forms have them.
 void tst_FlattenControls::init()
@@ -121,6 +118,7 @@ void tst_FlattenControls::cleanup()
 
 void tst_FlattenControls::flattensOnlyItsKinds_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("flat");
     QTest::newRow("push button") << "button" << true;
@@ -139,6 +137,7 @@ void tst_FlattenControls::flattensOnlyItsKinds_data()
     QTest::newRow("check box") << "checkBox" << false;
     QTest::newRow("editable combo box and its line edit") << "comboBox" << false;
     QTest::newRow("spin box") << "spinBox" << false;
+    // clang-format on
 }
 
 void tst_FlattenControls::flattensOnlyItsKinds()

@@ -139,6 +139,7 @@ private slots:
 
     void findIsLeftBy_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("searched");
         QTest::newRow("Enter in the search box") << "enter" << true;
@@ -147,6 +148,7 @@ private slots:
         QTest::newRow("Esc") << "esc" << false;
         QTest::newRow("cancel button") << "cancel" << false;
         QTest::newRow("close box") << "close" << false;
+        // clang-format on
     }
 
     void findIsLeftBy()
@@ -224,8 +226,8 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         // The two direction options are one stop of the chain; the arrow keys move between them.
-        const QList<QWidget *> expected{d.cmdFind, d.cmdCancel, d.optUp, d.chkWrap,
-                                        d.chkWhole, d.chkCase, d.chkRegExp, d.cmbFind};
+        const QList<QWidget *> expected{d.cmdFind,  d.cmdCancel, d.optUp,     d.chkWrap,
+                                        d.chkWhole, d.chkCase,   d.chkRegExp, d.cmbFind};
         QCOMPARE(focused(&d), d.cmbFind);
         for (QWidget *w : expected) {
             key(&d, Qt::Key_Tab);
@@ -276,6 +278,7 @@ private slots:
 
     void gotoMovesTheCaret_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("how");
@@ -292,6 +295,7 @@ private slots:
         QTest::newRow("close box") << "1" << "1" << "close" << 5;
         QTest::newRow("pasted text") << "abc" << "1" << "enter" << 5;
         QTest::newRow("too large") << "99999999999" << "1" << "enter" << 5;
+        // clang-format on
     }
 
     void gotoMovesTheCaret()
@@ -334,7 +338,7 @@ private slots:
         QVERIFY(d->chkWrap->isChecked());
         QVERIFY(!d->chkWhole->isChecked() && !d->chkCase->isChecked() && !d->chkRegExp->isChecked());
         QCOMPARE(focused(d), d->cmbFind);
-        const QList<QWidget *> order{d->cmbReplace, d->chkWrap, d->chkWhole, d->chkCase, d->chkRegExp,
+        const QList<QWidget *> order{d->cmbReplace,  d->chkWrap,    d->chkWhole,      d->chkCase,  d->chkRegExp,
                                      d->cmdFindNext, d->cmdReplace, d->cmdReplaceAll, d->cmdClose, d->cmbFind};
         for (QWidget *w : order) {
             key(d, Qt::Key_Tab);
@@ -348,6 +352,7 @@ private slots:
 
     void replacePressesReplaceOneEach_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<int>("caret");
@@ -364,6 +369,7 @@ private slots:
         QTest::newRow("empty replacement deletes and selects the next")
             << "xa xb xc" << "" << 0 << QStringList{"a xb xc", "a xb c", "a b c", "a b c"}
             << QList<int>{2, 3, 2, 3, 2, 2, 2, 2};
+        // clang-format on
     }
 
     void replacePressesReplaceOneEach()
@@ -378,7 +384,8 @@ private slots:
         e.sci.DoReplace();
         frmReplace *d = replaceDialog();
         QVERIFY(d);
-        d->cmbFind->setEditText(text.startsWith(QLatin1Char('x')) || text.contains(QStringLiteral("甲")) || text.startsWith(QStringLiteral("ab"))
+        d->cmbFind->setEditText(text.startsWith(QLatin1Char('x')) || text.contains(QStringLiteral("甲"))
+                                        || text.startsWith(QStringLiteral("ab"))
                                     ? QStringLiteral("x")
                                     : QStringLiteral("a"));
         d->cmbReplace->setEditText(replacement);
@@ -452,7 +459,8 @@ private slots:
         QStyleOptionGroupBox option;
         option.initFrom(d.frmDirection);
         option.text = d.frmDirection->title();
-        const QRect caption = d.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, d.frmDirection);
+        const QRect caption =
+            d.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, d.frmDirection);
         QVERIFY(d.optUp->y() > caption.bottom());
         QVERIFY(d.optDown->y() > d.optUp->y());
         QVERIFY(d.frmDirection->rect().contains(d.optDown->geometry()));

@@ -24,7 +24,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 using Sc = QsciScintillaBase;
 using TestFiles::readAll;
 
@@ -48,6 +47,7 @@ class TestClsScintilla : public QObject
 private slots:
     void eachNotificationRaisesItsEvent_data()
     {
+        // clang-format off
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("signal");
         QTest::newRow("modified") << Sci::SCN_MODIFIED << QByteArray(SIGNAL(OnModified()));
@@ -60,6 +60,7 @@ private slots:
         QTest::newRow("margin click") << Sci::SCN_MARGINCLICK << QByteArray(SIGNAL(MarginClick()));
         QTest::newRow("painted") << Sci::SCN_PAINTED << QByteArray(SIGNAL(Paint()));
         QTest::newRow("user list") << Sci::SCN_USERLISTSELECTION << QByteArray(SIGNAL(UserListSelection()));
+        // clang-format on
     }
 
     void eachNotificationRaisesItsEvent()
@@ -85,11 +86,13 @@ private slots:
     // component its second. The hook must touch neither, whatever is attached or detached.
     void attachAndDetachLeaveTheWindowsChildrenAlone_data()
     {
+        // clang-format off
         QTest::addColumn<int>("attaches");
         QTest::addColumn<bool>("detach");
         QTest::newRow("attach twice") << 2 << false;
         QTest::newRow("attach, detach") << 1 << true;
         QTest::newRow("attach twice, detach") << 2 << true;
+        // clang-format on
     }
 
     void attachAndDetachLeaveTheWindowsChildrenAlone()
@@ -226,6 +229,7 @@ private slots:
 
     void shifts_data()
     {
+        // clang-format off
         QTest::addColumn<qint32>("value");
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("direction");
@@ -234,6 +238,7 @@ private slots:
         QTest::newRow("right") << 131072 << 16 << 0 << qint64(2);
         QTest::newRow("right toward zero") << -7 << 1 << 0 << qint64(-3);
         QTest::newRow("left overflow") << 1 << 31 << 1 << qint64(-1);
+        // clang-format on
     }
 
     void shifts()
@@ -279,6 +284,7 @@ private slots:
 
     void filesComeBackByteForByte_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QRandomGenerator random(2024);
         const auto randomBytes = [&random](qsizetype n) {
@@ -296,6 +302,7 @@ private slots:
         QTest::newRow("bom kept") << QByteArray("\xef\xbb\xbf" "text");
         QTest::newRow("10,000,000 bytes") << randomBytes(10000000);
         QTest::newRow("10,000,001 bytes") << randomBytes(10000001);
+        // clang-format on
     }
 
     void filesComeBackByteForByte()
@@ -360,6 +367,7 @@ private slots:
 
     void newLineEndsFollowTheDocument_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("saved");
         QTest::newRow("new document") << QByteArray() << QByteArray("x\r\n");
@@ -367,6 +375,7 @@ private slots:
         QTest::newRow("lf file") << QByteArray("a\nb\r\n") << QByteArray("x\na\nb\r\n");
         QTest::newRow("cr file") << QByteArray("a\rb") << QByteArray("x\ra\rb");
         QTest::newRow("file without a line end") << QByteArray("a") << QByteArray("x\r\na");
+        // clang-format on
     }
 
     void newLineEndsFollowTheDocument()
@@ -393,11 +402,13 @@ private slots:
 
     void aFailedSaveNamesItsCause_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("cause");
         QTest::newRow("a folder") << "folder" << QStringLiteral("不是普通文件");
         QTest::newRow("a folder that does not exist") << "missing/a.txt" << QStringLiteral("文件夹不存在");
         QTest::newRow("beyond the file size limit") << "big.txt" << QStringLiteral("文件太大");
+        // clang-format on
     }
 
     void aFailedSaveNamesItsCause()
@@ -457,8 +468,8 @@ private slots:
             limit.rlim_cur = currentAddressSpace() + (120 << 20);
             ::setrlimit(RLIMIT_AS, &limit);
             const auto result = e.sci.LoadFile(path);
-            const bool reported = result == clsScintilla::LoadResult::ReadFailed
-                                  && e.sci.LastError().contains(QStringLiteral("太大"));
+            const bool reported =
+                result == clsScintilla::LoadResult::ReadFailed && e.sci.LastError().contains(QStringLiteral("太大"));
             ::_exit(reported && e.sci.Text() == QStringLiteral("keep me") ? 0 : 1);
         }
         int status = 0;

@@ -28,8 +28,8 @@ public:
     qintptr WindowProc(QWidget *, int, qintptr, qintptr lParam) override
     {
         const NotificationRecord &r = *reinterpret_cast<const NotificationRecord *>(lParam);
-        constexpr int editBits = Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT
-            | Sc::SC_MOD_BEFOREDELETE;
+        constexpr int editBits =
+            Sc::SC_MOD_INSERTTEXT | Sc::SC_MOD_DELETETEXT | Sc::SC_MOD_BEFOREINSERT | Sc::SC_MOD_BEFOREDELETE;
         constexpr int performed = Sc::SC_PERFORMED_USER | Sc::SC_PERFORMED_UNDO | Sc::SC_PERFORMED_REDO;
         switch (r.code) {
         case Sci::SCN_MODIFIED:
@@ -113,6 +113,7 @@ private slots:
 
     void theHostHearsEditsAsTheComponentReportsThem_data()
     {
+        // clang-format off
         QTest::addColumn<Edit>("edit");
         QTest::newRow("typing") << Edit::Typing;
         QTest::newRow("Enter, then Backspace") << Edit::EnterAndBackspace;
@@ -120,6 +121,7 @@ private slots:
         QTest::newRow("replacing the selection") << Edit::ReplaceSelection;
         QTest::newRow("undo and redo") << Edit::UndoRedo;
         QTest::newRow("the whole text") << Edit::WholeText;
+        // clang-format on
     }
 
     void theHostHearsEditsAsTheComponentReportsThem()

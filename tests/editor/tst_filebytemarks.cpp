@@ -18,7 +18,10 @@ using Sc = QsciScintillaBase;
 namespace {
 
 /// Lead bytes without their pair do not decode: each 0x81 here.
-const QByteArray FileBytes = "A\x81" "0\x81" "1\x81 C\r\n";
+const QByteArray FileBytes =
+    "A\x81"
+    "0\x81"
+    "1\x81 C\r\n";
 
 QString escape(unsigned char byte) { return QString(QChar(char16_t(0xF700 + byte))); }
 
@@ -90,11 +93,13 @@ private slots:
 
     void undoAndRedoBringTheMarksBack_data()
     {
+        // clang-format off
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
         QTest::newRow("one marked character") << 1 << 4;
         QTest::newRow("marked and plain text") << 0 << 9;
         QTest::newRow("the whole text") << 0 << 16;
+        // clang-format on
     }
 
     void undoAndRedoBringTheMarksBack()
@@ -125,13 +130,19 @@ private slots:
         e.sci.Copy();
         EditorHost other;
         other.sci.Paste();
-        QCOMPARE(saved(other), QByteArray("A\x81" "0\x81" "1"));
+        QCOMPARE(saved(other),
+                 QByteArray("A\x81"
+                            "0\x81"
+                            "1"));
         // Cut and pasted at the end, then both undone.
         e.sci.SendEditor(Sc::SCI_SETSEL, 0, 9);
         e.sci.Cut();
         e.sci.SendEditor(Sc::SCI_DOCUMENTEND);
         e.sci.Paste();
-        QCOMPARE(saved(e), QByteArray("\x81 C\r\nA\x81" "0\x81" "1"));
+        QCOMPARE(saved(e),
+                 QByteArray("\x81 C\r\nA\x81"
+                            "0\x81"
+                            "1"));
         e.sci.Undo();
         e.sci.Undo();
         QCOMPARE(saved(e), FileBytes);

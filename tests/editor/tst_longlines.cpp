@@ -20,6 +20,7 @@ class tst_LongLines : public QObject
 private slots:
     void longestLineAcrossPieces_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<qint64>("longest");
         QTest::newRow("no line end") << QByteArray("abcdef") << qint64(6);
@@ -27,6 +28,7 @@ private slots:
         QTest::newRow("a lone CR ends a line") << QByteArray("abc\rdefgh\n") << qint64(5);
         QTest::newRow("last line longest") << QByteArray("a\nbcdefgh") << qint64(7);
         QTest::newRow("empty") << QByteArray() << qint64(0);
+        // clang-format on
     }
 
     void longestLineAcrossPieces()
@@ -43,6 +45,7 @@ private slots:
 
     void longestLineFromAThreshold_data()
     {
+        // clang-format off
         // Lines from the threshold on are measured exactly; a file without one stays below it.
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<qint64>("exactFrom");
@@ -54,6 +57,7 @@ private slots:
         QTest::newRow("lone CRs end lines") << QByteArray("abc\rdef\rgh") << qint64(4) << qint64(-1);
         QTest::newRow("two long lines") << QByteArray("abcde\nf\nghijklm\r\n") << qint64(2) << qint64(7);
         QTest::newRow("no line end") << QByteArray("abcdefghij") << qint64(4) << qint64(10);
+        // clang-format on
     }
 
     void longestLineFromAThreshold()
@@ -74,6 +78,7 @@ private slots:
 
     void splitsBetweenCharacters_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("utf8");
         QTest::addColumn<int>("pieceBytes");
         QTest::addColumn<QByteArray>("split");
@@ -83,6 +88,7 @@ private slots:
         QTest::newRow("Chinese kept whole") << QByteArray("a你好b") << 2 << QByteArray("a你\n好\nb");
         QTest::newRow("four-byte character") << QByteArray("a\xf0\x9f\x98\x80" "bc") << 1
                                              << QByteArray("a\n\xf0\x9f\x98\x80\nb\nc");
+        // clang-format on
     }
 
     void splitsBetweenCharacters()
@@ -131,7 +137,8 @@ private slots:
         QVERIFY(!editor.sci.GetText().contains('x'));
         QCOMPARE(editor.sci.SaveToFile(path), clsScintilla::SaveResult::WriteFailed);
         QVERIFY(!editor.sci.LastError().isEmpty());
-        QCOMPARE(editor.sci.SaveToFile(dir.filePath(QStringLiteral("elsewhere.txt"))), clsScintilla::SaveResult::WriteFailed);
+        QCOMPARE(editor.sci.SaveToFile(dir.filePath(QStringLiteral("elsewhere.txt"))),
+                 clsScintilla::SaveResult::WriteFailed);
         QCOMPARE(TestFiles::readAll(path), file);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("elsewhere.txt"))));
 

@@ -33,7 +33,8 @@ protected:
 class Client : public ISubclass
 {
 public:
-    Client(QString name, int response, qintptr answer) : m_name(std::move(name)), m_response(response), m_answer(answer) {}
+    Client(QString name, int response, qintptr answer) : m_name(std::move(name)), m_response(response), m_answer(answer)
+    {}
     int MsgResponse() override { return m_response; }
     void MsgResponse(int value) override { m_response = value; }
     qintptr WindowProc(QWidget *, int iMsg, qintptr, qintptr) override
@@ -87,12 +88,14 @@ private slots:
 
     void theResponseOfTheFirstClientPlacesThePreviousProcedure_data()
     {
+        // clang-format off
         QTest::addColumn<int>("response");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<qintptr>("result");
         QTest::newRow("consume") << int(MsgConsume) << QStringList({"c2", "c1"}) << qintptr(1);
         QTest::newRow("call old after") << int(MsgCallOldAfter) << QStringList({"c2", "c1", "prev1024"}) << qintptr(99);
         QTest::newRow("call old before") << int(MsgCallOldBefore) << QStringList({"c2", "prev1024", "c1"}) << qintptr(1);
+        // clang-format on
     }
 
     void theResponseOfTheFirstClientPlacesThePreviousProcedure()

@@ -85,6 +85,7 @@ private slots:
 
     void marginsAreWidenedToTheUnprintableBorder_data()
     {
+        // clang-format off
         QTest::addColumn<int>("dpiX");
         QTest::addColumn<int>("dpiY");
         QTest::addColumn<QMargins>("borders"); // unprintable border on each side, in pixels
@@ -107,6 +108,7 @@ private slots:
             << 600 << 300 << QMargins(0, 0, 0, 0) << QMargins(1000, 1000, 1000, 1000) << QRect(600, 300, 3900, 2700);
         QTest::newRow("margins meeting in the middle") << 600 << 600 << quarterInch
                                                        << QMargins(4250, 1000, 4250, 1000) << QRect();
+        // clang-format on
     }
 
     void marginsAreWidenedToTheUnprintableBorder()
@@ -130,6 +132,7 @@ private slots:
 
     void documentsPrintOnAsManyPagesAsTheyFill_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("what"); // "empty", or pages × page + extra lines
         QTest::addColumn<int>("fullPages");
         QTest::addColumn<int>("extraLines");
@@ -141,6 +144,7 @@ private slots:
         QTest::newRow("exactly three pages") << "lines" << 3 << 0 << false << 3;
         QTest::newRow("exactly two pages and a final line end") << "lines" << 2 << 0 << true << 2;
         QTest::newRow("one line more than two pages") << "lines" << 2 << 1 << false << 3;
+        // clang-format on
     }
 
     void documentsPrintOnAsManyPagesAsTheyFill()
@@ -193,9 +197,11 @@ private slots:
 
     void aPageTooSmallForOneLineEndsWithAnError_data()
     {
+        // clang-format off
         QTest::addColumn<double>("roomInThousandths");
         QTest::newRow("a sliver of a line") << 5.0;
         QTest::newRow("no room at all") << -100.0;
+        // clang-format on
     }
 
     void aPageTooSmallForOneLineEndsWithAnError()

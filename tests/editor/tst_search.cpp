@@ -48,6 +48,7 @@ private slots:
 
     void findText_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("find");
         QTest::addColumn<int>("options");
@@ -78,6 +79,7 @@ private slots:
         QTest::newRow("within the selection") << Doc << "abc" << InRange << 5 << 18 << true << 6 << 9;
         QTest::newRow("nothing within the selection") << Doc << "abc" << InRange << 4 << 7 << false << 4 << 7;
         QTest::newRow("empty text") << Doc << "" << Wrap << 3 << 5 << false << 3 << 5;
+        // clang-format on
     }
 
     void findText()
@@ -135,6 +137,7 @@ private slots:
 
     void replaceAll_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("replacement");
@@ -158,6 +161,7 @@ private slots:
         QTest::newRow("empty matches and real ones") << "axxb" << "x*" << "-" << RegExp << "-a--b" << 3;
         QTest::newRow("pattern the component rejects") << "a[b" << "a[" << "x" << RegExp << "a[b" << 0;
         QTest::newRow("search text is not a pattern") << "a.c abc" << "a.c" << "x" << 0 << "x abc" << 1;
+        // clang-format on
     }
 
     void replaceAll()
@@ -170,8 +174,7 @@ private slots:
         QFETCH(int, count);
         Editor e(text);
         const long mask = e.sci.SendEditor(Sc::SCI_GETMODEVENTMASK);
-        QCOMPARE(e.sci.ReplaceAll(search, replacement, options & Case, false, options & Whole, options & RegExp),
-                 count);
+        QCOMPARE(e.sci.ReplaceAll(search, replacement, options & Case, false, options & Whole, options & RegExp), count);
         QCOMPARE(e.sci.Text(), expected);
         QCOMPARE(e.sci.SendEditor(Sc::SCI_GETMODEVENTMASK), mask);
     }
@@ -214,6 +217,7 @@ private slots:
 
     void replaceText_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("replacement");
@@ -230,6 +234,7 @@ private slots:
         QTest::newRow("all, deleting") << "a甲a甲a" << "a" << "" << true << 0 << 2 << "甲甲";
         QTest::newRow("pattern flag ignored") << "a.c abc" << "a.c" << "x" << true << RegExp << 0 << "x abc";
         QTest::newRow("none") << "abc" << "x" << "y" << true << 0 << 0 << "abc";
+        // clang-format on
     }
 
     void replaceText()
@@ -249,6 +254,7 @@ private slots:
 
     void gotoLineColumn_data()
     {
+        // clang-format off
         QTest::addColumn<int>("line");
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("expected");
@@ -261,6 +267,7 @@ private slots:
         QTest::newRow("inside a tab") << 1 << 3 << 4;
         QTest::newRow("last line") << 2 << 1 << 9;
         QTest::newRow("before the first line") << -1 << -1 << 0;
+        // clang-format on
     }
 
     void gotoLineColumn()

@@ -24,6 +24,7 @@ private slots:
 
     void facesFollowTheCharacterSet_data()
     {
+        // clang-format off
         QTest::addColumn<int>("clearCharset"); // CharsetCode when the styles are cleared
         QTest::addColumn<int>("setChar");      // SetChar afterwards; 0 for none
         QTest::addColumn<bool>("chinese");     // whether every style ends up drawn in the Chinese font
@@ -32,6 +33,7 @@ private slots:
         QTest::newRow("cleared in 134, then large characters") << 134 << 1 << false;
         QTest::newRow("cleared in 0, then small characters") << 0 << 134 << true;
         QTest::newRow("large, then small again") << 1 << 134 << true;
+        // clang-format on
     }
 
     void facesFollowTheCharacterSet()

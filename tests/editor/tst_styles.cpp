@@ -112,9 +112,11 @@ void tst_Styles::cleanup()
 
 void tst_Styles::styleClearAllResetsEveryStyle_data()
 {
+    // clang-format off
     QTest::addColumn<int>("charset");
     QTest::newRow("document window's 134") << 134;
     QTest::newRow("wrapper default 0") << 0;
+    // clang-format on
 }
 
 void tst_Styles::styleClearAllResetsEveryStyle()
@@ -128,10 +130,12 @@ void tst_Styles::styleClearAllResetsEveryStyle()
 
 void tst_Styles::unknownPresetLeavesClearedStyles_data()
 {
+    // clang-format off
     QTest::addColumn<int>("preset");
     QTest::newRow("7") << 7;
     QTest::newRow("4") << 4;
     QTest::newRow("-1") << -1;
+    // clang-format on
 }
 
 void tst_Styles::unknownPresetLeavesClearedStyles()
@@ -145,6 +149,7 @@ void tst_Styles::unknownPresetLeavesClearedStyles()
 
 void tst_Styles::presetLooks_data()
 {
+    // clang-format off
     QTest::addColumn<int>("preset");
     QTest::addColumn<long>("lexer");
     QTest::addColumn<int>("style");
@@ -177,6 +182,7 @@ void tst_Styles::presetLooks_data()
     QTest::newRow("pascal keyword") << 3 << 18L << 5 << 0x7F0000L << 0xFFFFFFL << courier << 10L << 1L << 0L << 0L;
     QTest::newRow("pascal comment") << 3 << 18L << 3 << 0x7F7F7FL << 0xFFFFFFL << comic << 9L << 0L << 0L << 0L;
     QTest::newRow("pascal unlisted") << 3 << 18L << 40 << 0L << 0xFFFFFFL << courier << 10L << 0L << 0L << 0L;
+    // clang-format on
 }
 
 void tst_Styles::presetLooks()
@@ -208,6 +214,7 @@ void tst_Styles::presetLooks()
 
 void tst_Styles::presetKeywordsReachLexer_data()
 {
+    // clang-format off
     QTest::addColumn<int>("preset");
     QTest::addColumn<QString>("text");
     QTest::addColumn<long>("position");
@@ -220,6 +227,7 @@ void tst_Styles::presetKeywordsReachLexer_data()
     QTest::newRow("html tag") << 2 << QStringLiteral("<div>") << 1L << 1L;
     QTest::newRow("html unknown tag") << 2 << QStringLiteral("<zork>") << 1L << 2L;
     QTest::newRow("pascal") << 3 << QStringLiteral("begin end") << 0L << 9L;
+    // clang-format on
 }
 
 void tst_Styles::presetKeywordsReachLexer()
@@ -236,6 +244,7 @@ void tst_Styles::presetKeywordsReachLexer()
 
 void tst_Styles::presetKeywordLists_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<int>("length");
     QTest::addColumn<QByteArray>("beginning");
@@ -250,6 +259,7 @@ void tst_Styles::presetKeywordLists_data()
     QTest::newRow("python") << QByteArray(PythonKeywords) << 160 << QByteArray("and assert break class continue def del elif else except exec finally for from global if import in is lambda None not or pass print raise return try while yield") << 0;
     QTest::newRow("php") << QByteArray(PhpKeywords) << 254 << QByteArray("and argv as argc break case cfunction class") << 0;
     QTest::newRow("pascal") << QByteArray(PascalKeywords) << 254 << QByteArray("program const type var begin end array set packed record string if then else while for to downto do with repeat until case of goto exit label procedure function nil file and or not xor div mod unit uses implementation interface external asm inline object") << 0;
+    // clang-format on
 }
 
 void tst_Styles::presetKeywordLists()
@@ -300,9 +310,12 @@ void tst_Styles::foldingOnSetsMarginAndMarkers()
     QCOMPARE(quint32(send(Sc::SCI_GETMARGINMASKN, 1)), 0xFE000000u);
     QCOMPARE(send(Sc::SCI_GETMARGINSENSITIVEN, 1), 1L);
 
-    const struct { int marker; long symbol; } boxes[] = {
-        {30, Sc::SC_MARK_BOXPLUS}, {31, Sc::SC_MARK_BOXMINUS}, {25, Sc::SC_MARK_BOXPLUSCONNECTED},
-        {26, Sc::SC_MARK_BOXMINUSCONNECTED}, {27, Sc::SC_MARK_TCORNER}, {29, Sc::SC_MARK_VLINE},
+    const struct {
+        int marker;
+        long symbol;
+    } boxes[] = {
+        {30, Sc::SC_MARK_BOXPLUS},           {31, Sc::SC_MARK_BOXMINUS}, {25, Sc::SC_MARK_BOXPLUSCONNECTED},
+        {26, Sc::SC_MARK_BOXMINUSCONNECTED}, {27, Sc::SC_MARK_TCORNER},  {29, Sc::SC_MARK_VLINE},
         {28, Sc::SC_MARK_LCORNER},
     };
     for (const auto &box : boxes)

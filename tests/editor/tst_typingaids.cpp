@@ -29,8 +29,7 @@ struct Editor : EditorHost {
                           sci.AutoIndent(true);
                           sci.SendEditor(Sc::SCI_SETEOLMODE, Sc::SC_EOL_CRLF);
                       }})
-    {
-    }
+    {}
 
     /// Sets the text; the caret goes where "|" stands.
     void setText(const QString &withCaret)
@@ -119,6 +118,7 @@ private slots:
 
     void enterGivesTheNewLineTheIndentationAbove_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("after");
@@ -144,6 +144,7 @@ private slots:
             << "        上一行\r\n 汉|" << "字" << "        上一行\r\n 汉字|" << crlf;
         QTest::newRow("LF document") << "  你好|" << "\n" << "  你好\n  |" << int(Sc::SC_EOL_LF);
         QTest::newRow("CR document") << "  你好|" << "\n" << "  你好\r  |" << int(Sc::SC_EOL_CR);
+        // clang-format on
     }
 
     void enterGivesTheNewLineTheIndentationAbove()
@@ -181,6 +182,7 @@ private slots:
 
     void theBracketAtOrBeforeTheCaretIsHighlighted_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         // One letter per character: m matched bracket, b unmatched bracket, . plain.
         QTest::addColumn<QString>("marks");
@@ -191,6 +193,7 @@ private slots:
         QTest::newRow("square brackets around Chinese") << "甲[乙丙]|" << ".m..m";
         QTest::newRow("the bracket at the caret wins") << "(a)|(b)" << "...m.m";
         QTest::newRow("an unmatched closing bracket before the caret") << "汉)|" << ".b";
+        // clang-format on
     }
 
     void theBracketAtOrBeforeTheCaretIsHighlighted()
@@ -209,6 +212,7 @@ private slots:
 
     void aMatchBeyondReachLeavesTheBracketUnmarked_data()
     {
+        // clang-format off
         // "~" stands for bracket-free lines a little longer than the search's reach.
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("mark"); // of the bracket beside the caret
@@ -217,6 +221,7 @@ private slots:
         QTest::newRow("closing bracket, match beyond reach") << "(~)|" << ".";
         QTest::newRow("match within reach, the end beyond it") << "|(字)~" << "m";
         QTest::newRow("no match before the end, within reach") << "~(|字" << "b";
+        // clang-format on
     }
 
     void aMatchBeyondReachLeavesTheBracketUnmarked()
@@ -236,6 +241,7 @@ private slots:
 
     void typedWordLength_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<long>("length");
         QTest::newRow("start of the line") << "abc|" << 3L;
@@ -246,6 +252,7 @@ private slots:
         QTest::newRow("a digit is no identifier character") << "ab1|" << 0L;
         QTest::newRow("only the caret's line counts") << "ab\r\ncd|" << 2L;
         QTest::newRow("start of a line after a word") << "ab\r\n|" << 0L;
+        // clang-format on
     }
 
     void typedWordLength()
@@ -259,11 +266,13 @@ private slots:
 
     void theAutoCompletionListReplacesTheTypedStart_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("ignoreCase");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("completed");
         QTest::newRow("same case") << false << "#ACT 给 GI" << "#ACT 给 GIVE|";
         QTest::newRow("ignoring case") << true << "#ACT 给 gi" << "#ACT 给 GIVE|";
+        // clang-format on
     }
 
     void theAutoCompletionListReplacesTheTypedStart()
@@ -290,10 +299,17 @@ private slots:
         QCOMPARE(e.sci.GetLine(1), QString::fromUtf8("😀\xef\x9e\x80"));
         QCOMPARE(clsScintilla::Byte2Str("\xe6\xb1\x89"), QStringLiteral("汉"));
         const QList<QPair<long, QString>> chars = {
-            {0, QStringLiteral("汉")}, {1, QStringLiteral("汉")}, {2, QStringLiteral("汉")},
-            {3, QStringLiteral("a")},  {4, QStringLiteral("\r")}, {5, QStringLiteral("\n")},
-            {6, QString::fromUtf8("😀")}, {8, QString::fromUtf8("😀")}, {10, QString::fromUtf8("\xef\x9e\x80")},
-            {13, QString()}, {-1, QString()},
+            {0, QStringLiteral("汉")},
+            {1, QStringLiteral("汉")},
+            {2, QStringLiteral("汉")},
+            {3, QStringLiteral("a")},
+            {4, QStringLiteral("\r")},
+            {5, QStringLiteral("\n")},
+            {6, QString::fromUtf8("😀")},
+            {8, QString::fromUtf8("😀")},
+            {10, QString::fromUtf8("\xef\x9e\x80")},
+            {13, QString()},
+            {-1, QString()},
         };
         for (const auto &[pos, expected] : chars)
             QCOMPARE(e.sci.GetCharAt(pos), expected);
@@ -301,6 +317,7 @@ private slots:
 
     void apiEntryForAName_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("word");
         QTest::addColumn<int>("entry");
@@ -318,6 +335,7 @@ private slots:
         QTest::newRow("a match with several parameters ends the search")
             << "CHECK(a, b)\nCHECK(a, b, c)" << "CHECK" << 0;
         QTest::newRow("a name among the parameters counts") << "TAKE(GIVE, b)" << "GIVE" << 0;
+        // clang-format on
     }
 
     void apiEntryForAName()
@@ -332,6 +350,7 @@ private slots:
 
     void theTipHighlightsTheParameterBeingTyped_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("entry");
         QTest::addColumn<int>("commas");
         QTest::addColumn<QString>("highlighted");
@@ -342,6 +361,7 @@ private slots:
         QTest::newRow("text before the name") << "void GIVE(a, b)" << 0 << "a";
         QTest::newRow("no parameters") << "RESET()" << 0 << "";
         QTest::newRow("no brackets") << "RESET" << 0 << "";
+        // clang-format on
     }
 
     void theTipHighlightsTheParameterBeingTyped()
@@ -358,6 +378,7 @@ private slots:
 
     void callTipsOpenAndCloseWhileTyping_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("keys");
         QTest::addColumn<bool>("active");
         QTest::newRow("name and bracket") << "#ACT 给 GIVE(" << true;
@@ -368,6 +389,7 @@ private slots:
         QTest::newRow("a bracket after Chinese text") << "给(" << false;
         QTest::newRow("a name with no entry") << "MOVE(" << false;
         QTest::newRow("on the next line") << "GIVE(a)\nMAP(" << true;
+        // clang-format on
     }
 
     void callTipsOpenAndCloseWhileTyping()

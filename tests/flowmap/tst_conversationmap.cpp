@@ -28,34 +28,35 @@
 
 namespace {
 
-const char *Script = "[@main]\r\n"
-                     "#SAY\r\n"
-                     "<买/@buy> <卖/@Sell(1)> <坏的/@nowhere> <离开/@Exit>\r\n"
-                     "[@buy]\r\n"
-                     "#SAY\r\n"
-                     "<回去/@main>\r\n"
-                     "[@sell]\r\n"
-                     "#ACT\r\n"
-                     "goto @buy\r\n"
-                     "#CALL [\\\\sub\\\\more.txt] @called\r\n"
-                     "[@lonely]\r\n"
-                     "#SAY\r\n"
-                     "没人来。\r\n"
-                     "[goods]\r\n"
-                     "x\r\n";
+const char *Script =
+    "[@main]\r\n"
+    "#SAY\r\n"
+    "<买/@buy> <卖/@Sell(1)> <坏的/@nowhere> <离开/@Exit>\r\n"
+    "[@buy]\r\n"
+    "#SAY\r\n"
+    "<回去/@main>\r\n"
+    "[@sell]\r\n"
+    "#ACT\r\n"
+    "goto @buy\r\n"
+    "#CALL [\\\\sub\\\\more.txt] @called\r\n"
+    "[@lonely]\r\n"
+    "#SAY\r\n"
+    "没人来。\r\n"
+    "[goods]\r\n"
+    "x\r\n";
 
-ConversationGraph graphOf(const QByteArray &utf8)
-{
-    return BuildConversationGraph(readScript(utf8));
-}
+ConversationGraph graphOf(const QByteArray &utf8) { return BuildConversationGraph(readScript(utf8)); }
 
 QString describe(const ConversationGraph &g)
 {
     QStringList parts;
     for (const MapNode &n : g.nodes)
-        parts << n.name + (n.kind == MapNode::Called ? "(call " + n.detail + ")" : n.kind == MapNode::Missing ? "(missing)"
-                                                                                                       : n.kind == MapNode::Server ? "(server)" : "")
-                     + (n.unreachable ? "(unreachable)" : "");
+        parts << n.name
+                + (n.kind == MapNode::Called        ? "(call " + n.detail + ")"
+                       : n.kind == MapNode::Missing ? "(missing)"
+                       : n.kind == MapNode::Server  ? "(server)"
+                                                    : "")
+                + (n.unreachable ? "(unreachable)" : "");
     QStringList edges;
     const char *kinds[] = {"choice", "goto", "call", "other"};
     for (const MapEdge &e : g.edges)
@@ -68,8 +69,8 @@ QByteArray chain(int count)
 {
     QByteArray text = "[@main]\r\n#SAY\r\n<a/@l0>\r\n";
     for (int i = 0; i < count; ++i) {
-        text += "[@l" + QByteArray::number(i) + "]\r\n#SAY\r\n<next/@l" + QByteArray::number(i + 1)
-                + "> <back/@l" + QByteArray::number(qMax(0, i - 3)) + ">\r\n";
+        text += "[@l" + QByteArray::number(i) + "]\r\n#SAY\r\n<next/@l" + QByteArray::number(i + 1) + "> <back/@l"
+            + QByteArray::number(qMax(0, i - 3)) + ">\r\n";
     }
     return text;
 }
@@ -91,10 +92,7 @@ private:
     QString m_path;
 };
 
-bool processAlive(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
-}
+bool processAlive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
 } // namespace
 
@@ -129,16 +127,19 @@ void tst_ConversationMap::graphOfAScript()
     // Every label a box ("[goods]" is no label), every choice, GOTO and call an arrow; "@lonely" is
     // reached by nothing, "@nowhere" does not exist, the server ends the dialogue at "@exit"; letter
     // case and arguments as the server reads them.
-    QCOMPARE(describe(g), QStringLiteral("@main @buy @sell @lonely(unreachable) @called(call \\\\sub\\\\more.txt) @nowhere(missing)"
-                                         " @Exit(server)"
-                                         " | @sell>@called:call @main>@buy:choice @main>@sell:choice @main>@nowhere:choice @main>@Exit:choice"
-                                         " @buy>@main:choice @sell>@buy:goto"));
+    QCOMPARE(describe(g),
+             QStringLiteral(
+                 "@main @buy @sell @lonely(unreachable) @called(call \\\\sub\\\\more.txt) @nowhere(missing)"
+                 " @Exit(server)"
+                 " | @sell>@called:call @main>@buy:choice @main>@sell:choice @main>@nowhere:choice @main>@Exit:choice"
+                 " @buy>@main:choice @sell>@buy:goto"));
     QCOMPARE(g.labelCount(), 4);
     QCOMPARE(g.nodeAtLine(8), 2);
 
     // In Graphviz's language: the marks are there for the saved picture too.
     const QByteArray dot = GraphToDot(g, "WenQuanYi Micro Hei", [](const MapNode &) { return QSizeF(72, 36); });
-    QVERIFY(dot.contains("n3 [label=\"@lonely\", width=1.000, height=0.500, shape=box, style=\"rounded,filled,dashed\""));
+    QVERIFY(
+        dot.contains("n3 [label=\"@lonely\", width=1.000, height=0.500, shape=box, style=\"rounded,filled,dashed\""));
     QVERIFY(dot.contains("n5 [label=\"未找到 @nowhere\""));
     QVERIFY(dot.contains("n4 [label=\"@called\\n\\\\\\\\sub\\\\\\\\more.txt\""));
     QVERIFY(dot.contains("n0 -> n5 [color=\"#c02020\""));
@@ -161,11 +162,15 @@ void tst_ConversationMap::graphOfCalledBlocks()
     const ConversationGraph g = BuildConversationGraph(readScript(utf8), quests, &around);
     QStringList edges;
     for (const MapEdge &e : g.edges)
-        edges << QStringLiteral("%1:%2>%3:%4").arg(g.nodes.at(e.from).name).arg(g.nodes.at(e.from).line + 1)
-                     .arg(g.nodes.at(e.to).boxText().replace(QLatin1Char('\n'), QLatin1Char(' '))).arg(g.nodes.at(e.to).line + 1);
-    QCOMPARE(edges, (QStringList{"@任务一:2>@下一步:6", "@任务一:2>@main 商人.txt:0", "@下一步:6>@main 商人.txt:0",
-                                 "@任务二:10>@下一步:17", "@任务二的第二段:14>@下一步:17", "@下一步:17>@main 商人.txt:0",
-                                 "@任务三:21>@下一步:24", "@任务三:21>未找到 @main:0"}));
+        edges << QStringLiteral("%1:%2>%3:%4")
+                     .arg(g.nodes.at(e.from).name)
+                     .arg(g.nodes.at(e.from).line + 1)
+                     .arg(g.nodes.at(e.to).boxText().replace(QLatin1Char('\n'), QLatin1Char(' ')))
+                     .arg(g.nodes.at(e.to).line + 1);
+    QCOMPARE(edges,
+             (QStringList{"@任务一:2>@下一步:6", "@任务一:2>@main 商人.txt:0", "@下一步:6>@main 商人.txt:0",
+                          "@任务二:10>@下一步:17", "@任务二的第二段:14>@下一步:17", "@下一步:17>@main 商人.txt:0",
+                          "@任务三:21>@下一步:24", "@任务三:21>未找到 @main:0"}));
 
     // The merchant: a label of a called block is that block's box, not a missing one; its header,
     // a help text and a message's text draw nothing.
@@ -175,13 +180,15 @@ void tst_ConversationMap::graphOfCalledBlocks()
     for (const MapNode &n : m.nodes)
         if (n.kind != MapNode::Label)
             boxes << n.boxText().replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QCOMPARE(boxes, (QStringList{"@任务一 \\任务\\任务.txt", "@任务二 \\任务\\任务.txt", "@领奖励 \\任务\\领奖.txt",
-                                 "@buy 服务器处理", "@sell 服务器处理", "@exit 服务器处理", "@任务二的第二段 任务.txt",
-                                 "未找到 @没有的标签"}));
+    QCOMPARE(boxes,
+             (QStringList{"@任务一 \\任务\\任务.txt", "@任务二 \\任务\\任务.txt", "@领奖励 \\任务\\领奖.txt",
+                          "@buy 服务器处理", "@sell 服务器处理", "@exit 服务器处理", "@任务二的第二段 任务.txt",
+                          "未找到 @没有的标签"}));
 }
 
 void tst_ConversationMap::mapAndCheckNameTheSameUnreachedLabels_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QStringList>("unreached");
 
@@ -200,6 +207,7 @@ void tst_ConversationMap::mapAndCheckNameTheSameUnreachedLabels_data()
     QTest::newRow("references outside labels' sections reach")
         << QByteArray("(@buy @sell)\n[@main]\n#SAY\n你好\n[goods]\ngoto @a\n[@a]\n")
         << QStringList();
+    // clang-format on
 }
 
 void tst_ConversationMap::mapAndCheckNameTheSameUnreachedLabels()
@@ -269,24 +277,25 @@ void tst_ConversationMap::everyArrowDrawnInItsEdgesStyle()
 {
     // Edges of every kind, written in an order other than Graphviz's (by the box they leave), with
     // two of different kinds between the same two boxes and one leading back to its own box.
-    const QByteArray script = "[@main]\r\n"
-                              "#ACT\r\n"
-                              "#CALL [\\\\sub\\\\more.txt] @called\r\n"
-                              "goto @sell\r\n"
-                              "#SAY\r\n"
-                              "<买/@buy> <卖/@sell> <坏的/@nowhere> <离开/@exit>\r\n"
-                              "[@buy]\r\n"
-                              "#ACT\r\n"
-                              "goto @main\r\n"
-                              "#SAY\r\n"
-                              "<回去/@main> <再看看/@buy> <卖/@sell>\r\n"
-                              "[@sell]\r\n"
-                              "#IF\r\n"
-                              "checkitem @buy 1\r\n"
-                              "#ACT\r\n"
-                              "goto @nowhere\r\n"
-                              "#SAY\r\n"
-                              "<买/@buy>\r\n";
+    const QByteArray script =
+        "[@main]\r\n"
+        "#ACT\r\n"
+        "#CALL [\\\\sub\\\\more.txt] @called\r\n"
+        "goto @sell\r\n"
+        "#SAY\r\n"
+        "<买/@buy> <卖/@sell> <坏的/@nowhere> <离开/@exit>\r\n"
+        "[@buy]\r\n"
+        "#ACT\r\n"
+        "goto @main\r\n"
+        "#SAY\r\n"
+        "<回去/@main> <再看看/@buy> <卖/@sell>\r\n"
+        "[@sell]\r\n"
+        "#IF\r\n"
+        "checkitem @buy 1\r\n"
+        "#ACT\r\n"
+        "goto @nowhere\r\n"
+        "#SAY\r\n"
+        "<买/@buy>\r\n";
     ConversationMapWindow map;
     QSignalSpy done(&map, &ConversationMapWindow::layoutDone);
     map.showScript("npc.txt", readScript(script), 0);
@@ -348,9 +357,11 @@ void tst_ConversationMap::everyArrowDrawnInItsEdgesStyle()
 
 void tst_ConversationMap::stopAndCloseEndTheChild_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("byClosing");
     QTest::newRow("停止") << false;
     QTest::newRow("closing the map") << true;
+    // clang-format on
 }
 
 void tst_ConversationMap::stopAndCloseEndTheChild()
@@ -407,17 +418,20 @@ void tst_ConversationMap::largeScriptShowsTheCaretsNeighbourhood()
     for (const char *near : {"@l197", "@l199", "@l201", "@l203", "@l194"})
         QVERIFY2(names.contains(near), near);
     QVERIFY(!names.contains("@l150"));
-    QVERIFY(map.status().startsWith(QStringLiteral("共 %1 个标签，显示 @l200 周围 3 步内的").arg(ConversationMapWindow::WholeScriptLimit + 151)));
+    QVERIFY(map.status().startsWith(
+        QStringLiteral("共 %1 个标签，显示 @l200 周围 3 步内的").arg(ConversationMapWindow::WholeScriptLimit + 151)));
     QVERIFY(done.wait(30000));
     QVERIFY(map.isLaidOut());
 }
 
 void tst_ConversationMap::savesThePicture_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("start");
     QTest::newRow("SVG") << "map.svg" << QByteArray("<?xml");
     QTest::newRow("PNG") << "map.PNG" << QByteArray("\x89PNG");
+    // clang-format on
 }
 
 void tst_ConversationMap::savesThePicture()

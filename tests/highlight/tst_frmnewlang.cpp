@@ -64,7 +64,8 @@ private:
         dialog->show();
         return dialog;
     }
-    template<typename W> W *child(QWidget &dialog, const char *name)
+    template<typename W>
+    W *child(QWidget &dialog, const char *name)
     {
         return dialog.findChild<W *>(QLatin1String(name));
     }
@@ -110,6 +111,7 @@ void tst_frmNewLang::cleanup()
 
 void tst_frmNewLang::lexerList_data()
 {
+    // clang-format off
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("number");
@@ -119,6 +121,7 @@ void tst_frmNewLang::lexerList_data()
     QTest::newRow("first after the gap") << 29 << "BAAN " << 31;
     QTest::newRow("the default definition's") << 64 << "BLITZBASIC " << 66;
     QTest::newRow("last") << 73 << "FREEBASIC" << 75;
+    // clang-format on
 }
 
 void tst_frmNewLang::lexerList()
@@ -158,8 +161,9 @@ void tst_frmNewLang::confirmedAtOnce()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
     const QString file = m_dir->filePath(QStringLiteral("CPP.CHL"));
-    QCOMPARE(TestFiles::readAll(file), QByteArray("[data]\r\nLangName=CPP\r\nLanguage=3\r\n"
-                                                  "Style[32]=:::V:C:::Courier New:10:0:16777215::\r\n"));
+    QCOMPARE(TestFiles::readAll(file),
+             QByteArray("[data]\r\nLangName=CPP\r\nLanguage=3\r\n"
+                        "Style[32]=:::V:C:::Courier New:10:0:16777215::\r\n"));
     QCOMPARE(HighlighterCount(), qint16(1));
     const Highlighter &h = Highlighters().at(0);
     QCOMPARE(h.LangName, QStringLiteral("CPP"));
@@ -188,8 +192,9 @@ void tst_frmNewLang::chosenColours()
     QCOMPARE(child<QFrame>(*dialog, "picBack")->palette().color(QPalette::Window), QColor(Qt::white));
     QTest::mouseClick(child<QPushButton>(*dialog, "cmdBack"), Qt::LeftButton);
     QCOMPARE(child<QFrame>(*dialog, "picBack")->palette().color(QPalette::Window), QColor(Qt::black));
-    QCOMPARE(m_colours->asked, (QStringList{QStringLiteral("默认前景色|0"), QStringLiteral("默认背景色|16777215"),
-                                            QStringLiteral("默认背景色|16777215")}));
+    QCOMPARE(m_colours->asked,
+             (QStringList{QStringLiteral("默认前景色|0"), QStringLiteral("默认背景色|16777215"),
+                          QStringLiteral("默认背景色|16777215")}));
 
     child<QComboBox>(*dialog, "cmbFont")->setEditText(QStringLiteral("Arial"));
     type(child<QLineEdit>(*dialog, "txtSize"), QStringLiteral("12"));
@@ -202,6 +207,7 @@ void tst_frmNewLang::chosenColours()
 
 void tst_frmNewLang::refusedInput_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("lexer"); ///< typed into the lexer box; "" keeps the pick
@@ -215,6 +221,7 @@ void tst_frmNewLang::refusedInput_data()
     QTest::newRow("too long") << QString(300, QLatin1Char('n')) << "10" << "" << "不能用作语言名称";
     QTest::newRow("empty size") << "Mine" << "" << "" << "请输入默认字体大小";
     QTest::newRow("typed lexer not in the list") << "Mine" << "10" << "NOLEXER" << "请从列表中选择一种词法";
+    // clang-format on
 }
 
 void tst_frmNewLang::refusedInput()
@@ -241,17 +248,20 @@ void tst_frmNewLang::refusedInput()
 
 void tst_frmNewLang::existingFile_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("replace");
     QTest::newRow("replaced") << true;
     QTest::newRow("kept") << false;
+    // clang-format on
 }
 
 void tst_frmNewLang::existingFile()
 {
     QFETCH(bool, replace);
     const QString file = m_dir->filePath(QStringLiteral("CPP.CHL"));
-    const QByteArray before = "[data]\r\nFilter=C|*.c|\r\nLangName=Old\r\nLanguage=5\r\nKeywords[0]=int\r\n"
-                              "Style[32]=:::V:C:::Arial:9::16777215:x:\r\n";
+    const QByteArray before =
+        "[data]\r\nFilter=C|*.c|\r\nLangName=Old\r\nLanguage=5\r\nKeywords[0]=int\r\n"
+        "Style[32]=:::V:C:::Arial:9::16777215:x:\r\n";
     QVERIFY(TestFiles::writeAll(file, before));
     LoadHighlighters(m_dir->path());
     QCOMPARE(HighlighterCount(), qint16(1));
@@ -281,9 +291,11 @@ void tst_frmNewLang::existingFile()
 
 void tst_frmNewLang::cancelWritesNothing_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("escape");
     QTest::newRow("Esc") << true;
     QTest::newRow("cancel button") << false;
+    // clang-format on
 }
 
 void tst_frmNewLang::cancelWritesNothing()

@@ -34,8 +34,9 @@ namespace {
 const QString CarriedDefault = QStringLiteral(TEST_DATA_DIR "/../../resources/ZOR.chl");
 
 // Sorts after "ZOR.chl", so the carried definition is line 0 and this one line 1.
-const QByteArray OtherChl = "[data]\r\nLangName=Other\r\nLanguage=3\r\nFilter=Other|*.oth|\r\n"
-                            "Style[32]=:::V:C:::Arial:9::16777215:Default:\r\nKeywords[1]=Alpha beta\r\n";
+const QByteArray OtherChl =
+    "[data]\r\nLangName=Other\r\nLanguage=3\r\nFilter=Other|*.oth|\r\n"
+    "Style[32]=:::V:C:::Arial:9::16777215:Default:\r\nKeywords[1]=Alpha beta\r\n";
 
 QString data(const QString &file, const QString &key)
 {
@@ -97,7 +98,8 @@ private:
         dialog->show();
         return dialog;
     }
-    template<typename W> W *child(frmOptions &dialog, const char *name)
+    template<typename W>
+    W *child(frmOptions &dialog, const char *name)
     {
         return dialog.findChild<W *>(QLatin1String(name));
     }
@@ -224,8 +226,9 @@ void tst_frmOptions::showsEachFileAndItsStyles()
     QVERIFY(!child<QFrame>(*dialog, "picKeywords")->isVisible());
 
     // The other line, then its keyword page and set 1.
-    run(*dialog, {QStringLiteral("lstLang=1"), QStringLiteral("txtStyle=34"), QStringLiteral("tbsOptions=1"),
-                  QStringLiteral("cmbKeyword=1")});
+    run(*dialog,
+        {QStringLiteral("lstLang=1"), QStringLiteral("txtStyle=34"), QStringLiteral("tbsOptions=1"),
+         QStringLiteral("cmbKeyword=1")});
     QCOMPARE(child<QComboBox>(*dialog, "cmbFont")->currentText(), QStringLiteral("Arial"));
     QCOMPARE(child<QLineEdit>(*dialog, "txtStyleDesc")->text(), QStringLiteral("Default"));
     QCOMPARE(child<QLineEdit>(*dialog, "txtFilter")->text(), QStringLiteral("Other|*.oth|"));
@@ -241,6 +244,7 @@ void tst_frmOptions::showsEachFileAndItsStyles()
 
 void tst_frmOptions::editRoundTrip_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("lang");
@@ -311,6 +315,7 @@ void tst_frmOptions::editRoundTrip_data()
                                      << "Other" << "Style[7]" << same("B:::V:C:::Arial:9::16777215:Default:")
                                      << same("B:::V:C:::Arial:9::16777215:Default:")
                                      << same("B:::V:C:::Arial:9::16777215:Default:");
+    // clang-format on
 }
 
 void tst_frmOptions::editRoundTrip()
@@ -345,6 +350,7 @@ void tst_frmOptions::editRoundTrip()
 
 void tst_frmOptions::styleNumberBox_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("description");
@@ -355,6 +361,7 @@ void tst_frmOptions::styleNumberBox_data()
     QTest::newRow("cleared") << "" << "0" << "White spac";
     QTest::newRow("leading zero") << "033" << "033" << "Line Number";
     QTest::newRow("letters are not taken") << "1x2" << "12" << "Defaul";
+    // clang-format on
 }
 
 void tst_frmOptions::styleNumberBox()
@@ -413,8 +420,9 @@ void tst_frmOptions::sameNameInTwoFiles()
 {
     // A second file named ZOR shows and keeps its own definition; confirming with nothing changed
     // writes neither file.
-    QVERIFY(TestFiles::writeAll(path("ZOR_copy.chl"), "[data]\r\nLangName=zor\r\nFilter=Copy|*.cp|\r\n"
-                                                      "Style[32]=:::V:C:::Arial:9::16777215:Default:\r\n"));
+    QVERIFY(TestFiles::writeAll(path("ZOR_copy.chl"),
+                                "[data]\r\nLangName=zor\r\nFilter=Copy|*.cp|\r\n"
+                                "Style[32]=:::V:C:::Arial:9::16777215:Default:\r\n"));
     const QByteArray copyBefore = TestFiles::readAll(path("ZOR_copy.chl"));
     reload();
     QCOMPARE(HighlighterCount(), qint16(3));
@@ -537,10 +545,12 @@ void tst_frmOptions::entryWithoutFileIsNotCopied()
 
 void tst_frmOptions::cancelWritesNothing_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("how");
     QTest::newRow("Esc") << "esc";
     QTest::newRow("cancel button") << "button";
     QTest::newRow("close box") << "close";
+    // clang-format on
 }
 
 void tst_frmOptions::cancelWritesNothing()
@@ -586,6 +596,7 @@ void tst_frmOptions::unwritableFileIsReported()
 
 void tst_frmOptions::positionIsKept_data()
 {
+    // clang-format off
     QTest::addColumn<QVariant>("left");
     QTest::addColumn<QVariant>("top");
     QTest::addColumn<QString>("expected"); ///< "centre", "kept" or "inside"
@@ -595,6 +606,7 @@ void tst_frmOptions::positionIsKept_data()
     QTest::newRow("not numbers") << QVariant(QStringLiteral("left")) << QVariant(QStringLiteral("750")) << "centre";
     QTest::newRow("off the screen") << QVariant(QStringLiteral("9999999")) << QVariant(QStringLiteral("-3000"))
                                     << "inside";
+    // clang-format on
 }
 
 void tst_frmOptions::positionIsKept()
@@ -613,12 +625,19 @@ void tst_frmOptions::positionIsKept()
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const auto dialog = open();
     if (expected == QLatin1String("centre"))
-        QCOMPARE(dialog->pos(), area.topLeft() + QPoint((area.width() - dialog->width()) / 2,
-                                                        (area.height() - dialog->height()) / 2));
+        QCOMPARE(dialog->pos(),
+                 area.topLeft() + QPoint((area.width() - dialog->width()) / 2, (area.height() - dialog->height()) / 2));
     else if (expected == QLatin1String("kept"))
         QCOMPARE(dialog->pos(), QPoint(100, 50));
     else
-        QVERIFY2(area.contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(dialog->x()).arg(dialog->y()).arg(dialog->frameGeometry().width()).arg(dialog->frameGeometry().height()).arg(area.width()).arg(area.height())));
+        QVERIFY2(area.contains(dialog->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(dialog->x())
+                                .arg(dialog->y())
+                                .arg(dialog->frameGeometry().width())
+                                .arg(dialog->frameGeometry().height())
+                                .arg(area.width())
+                                .arg(area.height())));
 
     dialog->move(area.topLeft() + QPoint(40, 30));
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
@@ -639,10 +658,10 @@ void tst_frmOptions::keyboard()
     QCOMPARE(QApplication::focusWidget(), child<QListWidget>(*dialog, "lstLang"));
 
     // Tab follows the window's tables; the hidden keyword page is passed over.
-    const QStringList order = {"cmdAdd",       "tbsOptions",  "txtFilter",  "txtComment", "txtStyle",
-                               "styleScroll",  "cmbFont",     "txtSize",    "txtStyleDesc", "cmdFore",
-                               "cmdBack",      "chkBold",     "chkItalic",  "chkEOL",     "chkUnderline",
-                               "chkVisible",   "cmdOK",       "cmdCancel",  "lstLang"};
+    const QStringList order = {"cmdAdd",      "tbsOptions", "txtFilter", "txtComment",   "txtStyle",
+                               "styleScroll", "cmbFont",    "txtSize",   "txtStyleDesc", "cmdFore",
+                               "cmdBack",     "chkBold",    "chkItalic", "chkEOL",       "chkUnderline",
+                               "chkVisible",  "cmdOK",      "cmdCancel", "lstLang"};
     for (const QString &name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
@@ -677,7 +696,8 @@ void tst_frmOptions::controlsShowTheirWholeText()
         QWidget *a = child<QWidget>(*dialog, name);
         for (QWidget *b : boxes)
             if (a != b)
-                QVERIFY2(!a->geometry().intersects(b->geometry()), qPrintable(a->objectName() + " over " + b->objectName()));
+                QVERIFY2(!a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + " over " + b->objectName()));
     }
 }
 

@@ -148,6 +148,7 @@ void tst_Highlighter::carriedDefaultLoads()
 
 void tst_Highlighter::carriedDefaultStyles_data()
 {
+    // clang-format off
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("bold");
     QTest::addColumn<int>("visible");
@@ -166,6 +167,7 @@ void tst_Highlighter::carriedDefaultStyles_data()
     QTest::newRow("34 bold") << 34 << 1 << 1 << courier << 10 << 16711680 << 16777215 << QStringLiteral("Brace Ligh");
     QTest::newRow("36 no font, size 0") << 36 << 0 << 1 << courier << 10 << 0 << 16777215 << QStringLiteral("Non");
     QTest::newRow("37 twelve fields") << 37 << 0 << 1 << courier << 10 << 0 << 16777215 << QStringLiteral("Indent Guid");
+    // clang-format on
 }
 
 void tst_Highlighter::carriedDefaultStyles()
@@ -235,9 +237,11 @@ long tst_Highlighter::colourLongScript(int labels)
 
 void tst_Highlighter::aLongScriptIsColouredToItsEnd_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("waitForIdle");
     QTest::newRow("asked at once") << false;
     QTest::newRow("after the idle colouring") << true;
+    // clang-format on
 }
 
 void tst_Highlighter::aJumpToTheEndIsColouredAtOnce()
@@ -250,7 +254,7 @@ void tst_Highlighter::aJumpToTheEndIsColouredAtOnce()
     const DocumentColouring *colouring = DocumentColouring::of(m_sci->SCI);
     QVERIFY(colouring);
     QVERIFY2(colouring->colouredInOrderUpTo() < give / 2, "the idle colouring is not what coloured the end");
-    QCOMPARE(send(Sc::SCI_GETSTYLEAT, give), 3L); // keyword
+    QCOMPARE(send(Sc::SCI_GETSTYLEAT, give), 3L);                               // keyword
     QCOMPARE(send(Sc::SCI_GETSTYLEAT, give - 30), send(Sc::SCI_GETSTYLEAT, 0)); // a label's bracket
     // The idle colouring still goes over the whole document in order, and then rests.
     QTRY_COMPARE_WITH_TIMEOUT(colouring->colouredInOrderUpTo(), m_sci->GetLen(), 30000);
@@ -341,6 +345,7 @@ void tst_Highlighter::onlyStyle32FillsEveryStyle()
 
 void tst_Highlighter::styleString_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("loads");
     QTest::addColumn<QList<int>>("flags"); // bold, italic, underline, visible, EOL filled
@@ -380,6 +385,7 @@ void tst_Highlighter::styleString_data()
     QTest::newRow("colour beyond 32 bits") << QStringLiteral(":::V:C:::Arial:9:1:99999999999:x:") << false
                                            << visible << QStringLiteral("Arial") << 9 << 1 << 16777215
                                            << QString();
+    // clang-format on
 }
 
 void tst_Highlighter::styleString()
@@ -393,7 +399,8 @@ void tst_Highlighter::styleString()
     QFETCH(int, back);
     QFETCH(QString, desc);
 
-    const QString file = writeChl(QStringLiteral("t.chl"), {QStringLiteral("LangName=T"), QStringLiteral("Style[32]=") + value});
+    const QString file =
+        writeChl(QStringLiteral("t.chl"), {QStringLiteral("LangName=T"), QStringLiteral("Style[32]=") + value});
     QCOMPARE(LoadHighlighter(file), loads);
     QCOMPARE(HighlighterCount(), qint16(loads ? 1 : 0));
     // A file that fails leaves nothing in the table.
@@ -412,6 +419,7 @@ void tst_Highlighter::styleString()
 
 void tst_Highlighter::languageAndFilter_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<bool>("loads");
@@ -426,6 +434,7 @@ void tst_Highlighter::languageAndFilter_data()
     QTest::newRow("absent") << QString() << QString() << true << 0 << QString();
     QTest::newRow("lexer not a number") << QStringLiteral("blitz") << QStringLiteral("A|*.a|") << false << 0
                                         << QString();
+    // clang-format on
 }
 
 void tst_Highlighter::languageAndFilter()
@@ -453,19 +462,22 @@ void tst_Highlighter::languageAndFilter()
 void tst_Highlighter::longValueIsCut()
 {
     const QString longList = QStringLiteral("Word ").repeated(240); // 1200 characters
-    QVERIFY(LoadHighlighter(writeChl(QStringLiteral("t.chl"), {QStringLiteral("Keywords[0]=") + longList,
-                                                               QStringLiteral("Style[32]=:::V:C:::Arial:9:1:2:x:")})));
+    QVERIFY(LoadHighlighter(
+        writeChl(QStringLiteral("t.chl"),
+                 {QStringLiteral("Keywords[0]=") + longList, QStringLiteral("Style[32]=:::V:C:::Arial:9:1:2:x:")})));
     QCOMPARE(Highlighters().at(0).Keywords[0], longList.left(1023).toLower());
 }
 
 void tst_Highlighter::failedFile_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("file");
 
     QTest::newRow("too few fields") << fixture("too_few_fields.chl");
     QTest::newRow("lexer not a number") << fixture("bad_language.chl");
     QTest::newRow("partial styles, no Style[32]") << fixture("partial_styles.chl");
     QTest::newRow("missing file") << fixture("no_such_file.chl");
+    // clang-format on
 }
 
 void tst_Highlighter::failedFile()
@@ -502,9 +514,11 @@ void tst_Highlighter::aFailedFileIsNeverApplied()
 
 void tst_Highlighter::folderLoadsInNameOrderAndSkipsFailures_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("trailingSlash");
     QTest::newRow("no trailing slash") << false;
     QTest::newRow("trailing slash") << true;
+    // clang-format on
 }
 
 void tst_Highlighter::folderLoadsInNameOrderAndSkipsFailures()
@@ -550,12 +564,14 @@ void tst_Highlighter::aMalformedFileSortedFirstLeavesTextReadable()
 void tst_Highlighter::loadingStopsAtTheTablesCapacity()
 {
     // The count is a 16-bit number: one more file than the table holds must not wrap it.
-    const QString file = writeChl(QStringLiteral("one.chl"), {QStringLiteral("LangName=L"),
-                                                             QStringLiteral("Style[32]=:::V:C:::Courier New:10::16777215::")});
+    const QString file =
+        writeChl(QStringLiteral("one.chl"),
+                 {QStringLiteral("LangName=L"), QStringLiteral("Style[32]=:::V:C:::Courier New:10::16777215::")});
     for (int i = 0; i < HighlighterCapacity; ++i)
         QVERIFY(LoadHighlighter(file));
     QVERIFY(!LoadHighlighter(file));
-    writeChl(QStringLiteral("two.chl"), {QStringLiteral("LangName=M"), QStringLiteral("Style[32]=:::V:C:::Arial:9::0::")});
+    writeChl(QStringLiteral("two.chl"),
+             {QStringLiteral("LangName=M"), QStringLiteral("Style[32]=:::V:C:::Arial:9::0::")});
     LoadHighlighters(m_dir->path());
     QCOMPARE(int(HighlighterCount()), HighlighterCapacity);
     QCOMPARE(Highlighters().size(), HighlighterCapacity);
@@ -583,6 +599,7 @@ void tst_Highlighter::emptyFolderLeavesEditorUnchanged()
 
 void tst_Highlighter::extensionChoosesDefinition_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
@@ -600,6 +617,7 @@ void tst_Highlighter::extensionChoosesDefinition_data()
     QTest::newRow("empty filter never matches") << QStringList{fixture("only32.chl")} << QStringLiteral("/data/a.chl")
                                                 << QString();
     QTest::newRow("empty table") << QStringList() << QStringLiteral("/data/notes.txt") << QString();
+    // clang-format on
 }
 
 void tst_Highlighter::extensionChoosesDefinition()
@@ -615,6 +633,7 @@ void tst_Highlighter::extensionChoosesDefinition()
 
 void tst_Highlighter::styleBitsFollowNameAsked_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("bits");
     QTest::newRow("html") << QStringLiteral("html") << 7;
@@ -624,6 +643,7 @@ void tst_Highlighter::styleBitsFollowNameAsked_data()
     QTest::newRow("html with blank") << QStringLiteral("html ") << 5;
     QTest::newRow("ZOR") << QStringLiteral("ZOR") << 5;
     QTest::newRow("empty") << QString() << 5;
+    // clang-format on
 }
 
 void tst_Highlighter::styleBitsFollowNameAsked()

@@ -32,9 +32,9 @@ public:
         shown << Shown{text, title, icon, buttons};
         return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
     }
-    QMessageBox::StandardButton question(const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
-                                         QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton,
-                                         QMessageBox::StandardButton) override
+    QMessageBox::StandardButton question(const QString &text, const QString &title,
+                                         QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                         QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton) override
     {
         shown << Shown{text, title, icon, buttons, defaultButton};
         return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();

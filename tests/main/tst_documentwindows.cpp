@@ -95,7 +95,8 @@ private slots:
         bool wrapped = false;
         for (frmDoc *doc : w->Documents()) {
             const QRect g = subWindowOf(doc)->geometry();
-            QVERIFY2(area.contains(g), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+            QVERIFY2(area.contains(g),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
             QVERIFY(g.width() > area.width() / 2 && g.height() > area.height() / 2);
             if (previous.x() >= 0) {
                 const QPoint step = g.topLeft() - previous;
@@ -111,10 +112,12 @@ private slots:
 
     void cascadeKeepsUsableSizesAndTilesFillTheArea_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("command");
         QTest::newRow("cascade") << QByteArray(CommandId::Cascade);
         QTest::newRow("tile horizontally") << QByteArray(CommandId::TileHorizontally);
         QTest::newRow("tile vertically") << QByteArray(CommandId::TileVertically);
+        // clang-format on
     }
 
     void cascadeKeepsUsableSizesAndTilesFillTheArea()
@@ -163,7 +166,8 @@ private slots:
             if (!action->isSeparator())
                 texts << action->text();
         }
-        QCOMPARE(texts, QStringList({"恢复(&R)", "移动(&M)", "大小(&S)", "最小化(&N)", "最大化(&X)", "置顶(&T)", "关闭(&C)"}));
+        QCOMPARE(texts,
+                 QStringList({"恢复(&R)", "移动(&M)", "大小(&S)", "最小化(&N)", "最大化(&X)", "置顶(&T)", "关闭(&C)"}));
 
         QTest::keyClick(w->ActiveForm()->sciMain->SCI, Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(w->Documents().size(), 1);
@@ -172,11 +176,13 @@ private slots:
 
     void aChosenMinimisedDocumentIsShown_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("minimised"); // which of the two documents is made an icon
         QTest::newRow("window list") << "window list" << 0;
         QTest::newRow("its tab") << "tab" << 0;
         QTest::newRow("its tab, already selected") << "tab" << 1;
+        // clang-format on
     }
 
     void aChosenMinimisedDocumentIsShown()
@@ -271,6 +277,7 @@ private slots:
 
     void theDateStampFollowsTheSystemsGeneralForm_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
         QTest::newRow("C") << "C" << "2026/12/13 1:38:26";
@@ -278,6 +285,7 @@ private slots:
         QTest::newRow("Chinese, Taiwan") << "zh_TW" << "2026/12/13 1:38:26";
         QTest::newRow("English, United States") << "en_US" << "12/13/26 1:38:26 AM";
         QTest::newRow("German") << "de_DE" << "13.12.26 01:38:26";
+        // clang-format on
     }
 
     void theDateStampFollowsTheSystemsGeneralForm()

@@ -88,8 +88,7 @@ QString numberedLines(int count, const char *word)
 }
 
 /// The next message box shown: its text, and the key pressed on it.
-struct BoxAnswer
-{
+struct BoxAnswer {
     QString text;
     void pressWhenShown(int key)
     {
@@ -132,6 +131,7 @@ private slots:
     // Every spelling of one file opens its one window; a save from it reaches the file.
     void twoNamesOfOneFileAreOneDocument_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("folder"); ///< working folder, under the files folder
         QTest::addColumn<QString>("name");   ///< the second name of x/a.txt
         QTest::newRow("dot") << "x" << "./a.txt";
@@ -142,6 +142,7 @@ private slots:
         // Through a linked folder ".." leads to the link's target's parent, not to where the text says.
         QTest::newRow("dot-dot after a linked folder") << "" << "deep/../a.txt";
         QTest::newRow("absolute") << "y" << "<files>/x/a.txt";
+        // clang-format on
     }
     void twoNamesOfOneFileAreOneDocument()
     {
@@ -323,9 +324,11 @@ private slots:
     // document stays modified, so that closing it asks and a save goes elsewhere.
     void aFolderInPlaceOfTheFileIsADeletion_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("replacement");
         QTest::newRow("folder") << "mkdir";
         QTest::newRow("fifo") << "mkfifo";
+        // clang-format on
     }
     void aFolderInPlaceOfTheFileIsADeletion()
     {
@@ -360,9 +363,11 @@ private slots:
     // for ours, so the next save asks before overwriting it.
     void aWriteRightAfterOurSaveIsNotOurs_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("inPlace");
         QTest::newRow("replacing save") << false;
         QTest::newRow("in-place save") << true; // a second name keeps the file
+        // clang-format on
     }
     void aWriteRightAfterOurSaveIsNotOurs()
     {
@@ -401,8 +406,9 @@ private slots:
         clsScintilla &sci = *w->ActiveForm()->sciMain;
         QSignalSpy checked(w->diskWatch(), &DiskWatch::Checked);
         QProcess loop;
-        loop.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                          QStringLiteral("for i in $(seq 1 12); do printf \"$i\\r\\n\" > '%1'; sleep 0.3; done").arg(path)});
+        loop.start(QStringLiteral("sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("for i in $(seq 1 12); do printf \"$i\\r\\n\" > '%1'; sleep 0.3; done").arg(path)});
         QVERIFY(loop.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(loop.state() == QProcess::NotRunning, 20000);
         checked.clear();
@@ -464,9 +470,11 @@ private slots:
     // is still asked on its own.
     void oneAnswerForAllUnmodifiedDocuments_data()
     {
+        // clang-format off
         QTest::addColumn<QMessageBox::StandardButton>("forAll");
         QTest::newRow("all yes") << QMessageBox::YesToAll;
         QTest::newRow("all no") << QMessageBox::NoToAll;
+        // clang-format on
     }
     void oneAnswerForAllUnmodifiedDocuments()
     {
@@ -478,7 +486,8 @@ private slots:
             w->OpenDoc(file(name));
         }
         QTest::keyClicks(w->DocumentOf(file("c.txt"))->sciMain->SCI, "mine ");
-        otherProgram(QStringLiteral("cd '%1' && for f in a b c d; do printf 'new\\r\\n' > $f.txt; done").arg(m_files->path()));
+        otherProgram(
+            QStringLiteral("cd '%1' && for f in a b c d; do printf 'new\\r\\n' > $f.txt; done").arg(m_files->path()));
         prompt.answers << forAll << QMessageBox::No;
         comeBack();
         QTRY_COMPARE(prompt.shown.size(), 2);

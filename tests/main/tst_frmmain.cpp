@@ -150,18 +150,21 @@ private slots:
             if (menu->menu())
                 for (QAction *item : menu->menu()->actions())
                     items << (item->isSeparator() ? QStringLiteral("-")
-                                                  : item->text() + (item->shortcut().isEmpty() ? QString()
-                                                                    : '=' + item->shortcut().toString()));
+                                                  : item->text()
+                                      + (item->shortcut().isEmpty() ? QString() : '=' + item->shortcut().toString()));
             menus << menu->text() + ": " + items.join(", ");
         }
         const QStringList expected = {
             "文件(&F): 新建文档(&N)=Ctrl+N, 打开文件(&O)=Ctrl+O, 关闭文档(&W)=Ctrl+W, 关闭所有(&Q)=Ctrl+Q, -, "
-            "保存文档(&S)=Ctrl+S, 另存为(&A)....=Ctrl+F12, 打印(&P)...=Ctrl+P, -, 关联TXT文件, 取消TXT关联, -, 启动时打开上次的文件, 最近的文件, -, 退出(&E)",
+            "保存文档(&S)=Ctrl+S, 另存为(&A)....=Ctrl+F12, 打印(&P)...=Ctrl+P, -, 关联TXT文件, 取消TXT关联, -, "
+            "启动时打开上次的文件, 最近的文件, -, 退出(&E)",
             "编辑(&E): 撤消(&U)=Ctrl+Z, 重做(&R)=Ctrl+Y, -, 剪切(&T)=Ctrl+X, 复制(&C)=Ctrl+C, 粘贴(&P)=Ctrl+V, -, "
             "全选(&A), -, 脚本设置(&S), -, 日期时间(&T)",
             "搜索(&S): 查找(&F)=Ctrl+F, 替换(&R)=Ctrl+H, -, 查找下一个(&N)=F3, 查找上一个=Ctrl+F3, -, 转到(&G)=Ctrl+G, "
-            "-, 转到标签定义(&L)=F12, 转到标签(&J)...=Ctrl+Shift+O, 筛选脚本标签(&T)=Ctrl+Shift+E, 返回跳转处(&B)=Alt+Left, "
-            "查找引用(&Y)=Shift+F12, 重命名标签(&M)...=F2, 下一个结果(&X)=F4, 上一个结果(&V)=Shift+F4, -, 问题列表(&O)=Ctrl+Shift+M, 下一个问题(&E)=F8, "
+            "-, 转到标签定义(&L)=F12, 转到标签(&J)...=Ctrl+Shift+O, 筛选脚本标签(&T)=Ctrl+Shift+E, "
+            "返回跳转处(&B)=Alt+Left, "
+            "查找引用(&Y)=Shift+F12, 重命名标签(&M)...=F2, 下一个结果(&X)=F4, 上一个结果(&V)=Shift+F4, -, "
+            "问题列表(&O)=Ctrl+Shift+M, 下一个问题(&E)=F8, "
             "上一个问题(&U)=Shift+F8, 检查脚本文件夹(&K)..., 在文件中查找(&I)...=Ctrl+Shift+F",
             "显示设置: 小字符显示, 大字符显示, -, 对话流程图(&M)",
             "窗口(&W): 水平平铺(&H), 垂直平铺(&V), 排列图标(&A), 层叠(&C), -, 窗口列表(&W)",
@@ -182,9 +185,10 @@ private slots:
         QStringList buttons;
         for (QAction *a : w.tbToolBar()->actions())
             buttons << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + '=' + a->toolTip());
-        QCOMPARE(buttons, QStringList({"New=新建", "Open=打开", "Save=保存", "-", "Cut=剪切", "Copy=复制",
-                                       "Paste=粘贴", "-", "all=全选", "cl=清空", "-", "date=插入时间", "-",
-                                       "zor=模拟显示", "flow=对话流程图", "-"}));
+        QCOMPARE(
+            buttons,
+            QStringList({"New=新建", "Open=打开", "Save=保存", "-", "Cut=剪切", "Copy=复制", "Paste=粘贴", "-",
+                         "all=全选", "cl=清空", "-", "date=插入时间", "-", "zor=模拟显示", "flow=对话流程图", "-"}));
         for (QAction *a : w.tbToolBar()->actions())
             QVERIFY(a->isSeparator() || !a->icon().isNull());
     }
@@ -292,6 +296,7 @@ private slots:
 
     void theCloseQuestion_data()
     {
+        // clang-format off
         QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
         QTest::addColumn<QStringList>("savePaths");
         QTest::addColumn<bool>("stays");
@@ -301,6 +306,7 @@ private slots:
             << QList<QMessageBox::StandardButton>{QMessageBox::Yes} << QStringList({""}) << true;
         QTest::newRow("yes, saved") << QList<QMessageBox::StandardButton>{QMessageBox::Yes}
                                     << QStringList({"saved.txt"}) << false;
+        // clang-format on
     }
 
     void theCloseQuestion()
@@ -412,11 +418,13 @@ private slots:
 
     void whatCannotBeOpenedIsSaidAndOpensNoWindow_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::newRow("fifo") << "fifo" << QStringLiteral("不是普通文件");
         QTest::newRow("name that lost its bytes") << "lost name" << QStringLiteral("无法识别的字符");
         QTest::newRow("file of /proc") << "proc" << QStringLiteral("虚拟文件");
+        // clang-format on
     }
 
     void whatCannotBeOpenedIsSaidAndOpensNoWindow()
@@ -442,7 +450,8 @@ private slots:
         QVERIFY(prompt.shown.at(0).text.contains(path));
         QVERIFY2(prompt.shown.at(0).text.contains(reason), qPrintable(prompt.shown.at(0).text));
         if (kind == "lost name")
-            ::unlink(FileNameBytes(FileNameFromBytes(QFile::encodeName(dir.path()) + "/\xbd\xc5\xb1\xbe.txt")).constData());
+            ::unlink(
+                FileNameBytes(FileNameFromBytes(QFile::encodeName(dir.path()) + "/\xbd\xc5\xb1\xbe.txt")).constData());
     }
 
     void aFileWithAGbkNameOpensAndSavesUnderItsOwnName()
@@ -501,12 +510,14 @@ private slots:
 
     void thePreviewNeedsASelectionHoldingSay_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("selection");
         QTest::addColumn<bool>("refused");
         QTest::newRow("seven characters with #SAY") << "#SAY\r\nab" << false;
         QTest::newRow("#elsesay") << "x #ELSESAY" << false;
         QTest::newRow("only #say") << "#say" << true;
         QTest::newRow("no say") << "#ACT give" << true;
+        // clang-format on
     }
 
     void thePreviewNeedsASelectionHoldingSay()
@@ -547,7 +558,8 @@ private slots:
     {
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
-        const QString path = m_folders.writeScript("map.txt", QStringLiteral("[@main]\r\n#SAY\r\n<买/@buy>\r\n\r\n[@buy]\r\n#ACT\r\nclose\r\n"));
+        const QString path = m_folders.writeScript(
+            "map.txt", QStringLiteral("[@main]\r\n#SAY\r\n<买/@buy>\r\n\r\n[@buy]\r\n#ACT\r\nclose\r\n"));
         w->OpenDoc(path);
         w->Conversation()->ShowMap();
         QVERIFY(w->Conversation()->mapWindow());
@@ -561,6 +573,7 @@ private slots:
 
     void aKeyHeldOnAPreviewButtonStaysInThePreview_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("writeBack");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
@@ -573,6 +586,7 @@ private slots:
         // receive without the repeat flag.
         QTest::newRow("Space on 退  出, unflagged pairs") << false << int(Qt::Key_Space) << " " << true;
         QTest::newRow("Enter on 更新编辑区, unflagged pairs") << true << int(Qt::Key_Return) << "\r" << true;
+        // clang-format on
     }
 
     void aKeyHeldOnAPreviewButtonStaysInThePreview()
@@ -693,8 +707,9 @@ private slots:
         QSplitterHandle *handle = w->SideSplitter()->handle(1);
         const QPoint grip = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(100, 0)), handle->mapToGlobal(QPointF(grip + QPoint(100, 0))),
-                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(100, 0)),
+                         handle->mapToGlobal(QPointF(grip + QPoint(100, 0))), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(100, 0));
         QCOMPARE(panel->width(), 319);
@@ -709,6 +724,7 @@ private slots:
     // the pages and copies chosen there.
     void printingGoesThroughThePrintDialog_data()
     {
+        // clang-format off
         QTest::addColumn<int>("from"); ///< 0: all pages
         QTest::addColumn<int>("to");
         QTest::addColumn<int>("copies");
@@ -716,6 +732,7 @@ private slots:
         QTest::newRow("all") << 0 << 0 << 1 << -1;
         QTest::newRow("pages 2 to 3") << 2 << 3 << 1 << 2;
         QTest::newRow("page 2, three copies") << 2 << 2 << 3 << 3;
+        // clang-format on
     }
     void printingGoesThroughThePrintDialog()
     {
@@ -768,9 +785,11 @@ private slots:
     // shows its pages, and its stop button ends it there, without an error.
     void aLongPrintIsAskedForAndCanBeStopped_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("go");
         QTest::newRow("not printed") << false;
         QTest::newRow("stopped") << true;
+        // clang-format on
     }
     void aLongPrintIsAskedForAndCanBeStopped()
     {
@@ -853,8 +872,8 @@ private slots:
         ScriptedPrompt prompt;
         auto w = activeMainWindow();
         namespace Id = CommandId;
-        for (const char *id : {Id::Close, Id::Save, Id::SaveAs, Id::Print, Id::Undo, Id::SelectAll, Id::DateTime, Id::Find,
-                               Id::Replace, Id::FindNext, Id::FindPrevious, Id::GoTo})
+        for (const char *id : {Id::Close, Id::Save, Id::SaveAs, Id::Print, Id::Undo, Id::SelectAll, Id::DateTime,
+                               Id::Find, Id::Replace, Id::FindNext, Id::FindPrevious, Id::GoTo})
             trigger(*w, id);
         for (const char *key : {"cl", "all", "date", "cut", "paste"})
             w->ButtonClick(key);

@@ -78,9 +78,11 @@ private slots:
 
     void marksAtLoad_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("associated");
         QTest::newRow("associated") << true;
         QTest::newRow("not associated") << false;
+        // clang-format on
     }
     void marksAtLoad()
     {
@@ -128,6 +130,7 @@ private slots:
 
     void handedOverCommand_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("documents");
         QTest::addColumn<QString>("active");
@@ -137,6 +140,7 @@ private slots:
         QTest::newRow("quoted") << '"' + spaced + '"' << QStringList{a, spaced} << spaced;
         QTest::newRow("already open") << a << QStringList{a, "新建脚本 2"} << a;
         QTest::newRow("missing path") << m_files.filePath("missing.txt") << QStringList{a, "新建脚本 2"} << "";
+        // clang-format on
     }
     void handedOverCommand()
     {

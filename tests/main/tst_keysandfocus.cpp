@@ -103,6 +103,7 @@ private slots:
 
     void theShownDocumentHasTheKeysAfterThePreview_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("walkedAway");
         QTest::addColumn<bool>("writeBack");
         QTest::newRow("left") << false << false;
@@ -110,6 +111,7 @@ private slots:
         // with edits, the question's "是" writes them back first.
         QTest::newRow("a walked label shown in another document") << true << false;
         QTest::newRow("written back, then the label shown") << true << true;
+        // clang-format on
     }
 
     void theShownDocumentHasTheKeysAfterThePreview()
@@ -119,7 +121,8 @@ private slots:
         ScriptedPrompt prompt;
         auto w = MainWindowTest::activeMainWindow();
         const QString npc = m_folders.writeScript("npc.txt", QStringLiteral("[@main]\r\n#SAY\r\n你好 <去/@b>\r\n"));
-        const QString other = m_folders.writeScript("other.txt", QStringLiteral("[@x]\r\n#SAY\r\nx\r\n\r\n[@b]\r\n#SAY\r\n是\r\n"));
+        const QString other =
+            m_folders.writeScript("other.txt", QStringLiteral("[@x]\r\n#SAY\r\nx\r\n\r\n[@b]\r\n#SAY\r\n是\r\n"));
         w->OpenDoc(npc);
         frmDoc *opened = w->ActiveForm();
         QVERIFY(opened);
@@ -148,12 +151,14 @@ private slots:
 
     void anAltLetterNoMenuTakesTypesNothing_data()
     {
+        // clang-format off
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Alt+T") << int(Qt::Key_T) << int(Qt::AltModifier);
         QTest::newRow("Alt+J") << int(Qt::Key_J) << int(Qt::AltModifier);
         QTest::newRow("Alt+Shift+T") << int(Qt::Key_T) << int(Qt::AltModifier | Qt::ShiftModifier);
         QTest::newRow("Alt+1") << int(Qt::Key_1) << int(Qt::AltModifier);
+        // clang-format on
     }
 
     void anAltLetterNoMenuTakesTypesNothing()
@@ -179,9 +184,11 @@ private slots:
 
     void aDocumentOpenedAmongMaximisedOnesIsMaximised_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("a script") << QByteArray("[@main]\r\n");
         QTest::newRow("a UTF-8 script, asked about") << Utf8Script;
+        // clang-format on
     }
 
     void aDocumentOpenedAmongMaximisedOnesIsMaximised()
@@ -225,10 +232,12 @@ private slots:
     // the document they came from, without a click.
     void theKeysComeBackAfterADialog_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("dialog");
         QTest::newRow("a message box (the preview refused)") << QStringLiteral("box");
         QTest::newRow("the rename dialog, cancelled") << QStringLiteral("rename");
         QTest::newRow("go to a label, cancelled") << QStringLiteral("goto");
+        // clang-format on
     }
 
     void theKeysComeBackAfterADialog()

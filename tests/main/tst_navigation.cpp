@@ -59,8 +59,9 @@ using Sc = QsciScintillaBase;
 
 namespace {
 
-const QString Script = QStringLiteral("[@_Startup]\r\n#ACT\r\nGOTO [@main]\r\n\r\n[@main]\r\n#SAY\r\n"
-                                      "你好 <领取奖励/@领取奖励> <迷路/@lost>\r\n\r\n[@领取奖励]\r\n#ACT\r\nGIVE 金创药 1\r\n");
+const QString Script = QStringLiteral(
+    "[@_Startup]\r\n#ACT\r\nGOTO [@main]\r\n\r\n[@main]\r\n#SAY\r\n"
+    "你好 <领取奖励/@领取奖励> <迷路/@lost>\r\n\r\n[@领取奖励]\r\n#ACT\r\nGIVE 金创药 1\r\n");
 
 using MenuActions::itemOf;
 using MenuActions::menuOf;
@@ -253,16 +254,20 @@ private slots:
             QTest::keyClick(sci.SCI, Qt::Key_F12);
             return at;
         };
-        struct Case { const char *needle; int offset; long line; };
+        struct Case {
+            const char *needle;
+            int offset;
+            long line;
+        };
         const Case inFile[] = {
-            {"@QUEST1_1_1", 3, 14},       // another letter case
-            {"@Main", 2, 1},              // goto in another letter case
-            {"@进入 地藏王殿>", 11, 21},    // a blank in the name, caret after the blank
-            {"@钢盔甲(男)>", 1, 25},       // the longer namesake
-            {"@钢盔甲>", 1, 24},           // the shorter one
-            {"@存仓(", 1, 26},             // arguments
-            {"@viewPrize&2", 2, 27},       // arguments after "&"
-            {"@@名字", 2, 28},             // an input label
+            {"@QUEST1_1_1", 3, 14},      // another letter case
+            {"@Main", 2, 1},             // goto in another letter case
+            {"@进入 地藏王殿>", 11, 21}, // a blank in the name, caret after the blank
+            {"@钢盔甲(男)>", 1, 25},     // the longer namesake
+            {"@钢盔甲>", 1, 24},         // the shorter one
+            {"@存仓(", 1, 26},           // arguments
+            {"@viewPrize&2", 2, 27},     // arguments after "&"
+            {"@@名字", 2, 28},           // an input label
         };
         for (const Case &c : inFile) {
             const long from = pressF12At(c.needle, c.offset);
@@ -409,10 +414,13 @@ private slots:
         QTest::keyClick(sci.SCI, Qt::Key_F2);
         QTRY_COMPARE(seen.size(), 1);
         QTRY_COMPARE(prompt.shown.size(), 1);
-        QVERIFY2(prompt.shown.first().text.contains(QDir::toNativeSeparators(merchant)), qPrintable(prompt.shown.first().text));
-        QCOMPARE(sci.GetText(), QString(original).replace(QStringLiteral("[@战士群英封号]"), QStringLiteral("[@战士封号]")));
+        QVERIFY2(prompt.shown.first().text.contains(QDir::toNativeSeparators(merchant)),
+                 qPrintable(prompt.shown.first().text));
+        QCOMPARE(sci.GetText(),
+                 QString(original).replace(QStringLiteral("[@战士群英封号]"), QStringLiteral("[@战士封号]")));
         QCOMPARE(TestFiles::readAll(merchant),
-                 QByteArray(merchantBytes).replace(Cp936::encode(QStringLiteral("战士群英封号")), Cp936::encode(QStringLiteral("战士封号"))));
+                 QByteArray(merchantBytes)
+                     .replace(Cp936::encode(QStringLiteral("战士群英封号")), Cp936::encode(QStringLiteral("战士封号"))));
         // One undo step brings the document back.
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -483,9 +491,11 @@ private slots:
     /// the server's own and for nothing; text that names no label does nothing.
     void jumpsFollowTheBlockFixture_data()
     {
+        // clang-format off
         QTest::addColumn<int>("row");
         for (int i = 0; i < BlockFixture::references().size(); ++i)
             QTest::newRow(BlockFixture::references().at(i).row) << i;
+        // clang-format on
     }
 
     void jumpsFollowTheBlockFixture()
@@ -534,7 +544,8 @@ private slots:
         // What each file must become: the name replaced at the places the table leads to @main.
         QHash<QString, QList<QByteArray>> expected;
         for (const char *file : {BlockFixture::Merchant, BlockFixture::Quests, BlockFixture::Prize})
-            expected.insert(QString::fromUtf8(file), BlockFixture::utf8Of(tree.filePath(QString::fromUtf8(file))).split('\n'));
+            expected.insert(QString::fromUtf8(file),
+                            BlockFixture::utf8Of(tree.filePath(QString::fromUtf8(file))).split('\n'));
         const QByteArray newName = QStringLiteral("首页").toUtf8();
         const auto rename = [&](const QString &file, int line, int nameColumn) {
             QByteArray &text = expected[file][line - 1];
@@ -558,7 +569,8 @@ private slots:
         QTest::keyClick(sci->SCI, Qt::Key_F2);
         QTRY_COMPARE(prompt.shown.size(), 1);
         QCOMPARE(seen, QStringList{QString::number(places)});
-        QVERIFY2(prompt.shown.first().text.contains(QStringLiteral("共更改 %1 处").arg(places)), qPrintable(prompt.shown.first().text));
+        QVERIFY2(prompt.shown.first().text.contains(QStringLiteral("共更改 %1 处").arg(places)),
+                 qPrintable(prompt.shown.first().text));
         QVERIFY2(!prompt.shown.first().text.contains(QStringLiteral("新的错误")), qPrintable(prompt.shown.first().text));
         QCOMPARE(sci->GetText().toUtf8(), expected.value(QString::fromUtf8(BlockFixture::Merchant)).join('\n'));
         for (const char *file : {BlockFixture::Quests, BlockFixture::Prize})
@@ -629,7 +641,8 @@ private slots:
         QTRY_COMPARE(prompt.shown.size(), 1);
         const QString report = prompt.shown.first().text;
         QVERIFY2(report.contains(QStringLiteral("改名后检查发现新的错误")), qPrintable(report));
-        QVERIFY2(report.contains(QDir::toNativeSeparators(prize) + QStringLiteral(":8: 未定义的标签 @main")), qPrintable(report));
+        QVERIFY2(report.contains(QDir::toNativeSeparators(prize) + QStringLiteral(":8: 未定义的标签 @main")),
+                 qPrintable(report));
         QCOMPARE(prompt.shown.first().icon, QMessageBox::Warning);
         prompt.answers = {QMessageBox::No, QMessageBox::No};
     }
@@ -686,7 +699,8 @@ private slots:
         sci.SetFocus();
         const auto type = [view](const QString &text) {
             for (const QChar c : text)
-                QTest::sendKeyEvent(QTest::Click, view, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, view, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
         };
         const auto active = [view] { return view->SendScintilla(Sc::SCI_AUTOCACTIVE) != 0; };
         const auto chosen = [view] {
@@ -782,8 +796,10 @@ private slots:
     {
         ScriptedPrompt prompt;
         auto w = MainWindowTest::activeMainWindow();
-        w->OpenDoc(m_folders.writeScript("byname.txt", QStringLiteral("[@main]\r\n#SAY\r\n<去/@领取奖励>\r\n\r\n[@领取奖励]\r\n"
-                                                                       "#ACT\r\nGIVE 金创药 1\r\n\r\n[@领取奖励2]\r\n#ACT\r\nclose\r\n")));
+        w->OpenDoc(
+            m_folders.writeScript("byname.txt",
+                                  QStringLiteral("[@main]\r\n#SAY\r\n<去/@领取奖励>\r\n\r\n[@领取奖励]\r\n"
+                                                 "#ACT\r\nGIVE 金创药 1\r\n\r\n[@领取奖励2]\r\n#ACT\r\nclose\r\n")));
         clsScintilla &sci = *w->ActiveForm()->sciMain;
         sci.SetFocus();
         QString title;
@@ -791,7 +807,8 @@ private slots:
         whenDialogActive([&](QWidget *dialog) {
             title = dialog->windowTitle();
             for (const QChar c : QStringLiteral("奖励"))
-                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
             shown = dialog->findChild<QTreeView *>()->model()->rowCount();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -840,7 +857,8 @@ private slots:
         const QString a = tree.filePath("a.txt");
         const QString b = tree.filePath("b.txt");
         TestFiles::writeAll(a, Cp936::encode(QStringLiteral("奖励\r\n\r\n领取奖励\r\n")));
-        TestFiles::writeAll(b, Cp936::encode(QStringLiteral("[@main]\r\n#SAY\r\n<去/@没有>\r\n奖励\r\n<回/@也没有>\r\n")));
+        TestFiles::writeAll(b,
+                            Cp936::encode(QStringLiteral("[@main]\r\n#SAY\r\n<去/@没有>\r\n奖励\r\n<回/@也没有>\r\n")));
         findInFiles(*w, QStringLiteral("奖励"), tree.path());
         FindResultsPane *results = w->Navigation()->resultsPane();
         QTRY_VERIFY(!results->job()->isRunning());
@@ -848,8 +866,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         const auto place = [&w] {
             frmDoc *doc = w->ActiveForm();
-            return doc ? QStringLiteral("%1:%2").arg(QFileInfo(doc->strFile).fileName()).arg(doc->sciMain->GetCurLine() + 1)
-                       : QString();
+            return doc
+                ? QStringLiteral("%1:%2").arg(QFileInfo(doc->strFile).fileName()).arg(doc->sciMain->GetCurLine() + 1)
+                : QString();
         };
         QStringList visited;
         for (int i = 0; i < 4; ++i) {
@@ -978,14 +997,16 @@ private slots:
         // The results sit in the bottom panes' tabs, which the splitter sizes.
         QWidget *results = w->Navigation()->bottomPanes();
         const int third = (column->height() - column->handleWidth()) / 3;
-        QVERIFY2(qAbs(results->height() - third) <= 2, qPrintable(QStringLiteral("%1 of %2").arg(results->height()).arg(column->height())));
+        QVERIFY2(qAbs(results->height() - third) <= 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(results->height()).arg(column->height())));
 
         // Dragged higher by 100 pixels: closed and opened again, and in the next run, it keeps that.
         QSplitterHandle *handle = column->handle(1);
         const QPoint grip = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, 100)), handle->mapToGlobal(QPointF(grip - QPoint(0, 100))),
-                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, 100)),
+                         handle->mapToGlobal(QPointF(grip - QPoint(0, 100))), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 100));
         const int dragged = results->height();

@@ -95,12 +95,14 @@ private slots:
 
     void yesConverts_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("named");
         QTest::newRow("utf-8") << Script.toUtf8() << "UTF-8";
         QTest::newRow("utf-8 with a byte-order mark") << "\xef\xbb\xbf" + Script.toUtf8() << "UTF-8 BOM";
         QTest::newRow("utf-16 le") << utf16(Script, true) << "UTF-16 LE";
         QTest::newRow("utf-16 be") << utf16(Script, false) << "UTF-16 BE";
+        // clang-format on
     }
 
     // The real message box: Y ("是") converts, the document is modified, Ctrl+S writes code page
@@ -137,9 +139,11 @@ private slots:
     // Enter and Esc keep the bytes: nothing modified, and a save writes them back unchanged.
     void enterAndEscapeKeepTheBytes_data()
     {
+        // clang-format off
         QTest::addColumn<int>("key");
         QTest::newRow("enter") << int(Qt::Key_Return);
         QTest::newRow("escape") << int(Qt::Key_Escape);
+        // clang-format on
     }
     void enterAndEscapeKeepTheBytes()
     {
@@ -167,6 +171,7 @@ private slots:
 
     void noQuestion_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("code page 936") << Cp936::encode(Script);
         QTest::newRow("ascii") << QByteArray("[@main]\r\n#ACT\r\ngoto @exit\r\n");
@@ -178,6 +183,7 @@ private slots:
         QTest::newRow("short script that is valid utf-8 too")
             << Cp936::encode(QString::fromUtf8("[@main]\r\n#SAY\r\n小写谢谢\r\n<些/@main>\r\n"));
         QTest::newRow("one character that is valid utf-8 too") << Cp936::encode(QString::fromUtf8("[@main]\r\n#SAY\r\n小\r\n"));
+        // clang-format on
     }
 
     void noQuestion()
@@ -198,10 +204,12 @@ private slots:
     // short Cyrillic word in UTF-8 is asked about; beside code page 936 scripts it is not.
     void theFolderDecidesAFileThatReadsBothWays_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("utf8Neighbours");
         QTest::addColumn<int>("questions");
         QTest::newRow("beside utf-8 scripts") << true << 1;
         QTest::newRow("beside gbk scripts") << false << 0;
+        // clang-format on
     }
     void theFolderDecidesAFileThatReadsBothWays()
     {
@@ -210,7 +218,8 @@ private slots:
         QTemporaryDir folder;
         const QString neighbour = QStringLiteral("[@main]\r\n#SAY\r\n勇士, 你好.\r\n");
         for (const char *name : {"a.txt", "b.txt"})
-            QVERIFY(TestFiles::writeAll(folder.filePath(name), utf8Neighbours ? neighbour.toUtf8() : Cp936::encode(neighbour)));
+            QVERIFY(TestFiles::writeAll(folder.filePath(name),
+                                        utf8Neighbours ? neighbour.toUtf8() : Cp936::encode(neighbour)));
         const QString path = folder.filePath("word.txt");
         QVERIFY(TestFiles::writeAll(path, QString::fromUtf8("[@main]\r\n#SAY\r\nмир\r\n").toUtf8()));
         ScriptedPrompt prompt;

@@ -40,13 +40,18 @@ using Sc = QsciScintillaBase;
 namespace {
 
 /// A file whose bytes include one that does not decode (0x81 before '0').
-const QByteArray FileBytes = "[@main]\r\n#SAY\r\n\xc4\xe3\xba\xc3\x81" "0\r\n";
+const QByteArray FileBytes =
+    "[@main]\r\n#SAY\r\n\xc4\xe3\xba\xc3\x81"
+    "0\r\n";
 /// Its text as the editor holds it: the byte 0x81 as its escape.
 const QString FileText = QStringLiteral("[@main]\r\n#SAY\r\n你好\uF7810\r\n");
 /// What the killed process types at the end of it: Chinese, and an emoji code page 936 cannot hold.
 const QString Typed = QStringLiteral("加一行 \U0001F600");
 
-int recoveryCopies() { return QDir(RecoveryStore::folder()).entryList({QStringLiteral("*.recovery")}, QDir::Files).size(); }
+int recoveryCopies()
+{
+    return QDir(RecoveryStore::folder()).entryList({QStringLiteral("*.recovery")}, QDir::Files).size();
+}
 
 /// What another program writes over the file while the child has it open (the child's --reload).
 const QByteArray ChangedElsewhere = "abc, changed elsewhere";
@@ -56,7 +61,7 @@ const QByteArray ChangedElsewhere = "abc, changed elsewhere";
 int runEditingChild(const QString &file, bool reload)
 {
     QTemporaryDir program;
-    ScriptedPrompt prompt; // whatever it asks is answered with Esc
+    ScriptedPrompt prompt;                                    // whatever it asks is answered with Esc
     QTimer::singleShot(60000, qApp, &QCoreApplication::quit); // never outlives a test that went away
     SetProgramFolder(program.path());
     DeployCarriedFiles(CarriedFiles(), program.path());
@@ -158,12 +163,14 @@ private slots:
     // and the cause; the document is still edited and saved as usual.
     void copiesThatCannotBeMadeAreToldOnce_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("arrangement");
         QTest::addColumn<QString>("cause");
         QTest::newRow("a link") << "link" << QStringLiteral("符号链接");
         QTest::newRow("another user's") << "foreign" << QStringLiteral("其他用户");
         QTest::newRow("a file") << "file" << QStringLiteral("不是文件夹");
         QTest::newRow("a full disk") << "full" << QStringLiteral("磁盘空间不足");
+        // clang-format on
     }
     void copiesThatCannotBeMadeAreToldOnce()
     {
@@ -184,7 +191,8 @@ private slots:
             QVERIFY(TestFiles::writeAll(folder, "not a folder"));
         } else {
             // A small file system of the test's own (this process has its own mount table), filled.
-            if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(state.path()).constData(), "tmpfs", 0, "size=64k") != 0)
+            if (::geteuid() != 0
+                || ::mount("tmpfs", QFile::encodeName(state.path()).constData(), "tmpfs", 0, "size=64k") != 0)
                 QSKIP("a full file system needs root and a mount table of the test's own");
             QVERIFY(QDir().mkpath(folder + QStringLiteral("/recovery")));
             QFile filler(state.filePath(QStringLiteral("filler")));
@@ -206,7 +214,8 @@ private slots:
             QTest::keyClicks(w->ActiveForm()->sciMain->SCI, "x");
             QVERIFY(told.wait(5000));
             QCOMPARE(prompt.shown.size(), 1);
-            QVERIFY2(prompt.shown.first().text.contains(folder + QStringLiteral("/recovery")), qPrintable(prompt.shown.first().text));
+            QVERIFY2(prompt.shown.first().text.contains(folder + QStringLiteral("/recovery")),
+                     qPrintable(prompt.shown.first().text));
             QVERIFY2(prompt.shown.first().text.contains(cause), qPrintable(prompt.shown.first().text));
             QVERIFY(!prompt.shown.first().text.contains(QStringLiteral("~/.local")));
             // Typed on, saved and typed again: said once.
@@ -285,9 +294,11 @@ private slots:
         for (const ScriptedPrompt::Shown &shown : prompt.shown)
             told << shown.text;
         QCOMPARE(told.size(), 2);
-        QVERIFY2(told.at(0).contains(QStringLiteral("1 个保存日志无法读取")) && told.at(0).contains(QStringLiteral("damaged.journal.unreadable")),
+        QVERIFY2(told.at(0).contains(QStringLiteral("1 个保存日志无法读取"))
+                     && told.at(0).contains(QStringLiteral("damaged.journal.unreadable")),
                  qPrintable(told.at(0)));
-        QVERIFY2(told.at(1).contains(QStringLiteral("2 个恢复副本无法读取")) && told.at(1).contains(QStringLiteral("nothing.recovery.unreadable"))
+        QVERIFY2(told.at(1).contains(QStringLiteral("2 个恢复副本无法读取"))
+                     && told.at(1).contains(QStringLiteral("nothing.recovery.unreadable"))
                      && told.at(1).contains(QStringLiteral("cut-short.recovery.unreadable")),
                  qPrintable(told.at(1)));
         QVERIFY(QFileInfo::exists(copies + QStringLiteral("/nothing.recovery.unreadable")));
@@ -352,7 +363,9 @@ private slots:
         journal.file = QFile::encodeName(file);
         journal.oldKnown = true;
         journal.oldBytes = "old";
-        journal.newBytes = "new \xc4\xe3\x81" "0";
+        journal.newBytes =
+            "new \xc4\xe3\x81"
+            "0";
         QVERIFY(journal.write());
         ScriptedPrompt prompt;
         prompt.answers = {QMessageBox::Yes};

@@ -56,7 +56,9 @@ class tst_ScriptChecking : public QObject
         QByteArray text(int(end - start) + 1, '\0');
         sci->SendScintilla(Sc::SCI_GETTEXTRANGE, start, end, text.data());
         text.chop(1);
-        return QStringLiteral("%1:%2").arg(sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, start) + 1).arg(QString::fromUtf8(text));
+        return QStringLiteral("%1:%2")
+            .arg(sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, start) + 1)
+            .arg(QString::fromUtf8(text));
     }
 
     /// Where a text first is in the document.
@@ -209,7 +211,8 @@ private slots:
         // Drawing the squiggles and the pane, painting and styling are no change of the text. The
         // script folder's index is built once per process, and a check made before it answers
         // runs again when it does: it is made first.
-        QTRY_VERIFY(ScriptFolderIndexes::instance().index(ScriptFolder::of(m_envir + QStringLiteral("/QuestDiary/坏的.txt"))));
+        QTRY_VERIFY(
+            ScriptFolderIndexes::instance().index(ScriptFolder::of(m_envir + QStringLiteral("/QuestDiary/坏的.txt"))));
         auto w = MainWindowTest::activeMainWindow();
         Sc *sci = openChecked(*w, QStringLiteral("/QuestDiary/坏的.txt"), 10);
         QVERIFY(sci);
@@ -236,10 +239,12 @@ private slots:
     /// Shift+F8 back to the one before.
     void f8FromTheStartOfAFindingMovesOn_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("forward");
         QTest::addColumn<QString>("selected");
         QTest::newRow("F8") << true << QStringLiteral("4:@@口令");
         QTest::newRow("Shift+F8") << false << QStringLiteral("2:@main");
+        // clang-format on
     }
 
     void f8FromTheStartOfAFindingMovesOn()
@@ -263,7 +268,8 @@ private slots:
         QVERIFY(sci);
         QCOMPARE(checkOf(sci)->findings().at(0).message, QStringLiteral("未定义的标签 @谁也没有"));
         QCOMPARE(sci->SendScintilla(Sc::SCI_INDICATORVALUEAT, OpenDocumentCheck::ErrorIndicator,
-                                    positionOf(sci, QStringLiteral("@商人主页"))), 0L);
+                                    positionOf(sci, QStringLiteral("@商人主页"))),
+                 0L);
 
         // A caller saved with the missing label: the called file's check learns it.
         Sc *caller = openChecked(*w, QStringLiteral("/Market_def/商人.txt"), 0, envir);
@@ -283,7 +289,8 @@ private slots:
         prompt.paths << m_envir;
         itemOf(*w, menuOf(*w, CommandId::MenuSearch), CommandId::CheckFolder)->trigger();
         // The script folder of the active document is offered first.
-        QCOMPARE(prompt.dialogs, QStringList{QStringLiteral("检查脚本文件夹|") + m_envir + QStringLiteral("/QuestDiary")});
+        QCOMPARE(prompt.dialogs,
+                 QStringList{QStringLiteral("检查脚本文件夹|") + m_envir + QStringLiteral("/QuestDiary")});
         ProblemsPane *pane = w->Checking()->problemsPane();
         QVERIFY(pane->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(pane->summaryLabel()->text().contains(QStringLiteral("检查了 5 个文件")), 10000);

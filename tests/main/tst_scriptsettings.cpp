@@ -61,7 +61,8 @@ private slots:
             style->selectAll();
             QTest::keyClicks(style, QStringLiteral("3"));
             QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("cmdFore")), Qt::LeftButton);
-            options->findChild<QPlainTextEdit *>(QStringLiteral("txtKeyword"))->setPlainText(QStringLiteral("Frobnicate"));
+            options->findChild<QPlainTextEdit *>(QStringLiteral("txtKeyword"))
+                ->setPlainText(QStringLiteral("Frobnicate"));
             QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         });
         item->trigger();
@@ -73,8 +74,8 @@ private slots:
         doc->sciMain->SendEditor(Sc::SCI_SETTEXT, 0, QStringLiteral("frobnicate give"));
         doc->sciMain->Colourise();
         QCOMPARE(doc->sciMain->SendEditor(Sc::SCI_STYLEGETFORE, 3), 255L);
-        QCOMPARE(doc->sciMain->GetStyleAt(0), 3L);   // the new keyword
-        QVERIFY(doc->sciMain->GetStyleAt(11) != 3);  // "give" is no keyword any more
+        QCOMPARE(doc->sciMain->GetStyleAt(0), 3L);  // the new keyword
+        QVERIFY(doc->sciMain->GetStyleAt(11) != 3); // "give" is no keyword any more
     }
 };
 

@@ -25,8 +25,7 @@ namespace {
 class RecordingPrompt : public UserPrompt
 {
 public:
-    struct Shown
-    {
+    struct Shown {
         QString text;
         QString title;
         QMessageBox::Icon icon;
@@ -50,8 +49,7 @@ public:
 };
 
 // The panel as the main window shows it.
-struct ShownPanel
-{
+struct ShownPanel {
     SidePanel panel;
     ShownPanel()
     {
@@ -125,6 +123,7 @@ void tst_SidePanel::initTestCase()
 
 void tst_SidePanel::panes_data()
 {
+    // clang-format off
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("toolTip");
@@ -133,6 +132,7 @@ void tst_SidePanel::panes_data()
 
     QTest::newRow("snippets") << 0 << "脚本命令快捷输入" << "脚本自动输入" << ":/icons/snippets.png" << "Picture4";
     QTest::newRow("browser") << 1 << "资源管理器" << "文件浏览" << ":/icons/browser.png" << "ePic";
+    // clang-format on
 }
 
 void tst_SidePanel::panes()
@@ -205,6 +205,7 @@ void tst_SidePanel::descriptionAreaIsGreyOnWhiteWithARule()
 
 void tst_SidePanel::actionForPath_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<SidePanel::BrowserAction>("action");
 
@@ -224,6 +225,7 @@ void tst_SidePanel::actionForPath_data()
     QTest::newRow("picture") << "/srv/pic.png" << Refuse;
     QTest::newRow("short name") << "ini" << Open;
     QTest::newRow("shorter than three") << "/a" << Refuse;
+    // clang-format on
 }
 
 void tst_SidePanel::actionForPath()
@@ -236,6 +238,7 @@ void tst_SidePanel::actionForPath()
 
 void tst_SidePanel::doubleClick_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("opened");
     QTest::addColumn<bool>("refused");
@@ -246,6 +249,7 @@ void tst_SidePanel::doubleClick_data()
     QTest::newRow("Map.Zor") << "Map.Zor" << true << false;
     QTest::newRow("pic.png") << "pic.png" << false << true;
     QTest::newRow("folder") << "sub" << false << false;
+    // clang-format on
 }
 
 void tst_SidePanel::doubleClick()

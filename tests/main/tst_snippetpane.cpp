@@ -43,8 +43,7 @@ void clickItem(QTreeWidget *tree, QTreeWidgetItem *item)
 }
 
 // A pane as the side panel shows it: on screen, with room for the tree.
-struct ShownPane
-{
+struct ShownPane {
     SnippetPane pane;
     ShownPane()
     {
@@ -101,6 +100,7 @@ void tst_SnippetPane::initTestCase()
 
 void tst_SnippetPane::fillCategories_data()
 {
+    // clang-format off
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("expanded");
@@ -111,6 +111,7 @@ void tst_SnippetPane::fillCategories_data()
                                      << QStringList{"多行", "分隔线", "名/n字", "只有名字", "甲"};
     QTest::newRow("second") << 1 << "命令" << false << QStringList{"乙"};
     QTest::newRow("without rows") << 2 << "空类" << false << QStringList();
+    // clang-format on
 }
 
 void tst_SnippetPane::fillCategories()
@@ -136,6 +137,7 @@ void tst_SnippetPane::fillCategories()
 
 void tst_SnippetPane::fillSnippetKeys_data()
 {
+    // clang-format off
     QTest::addColumn<int>("category");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("key");
@@ -147,6 +149,7 @@ void tst_SnippetPane::fillSnippetKeys_data()
     QTest::newRow("name only") << 0 << 3 << "B||";
     QTest::newRow("fourth field unused") << 0 << 4 << "B|GOTO @a|跳转";
     QTest::newRow("same key as an earlier row") << 1 << 0 << "B|GOTO @a|跳转";
+    // clang-format on
 }
 
 void tst_SnippetPane::fillSnippetKeys()
@@ -162,11 +165,13 @@ void tst_SnippetPane::fillSnippetKeys()
 
 void tst_SnippetPane::fillWithoutLibrary_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("content"); // null: no file at all
 
     QTest::newRow("missing file") << QByteArray();
     QTest::newRow("empty file") << QByteArray("");
     QTest::newRow("no categories") << QByteArray("[SCRIPTS]\r\nSCRIPT1=x\r\n[SCRIPT0]\r\nVar0=a|b|c\r\n");
+    // clang-format on
 }
 
 void tst_SnippetPane::fillWithoutLibrary()
@@ -186,6 +191,7 @@ void tst_SnippetPane::fillWithoutLibrary()
 
 void tst_SnippetPane::click_data()
 {
+    // clang-format off
     QTest::addColumn<int>("category");
     QTest::addColumn<int>("row"); // -1: the category node itself
     QTest::addColumn<bool>("chosen");
@@ -198,6 +204,7 @@ void tst_SnippetPane::click_data()
     QTest::newRow("empty description empties the box") << 0 << 1 << true << ";;注释" << QString();
     QTest::newRow("name only") << 0 << 3 << true << QString() << QString();
     QTest::newRow("same key as an earlier row") << 1 << 0 << true << "GOTO @a" << "跳转";
+    // clang-format on
 }
 
 void tst_SnippetPane::click()
@@ -259,6 +266,7 @@ void tst_SnippetPane::clickBesideNodesDoesNothing()
 
 void tst_SnippetPane::carriedCategories_data()
 {
+    // clang-format off
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("rows");
@@ -270,6 +278,7 @@ void tst_SnippetPane::carriedCategories_data()
     QTest::newRow("SCRIPT1") << 1 << "通用脚本命令" << 87 << "GOTO @过程" << "SQL执行语句" << false;
     QTest::newRow("SCRIPT2") << 2 << "1.4C专用命令" << 42 << "<$KINGJF>" << "SetUnit ADDITEMAMULET" << false;
     QTest::newRow("SCRIPT3") << 3 << "HL专用命令" << 50 << "<$HLPOINT>" << "HLSCRIPTCMD ADDSKILL" << false;
+    // clang-format on
 }
 
 void tst_SnippetPane::carriedCategories()
@@ -297,6 +306,7 @@ void tst_SnippetPane::carriedCategories()
 
 void tst_SnippetPane::carriedClicks_data()
 {
+    // clang-format off
     QTest::addColumn<int>("category");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("insertText");
@@ -310,6 +320,7 @@ void tst_SnippetPane::carriedClicks_data()
                          << "让变量自动*指定数值到P9，相当于程序中的x=x*n 上述N1=4";
     QTest::newRow("colour") << 1 << "红色文字" << "{FCOLOR/1}红色{FCOLOR/12}" << "SAY下显示的字符颜色";
     QTest::newRow("variable") << 2 << "<$KINGJF>" << "目前您的积分为<$KINGJF>点" << "积分显示";
+    // clang-format on
 }
 
 void tst_SnippetPane::carriedClicks()

@@ -55,7 +55,8 @@ private slots:
         QWidget *notice = doc->SplitViewNotice();
         QVERIFY(notice);
         QTRY_VERIFY(notice->isVisible());
-        QVERIFY(notice->findChild<QLabel *>()->text().contains(QLocale(QLocale::Chinese).toString(qlonglong(line.size()))));
+        QVERIFY(
+            notice->findChild<QLabel *>()->text().contains(QLocale(QLocale::Chinese).toString(qlonglong(line.size()))));
 
         // Saving is refused with the reason, and the file stays as it was.
         QVERIFY(!w->SaveDoc(doc));

@@ -60,11 +60,12 @@ QByteArray silentWave()
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
     auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
     return "RIFF" + le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000)
-           + le16(1) + le16(8) + "data" + le32(samples.size()) + samples;
+        + le16(1) + le16(8) + "data" + le32(samples.size()) + samples;
 }
 
-const QByteArray Block = "[@main]\r\n#SAY\r\n\xc4\xe3\xba\xc3\xa3\xac<$USERNAME>\\\r\n<\xc0\xeb\xbf\xaa/@exit>\r\n"
-                         "#ACT\r\ngive \xbd\xf0\xb4\xb4\xd2\xa9 1\r\n";
+const QByteArray Block =
+    "[@main]\r\n#SAY\r\n\xc4\xe3\xba\xc3\xa3\xac<$USERNAME>\\\r\n<\xc0\xeb\xbf\xaa/@exit>\r\n"
+    "#ACT\r\ngive \xbd\xf0\xb4\xb4\xd2\xa9 1\r\n";
 
 /// Runs act, which opens the modal preview; once the preview shows its selection, answer gets
 /// its script box and its buttons ("更新编辑区", "退  出"), which must close it. The window is known
@@ -150,7 +151,8 @@ private slots:
         QCOMPARE(mappedLibraries(LoadedOnFirstUse), QStringList());
 
         // The conversation map lays out in a child process of its own.
-        QVERIFY(openSmallScript(QStringLiteral("map.txt"), "[@main]\r\n#SAY\r\n<\xc2\xf2/@buy>\r\n\r\n[@buy]\r\n#SAY\r\nok\r\n"));
+        QVERIFY(openSmallScript(QStringLiteral("map.txt"),
+                                "[@main]\r\n#SAY\r\n<\xc2\xf2/@buy>\r\n\r\n[@buy]\r\n#SAY\r\nok\r\n"));
         m_window->Conversation()->ShowMap();
         ConversationMapWindow *map = m_window->Conversation()->mapWindow();
         QVERIFY(map);
@@ -187,7 +189,9 @@ private slots:
 
     void theMapsPreviewWorksToo()
     {
-        frmDoc *doc = openSmallScript(QStringLiteral("shop.txt"), "[@main]\r\n#SAY\r\n<\xc2\xf2/@buy>\r\n\r\n[@buy]\r\n#SAY\r\nok\r\n#ACT\r\ngive\r\n");
+        frmDoc *doc =
+            openSmallScript(QStringLiteral("shop.txt"),
+                            "[@main]\r\n#SAY\r\n<\xc2\xf2/@buy>\r\n\r\n[@buy]\r\n#SAY\r\nok\r\n#ACT\r\ngive\r\n");
         QVERIFY(doc);
         m_window->Conversation()->ShowMap();
         ConversationMapWindow *map = m_window->Conversation()->mapWindow();

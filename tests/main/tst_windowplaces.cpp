@@ -13,6 +13,7 @@ class tst_WindowPlaces : public QObject
 private slots:
     void placesStayInsideTheArea_data()
     {
+        // clang-format off
         QTest::addColumn<QSize>("area");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("positions");
@@ -21,6 +22,7 @@ private slots:
         QTest::newRow("smaller than a window at its default size") << QSize(300, 200) << QSize(300, 200) << 1;
         QTest::newRow("three quarters below the default size") << QSize(400, 280) << QSize(312, 213) << 4;
         QTest::newRow("not laid out yet") << QSize() << QSize(312, 213) << 1;
+        // clang-format on
     }
 
     void placesStayInsideTheArea()
@@ -42,6 +44,7 @@ private slots:
 
     void tilesFillTheArea_data()
     {
+        // clang-format off
         QTest::addColumn<int>("count");
         QTest::addColumn<Qt::Orientation>("orientation");
         QTest::addColumn<QList<QRect>>("places");
@@ -59,6 +62,7 @@ private slots:
             << 6 << Qt::Horizontal
             << QList<QRect>{{0, 0, 300, 133},   {0, 133, 300, 133},   {0, 266, 300, 134},
                             {300, 0, 301, 133}, {300, 133, 301, 133}, {300, 266, 301, 134}};
+        // clang-format on
     }
 
     void tilesFillTheArea()

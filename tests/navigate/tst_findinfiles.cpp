@@ -50,6 +50,7 @@ private slots:
 
 void tst_FindInFiles::hits_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("flags"); // 1 match case, 2 whole word, 4 regular expression
@@ -78,6 +79,7 @@ void tst_FindInFiles::hits_data()
     QTest::newRow("text the code page cannot hold") << script << "😀" << 0 << QStringList{};
     QTest::newRow("non-overlapping") << QByteArray("aaaa") << "aa" << 0 << QStringList{"0:0-2", "0:2-2"};
     QTest::newRow("empty regular expression matches") << QByteArray("ab") << "x*" << 4 << QStringList{};
+    // clang-format on
 }
 
 void tst_FindInFiles::hits()
@@ -206,6 +208,7 @@ void tst_FindInFiles::stopEndsTheSearch()
 
 void tst_FindInFiles::longLinesShowTheSameAsShortOnes_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
     const QByteArray chinese = gbk("领取奖励离开");
@@ -220,6 +223,7 @@ void tst_FindInFiles::longLinesShowTheSameAsShortOnes_data()
     QTest::newRow("long hit text") << chinese.repeated(200) + gbk("奖励").repeated(300) + chinese.repeated(200)
                                    << QString::fromUtf8("奖励").repeated(300);
     QTest::newRow("lone lead bytes") << (QByteArray("\x81 x\xff@y") + chinese).repeated(200) << "@y";
+    // clang-format on
 }
 
 // The byte search decodes only around a kept hit; the search over decoded lines shows the whole
@@ -295,7 +299,8 @@ void tst_FindInFiles::stopActsInsideAFile()
     // it ended inside the line, not at its end.
     const qint64 dropped = dropping.elapsed();
     qInfo() << "dropped in" << dropped << "ms";
-    QVERIFY2(dropped < searched, qPrintable(QStringLiteral("dropped in %1 ms, searched in %2 ms").arg(dropped).arg(searched)));
+    QVERIFY2(dropped < searched,
+             qPrintable(QStringLiteral("dropped in %1 ms, searched in %2 ms").arg(dropped).arg(searched)));
 }
 
 // One large file: the bar moves while it is read, and a stop takes effect before the rest of it is
@@ -311,10 +316,13 @@ void tst_FindInFiles::aLargeFileShowsProgressAndStopsWhileRead()
     QSignalSpy finished(&job, &FindInFilesJob::finished);
     std::atomic<int> partial{0};
     // Directly in the searching thread: the stop comes as the first piece is read.
-    connect(&job, &FindInFilesJob::progress, &job, [&](int done, int total) {
-        if (done > 0 && done < total && partial++ == 0)
-            job.stop();
-    }, Qt::DirectConnection);
+    connect(
+        &job, &FindInFilesJob::progress, &job,
+        [&](int done, int total) {
+            if (done > 0 && done < total && partial++ == 0)
+                job.stop();
+        },
+        Qt::DirectConnection);
     QVERIFY(job.start(query));
     QVERIFY(finished.wait(20000));
     QCOMPARE(partial.load(), 1);
@@ -332,7 +340,7 @@ void tst_FindInFiles::namesThatAreNotUtf8()
     const auto writeNamed = [](const QByteArray &name, const QByteArray &bytes) {
         FILE *f = std::fopen(name.constData(), "wb");
         return f && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size())
-               && std::fclose(f) == 0;
+            && std::fclose(f) == 0;
     };
     const QByteArray gbkName = root + "/\xc9\xcc\xc8\xcb.txt"; // "商人.txt" in code page 936
     QVERIFY(writeNamed(gbkName, gbk("[@main]\r\n#SAY\r\n只在这里\r\n")));

@@ -36,9 +36,10 @@ using Sc = QsciScintillaBase;
 
 namespace {
 
-const char *const Script = "[@_Startup]\r\n#ACT\r\nGOTO [@main]\r\n\r\n[@main]\r\n#SAY\r\n"
-                           "你好 <领取奖励/@领取奖励> <离开/@exit> <迷路/@lost>\r\n\r\n"
-                           "  [@领取奖励] ;奖励\r\n#ACT\r\nGIVE 金创药 1\r\n\r\n[@exit]\r\n";
+const char *const Script =
+    "[@_Startup]\r\n#ACT\r\nGOTO [@main]\r\n\r\n[@main]\r\n#SAY\r\n"
+    "你好 <领取奖励/@领取奖励> <离开/@exit> <迷路/@lost>\r\n\r\n"
+    "  [@领取奖励] ;奖励\r\n#ACT\r\nGIVE 金创药 1\r\n\r\n[@exit]\r\n";
 
 void setText(Sc *sci, const QByteArray &utf8) { sci->SendScintilla(Sc::SCI_SETTEXT, utf8.constData()); }
 
@@ -50,7 +51,8 @@ long positionOf(Sc *sci, const QByteArray &utf8Text, const QByteArray &needle, i
 
 long caretLine(Sc *sci)
 {
-    return sci->SendScintilla(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(sci->SendScintilla(Sc::SCI_GETCURRENTPOS)));
+    return sci->SendScintilla(Sc::SCI_LINEFROMPOSITION,
+                              static_cast<unsigned long>(sci->SendScintilla(Sc::SCI_GETCURRENTPOS)));
 }
 
 /// Answers every message box with OK and records it.
@@ -213,8 +215,9 @@ void tst_NavigateWidgets::outlineSectionsAndKeys()
 {
     Sc sci;
     sci.SendScintilla(Sc::SCI_SETCODEPAGE, Sc::SC_CP_UTF8);
-    setText(&sci, "(@sell @repair)\r\n[@main]\r\n#SAY\r\n<买/@buy>\r\n[goods]\r\n木剑 100 1\r\n[~Initialize]\r\n[@buy]\r\n"
-                  "[QUESTS]\r\n");
+    setText(&sci,
+            "(@sell @repair)\r\n[@main]\r\n#SAY\r\n<买/@buy>\r\n[goods]\r\n木剑 100 1\r\n[~Initialize]\r\n[@buy]\r\n"
+            "[QUESTS]\r\n");
     sci.resize(400, 300);
     sci.show();
     ScriptDocument document(&sci);
@@ -225,10 +228,12 @@ void tst_NavigateWidgets::outlineSectionsAndKeys()
     QTRY_COMPARE(model->rowCount(), 6);
     QStringList rows;
     for (int r = 0; r < model->rowCount(); ++r)
-        rows << model->index(r, 0).data().toString() + (model->index(r, 0).data(Qt::FontRole).value<QFont>().italic() ? "/i" : "");
+        rows << model->index(r, 0).data().toString()
+                + (model->index(r, 0).data(Qt::FontRole).value<QFont>().italic() ? "/i" : "");
     // Sections that are not labels, and a merchant's header, are listed in their place, in a
     // style of their own.
-    QCOMPARE(rows, (QStringList{"(@sell @repair)/i", "[@main]", "[goods]/i", "[~Initialize]/i", "[@buy]", "[QUESTS]/i"}));
+    QCOMPARE(rows,
+             (QStringList{"(@sell @repair)/i", "[@main]", "[goods]/i", "[~Initialize]/i", "[@buy]", "[QUESTS]/i"}));
 
     // Down in the filter box goes into the list; Enter there jumps to the entry.
     QSignalSpy chosen(&pane, &LabelOutlinePane::labelChosen);
@@ -356,8 +361,10 @@ void tst_NavigateWidgets::commandHelpFromTheTable()
     CommandHelp help(&CommandTable::carried());
     help.addRow("#SAY", "对话段");
     help.addRow("Give", "给予玩家指定物品 参数:物品名 数量");
-    QCOMPARE(help.describe("give"), QStringLiteral("GIVE 物品名 [数量] — 给予玩家指定物品或金币\n动作命令，1 到 2 个参数"));
-    QCOMPARE(help.describe("CheckLevel"), QStringLiteral("CHECKLEVEL 等级 — 检查人物等级是否达到指定值\n条件命令，1 个参数"));
+    QCOMPARE(help.describe("give"),
+             QStringLiteral("GIVE 物品名 [数量] — 给予玩家指定物品或金币\n动作命令，1 到 2 个参数"));
+    QCOMPARE(help.describe("CheckLevel"),
+             QStringLiteral("CHECKLEVEL 等级 — 检查人物等级是否达到指定值\n条件命令，1 个参数"));
     QCOMPARE(help.listLine("GIVE"), QStringLiteral("物品名 [数量] — 给予玩家指定物品或金币（动作）"));
     QCOMPARE(help.describe("SAY"), QStringLiteral("对话段"));
     const QStringList commands = help.commands();
@@ -379,7 +386,8 @@ void tst_NavigateWidgets::argumentTipWhileTyping()
     completion->setCommandHelp(&help);
     const auto type = [&sci](const QString &text) {
         for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, &sci, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, &sci, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
     };
     const auto tipShows = [&sci] { return sci.SendScintilla(Sc::SCI_CALLTIPACTIVE) != 0; };
     type(QStringLiteral("GIVE"));
@@ -407,6 +415,7 @@ void tst_NavigateWidgets::argumentTipWhileTyping()
 
 void tst_NavigateWidgets::completionOpensWhereTheReadingSeesAReference_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("before"); // the lines above the one typed
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("list");
@@ -428,6 +437,7 @@ void tst_NavigateWidgets::completionOpensWhereTheReadingSeesAReference_data()
     QTest::newRow("the name ended") << say << "<去/@main>x" << false;
     QTest::newRow("a blank after the name") << act << "goto @main x" << false;
     QTest::newRow("a #CALL's label") << QByteArray("[@main]\r\n") << "#CALL [a.txt] @ma" << false;
+    // clang-format on
 }
 
 void tst_NavigateWidgets::completionOpensWhereTheReadingSeesAReference()
@@ -454,8 +464,9 @@ void tst_NavigateWidgets::completionOpensWhereTheReadingSeesAReference()
     const ScriptReading reading = readScript(before + line);
     bool seen = false;
     for (const ScriptReference &r : reading.references)
-        seen = seen || (r.line == reading.lineCount - 1 && !r.tail.contains(QLatin1Char(' '))
-                        && r.column + r.atCount() + r.tail.toUtf8().size() == line.size());
+        seen = seen
+            || (r.line == reading.lineCount - 1 && !r.tail.contains(QLatin1Char(' '))
+                && r.column + r.atCount() + r.tail.toUtf8().size() == line.size());
     QCOMPARE(seen, list);
 }
 

@@ -20,8 +20,7 @@ namespace {
 
 /// Holds a run until released, deaf to its stop (or until a long time passed, so that a broken
 /// test ends).
-struct Gate
-{
+struct Gate {
     std::atomic<bool> open{false};
     void wait() const
     {
@@ -102,9 +101,11 @@ private slots:
 
     void abandonAndTheJobsEndDropEverythingWithoutWaiting_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("destroyed");
         QTest::newRow("abandoned") << false;
         QTest::newRow("job destroyed") << true;
+        // clang-format on
     }
 
     void abandonAndTheJobsEndDropEverythingWithoutWaiting()
@@ -141,6 +142,7 @@ private slots:
 
     void everyItemGoesToExactlyOneThread_data()
     {
+        // clang-format off
         QTest::addColumn<int>("threads");
         QTest::addColumn<int>("count");
         QTest::newRow("no items") << 4 << 0;
@@ -148,6 +150,7 @@ private slots:
         QTest::newRow("fewer items than threads") << 8 << 3;
         QTest::newRow("many items") << 4 << 5000;
         QTest::newRow("no thread asked for") << 0 << 10;
+        // clang-format on
     }
 
     void everyItemGoesToExactlyOneThread()
@@ -179,11 +182,14 @@ private slots:
     {
         std::atomic<bool> stop{false};
         std::atomic<int> started{0};
-        ForEachInParallel(1, 100, [&](int i) {
-            ++started;
-            if (i == 9)
-                stop = true;
-        }, &stop);
+        ForEachInParallel(
+            1, 100,
+            [&](int i) {
+                ++started;
+                if (i == 9)
+                    stop = true;
+            },
+            &stop);
         QCOMPARE(started.load(), 10);
     }
 };

@@ -50,6 +50,7 @@ private slots:
 
     void decodesKnownCodes_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("escapes");
@@ -61,6 +62,7 @@ private slots:
         QTest::newRow("lone lead at end") << QByteArray("x\xc4") << "x" + QString(QChar(0xF7C4)) << 1;
         QTest::newRow("lead then 0x7f") << QByteArray("\xc4\x7f") << QString(QChar(0xF7C4)) + QChar(0x7F) << 1;
         QTest::newRow("0xff alone") << QByteArray("\xff\xc4\xe3") << QString(QChar(0xF8F5)) + QString::fromUtf8("你") << 0;
+        // clang-format on
     }
 
     void decodesKnownCodes()
@@ -99,20 +101,21 @@ private slots:
     void sizeHintFitsChineseText()
     {
         // Loading reserves this much room: exact for Chinese text with ASCII between.
-        const QByteArray chinese =
-            Cp936::encode(QString::fromUtf8("[@main]\r\n#SAY\r\n你好，<$USERNAME>！·\r\n"));
+        const QByteArray chinese = Cp936::encode(QString::fromUtf8("[@main]\r\n#SAY\r\n你好，<$USERNAME>！·\r\n"));
         QCOMPARE(Cp936::decodedSizeHint(chinese.constData(), chinese.size()),
                  Cp936::decode(chinese).toUtf8().size() + 1); // "·" takes two UTF-8 bytes, not three
     }
 
     void charactersWithoutACodeAreReported_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("holds");
         QTest::newRow("chinese") << QString::fromUtf8("脚本") << QByteArray("\xbd\xc5\xb1\xbe") << true;
         QTest::newRow("emoji") << QString::fromUtf8("a😀b") << QByteArray("a?b") << false;
         QTest::newRow("korean") << QString::fromUtf8("한") << QByteArray("?") << false;
+        // clang-format on
     }
 
     void charactersWithoutACodeAreReported()

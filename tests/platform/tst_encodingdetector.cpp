@@ -32,6 +32,7 @@ class TestEncodingDetector : public QObject
 private slots:
     void detects_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<FileEncoding>("expected");
         const QByteArray chineseUtf8 = QString::fromUtf8("[@main]\r\n#SAY\r\n你好, 勇士\r\n").toUtf8();
@@ -72,6 +73,7 @@ private slots:
         QTest::newRow("utf-16 odd length") << le + 'x' << FileEncoding::Cp936;
         QTest::newRow("utf-16 lone high surrogate at end") << le + QByteArray("\x3d\xd8", 2) << FileEncoding::Cp936;
         QTest::newRow("utf-16 lone low surrogate") << QByteArray("\xff\xfe\x00\xdc\x41\x00", 6) << FileEncoding::Cp936;
+        // clang-format on
     }
 
     void detects()
@@ -86,6 +88,7 @@ private slots:
     // UTF-8 reading is clearly the better one is it taken; the folder's other scripts move the line.
     void shortScriptsThatReadBothWays_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("writtenInCp936");
         QTest::addColumn<FolderLeaning>("folder");
@@ -126,6 +129,7 @@ private slots:
         // The very bytes of the first script above: typed in UTF-8, they still read better as Chinese.
         utf8Only("cyrillic that is common chinese", "[@main]\r\n#SAY\r\nСдлл\r\n<Щ/@main>\r\n", Cp936, Cp936, Cp936);
         utf8Only("an accented letter", "[@main]\r\n#SAY\r\ncafé\r\n", Cp936, Cp936, Cp936);
+        // clang-format on
     }
 
     void shortScriptsThatReadBothWays()

@@ -37,11 +37,13 @@ private slots:
 
 void tst_FileWatcher::reportsEveryName_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("folder"); ///< below the temporary folder, made first when not empty
     QTest::addColumn<QByteArray>("name");
     QTest::newRow("UTF-8") << QByteArray() << QByteArray("脚本.txt");
     QTest::newRow("GBK bytes") << QByteArray() << QByteArray("\xbd\xc5\xb1\xbe.txt"); // 脚本.txt
     QTest::newRow("in a GBK folder") << QByteArray("\xd0\xc2") << QByteArray("\xbd\xc5\xb1\xbe.txt"); // 新/
+    // clang-format on
 }
 
 void tst_FileWatcher::reportsEveryName()

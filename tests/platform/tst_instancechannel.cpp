@@ -79,7 +79,7 @@ void crashFirstInstance(const InstanceChannel &channel)
         address.sun_family = AF_UNIX;
         qstrncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path);
         const bool ok = lock.tryLock(0) && fd >= 0
-                        && bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && listen(fd, 1) == 0;
+            && bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && listen(fd, 1) == 0;
         _exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -102,7 +102,8 @@ private slots:
     {
         m_runtime = std::make_unique<QTemporaryDir>();
         QVERIFY(m_runtime->isValid());
-        QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_runtime->path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
     }
 
@@ -144,10 +145,7 @@ private slots:
         QCOMPARE(FileNameBytes(received.at(2).at(1).toString()), QByteArray("/data/\xc9\xcc\xc8\xcb.txt"));
     }
 
-    void nobodyListening()
-    {
-        QVERIFY(!sendFromThread("/", "/a.txt", 300));
-    }
+    void nobodyListening() { QVERIFY(!sendFromThread("/", "/a.txt", 300)); }
 
     // Measured: after a crash the socket file stays and listen() on it fails; the lock of a dead
     // process is stale, so the next start becomes the first instance all the same.
@@ -166,6 +164,7 @@ private slots:
 
     void badMessagesAreDropped_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("droppedAtOnce"); ///< else the message is unfinished: the client gives up
         const QByteArray good = QByteArray("/work") + '\0' + "/a.txt";
@@ -177,6 +176,7 @@ private slots:
         QTest::newRow("two separators") << frame(good + '\0' + "more") << true;
         QTest::newRow("cut short") << frame(good, quint32(good.size() + 10)) << false;
         QTest::newRow("header only in part") << QByteArray("\0\0", 2) << false;
+        // clang-format on
     }
     void badMessagesAreDropped()
     {
@@ -272,6 +272,7 @@ private slots:
 
     void leftBehindLock_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<bool>("first");
@@ -285,6 +286,7 @@ private slots:
         QTest::newRow("link to a file") << "link" << 0 << true;
         QTest::newRow("process that is gone") << "gone" << 0 << true;
         QTest::newRow("live process of another program") << "other program" << 0 << true;
+        // clang-format on
     }
 
     // A lock that names no live copy of ours does not keep later starts from becoming the first.
@@ -305,7 +307,8 @@ private slots:
                 QVERIFY(QFile::setPermissions(lock, {}));
             if (kind.endsWith(QLatin1String(", held"))) {
                 // Another process holds the file's own lock, as a copy of ours does from just after making it.
-                other.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), lock, QStringLiteral("sleep"), QStringLiteral("30")});
+                other.start(QStringLiteral("flock"),
+                            {QStringLiteral("--exclusive"), lock, QStringLiteral("sleep"), QStringLiteral("30")});
                 QVERIFY(other.waitForStarted());
                 QTRY_VERIFY(lockHeld(lock));
             }
@@ -321,7 +324,8 @@ private slots:
                 pid = other.processId();
             }
             const QByteArray name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
-            QVERIFY(TestFiles::writeAll(lock, QByteArray::number(pid) + '\n' + name + '\n' + QSysInfo::machineHostName().toUtf8() + '\n'));
+            QVERIFY(TestFiles::writeAll(
+                lock, QByteArray::number(pid) + '\n' + name + '\n' + QSysInfo::machineHostName().toUtf8() + '\n'));
         }
         if (ageSeconds > 0) {
             const timespec times[2] = {{std::time(nullptr) - ageSeconds, 0}, {std::time(nullptr) - ageSeconds, 0}};
@@ -403,9 +407,10 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         InstanceChannel channel(Title);
         const InstanceChannel::Role role = channel.Claim();
-        std::printf("%s\n", role == InstanceChannel::Role::First    ? "First"
-                            : role == InstanceChannel::Role::Second ? "Second"
-                                                                    : "Unavailable");
+        std::printf("%s\n",
+                    role == InstanceChannel::Role::First        ? "First"
+                        : role == InstanceChannel::Role::Second ? "Second"
+                                                                : "Unavailable");
         std::fflush(stdout);
         QObject::connect(&channel, &InstanceChannel::Received, &app, [](const QString &, const QString &command) {
             std::printf("got %s\n", command.toUtf8().constData());

@@ -84,6 +84,7 @@ class tst_ProcessIdentity : public QObject
 private slots:
     void identitiesThatNameNoRunningProcess_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("identity");
         const QList<QByteArray> own = CurrentProcessIdentity().split(' ');
         QCOMPARE(own.size(), 3);
@@ -91,6 +92,7 @@ private slots:
         QTest::newRow("malformed") << QByteArray("12 x");
         QTest::newRow("another boot") << QByteArray(own.at(0) + ' ' + own.at(1) + " an-earlier-boot");
         QTest::newRow("a reused number") << QByteArray(own.at(0) + " 1 " + own.at(2));
+        // clang-format on
     }
 
     void identitiesThatNameNoRunningProcess()

@@ -76,10 +76,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void tst_ProfileFile::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
+void tst_ProfileFile::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
 void tst_ProfileFile::init()
 {
@@ -89,6 +86,7 @@ void tst_ProfileFile::init()
 
 void tst_ProfileFile::read_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
@@ -155,6 +153,7 @@ void tst_ProfileFile::read_data()
         << QByteArray("[a]\r\nk=xy" + chinese + "\r\n") << "a" << "k" << 100 << (QStringLiteral("xy") + zh49.left(48));
     QTest::newRow("size 2 holds no chinese character")
         << QByteArray("[a]\r\nk=" + Zhong + "\r\n") << "a" << "k" << 2 << "";
+    // clang-format on
 }
 
 void tst_ProfileFile::read()
@@ -198,6 +197,7 @@ void tst_ProfileFile::readMissingOrUnreadableFile()
 
 void tst_ProfileFile::readMalformedFile_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("content");
 
     QByteArray junk(64 * 1024, '\0');
@@ -211,6 +211,7 @@ void tst_ProfileFile::readMalformedFile_data()
     QTest::newRow("very long section header") << QByteArray("[" + QByteArray(1024 * 1024, '[') + "\r\nk=1");
     QTest::newRow("only line ends") << QByteArray(100000, '\r');
     QTest::newRow("lone lead byte at the end") << QByteArray("[a]\r\nk=\x81");
+    // clang-format on
 }
 
 void tst_ProfileFile::readMalformedFile()
@@ -223,6 +224,7 @@ void tst_ProfileFile::readMalformedFile()
 
 void tst_ProfileFile::write_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
@@ -260,6 +262,7 @@ void tst_ProfileFile::write_data()
     QTest::newRow("blanks of the caller's names dropped")
         << QByteArray("") << " a " << "\tk " << " v " << QByteArray("[a]\r\nk= v \r\n");
     QTest::newRow("empty value") << QByteArray("[a]\r\nk=1\r\n") << "a" << "k" << "" << QByteArray("[a]\r\nk=\r\n");
+    // clang-format on
 }
 
 void tst_ProfileFile::write()
@@ -300,6 +303,7 @@ void tst_ProfileFile::writeSameValueLeavesFileAlone()
 
 void tst_ProfileFile::writeReadsBack_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
@@ -311,6 +315,7 @@ void tst_ProfileFile::writeReadsBack_data()
     QTest::newRow("quotes removed on reading") << "a" << "k" << "\"x\"" << "x";
     QTest::newRow("blanks removed on reading") << "a" << "k" << "  x  " << "x";
     QTest::newRow("section with a bracket inside") << "a]b" << "k" << "1" << "1";
+    // clang-format on
 }
 
 void tst_ProfileFile::writeReadsBack()
@@ -328,6 +333,7 @@ void tst_ProfileFile::writeReadsBack()
 
 void tst_ProfileFile::writeRefusesWhatWouldNotReadBack_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
@@ -340,6 +346,7 @@ void tst_ProfileFile::writeRefusesWhatWouldNotReadBack_data()
     QTest::newRow("equals in key") << "a" << "k=j" << "1";
     QTest::newRow("key like a section header") << "a" << "[b]" << "1";
     QTest::newRow("key like a comment") << "a" << ";k" << "1";
+    // clang-format on
 }
 
 void tst_ProfileFile::writeRefusesWhatWouldNotReadBack()
@@ -386,7 +393,9 @@ void tst_ProfileFile::failedWriteKeepsOldFile()
 
 void tst_ProfileFile::writeIntoMalformedFile_data()
 {
+    // clang-format off
     readMalformedFile_data();
+    // clang-format on
 }
 
 void tst_ProfileFile::writeIntoMalformedFile()

@@ -50,8 +50,9 @@ int writeAsNobody(const QString &path)
     env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
     QProcess child;
     child.setProcessEnvironment(env);
-    child.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                            QCoreApplication::applicationFilePath(), "--write-as-child", path});
+    child.start(QStringLiteral("setpriv"),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+                 "--write-as-child", path});
     if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit)
         return -1;
     return child.exitCode();
@@ -66,6 +67,7 @@ class TestRegularFile : public QObject
 private slots:
     void namesKeepTheirExactBytes_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("ascii") << QByteArray("/tmp/a b.txt");
         QTest::newRow("utf-8 chinese") << QByteArray("/tmp/\xe8\x84\x9a\xe6\x9c\xac.txt");
@@ -76,6 +78,7 @@ private slots:
         QTest::newRow("utf-8 of a surrogate") << QByteArray("\xed\xb2\x80");
         QTest::newRow("overlong slash") << QByteArray("\xc0\xaf");
         QTest::newRow("four-byte character") << QByteArray("\xf0\x90\x82\x80");
+        // clang-format on
     }
 
     void namesKeepTheirExactBytes()
@@ -89,6 +92,7 @@ private slots:
 
     void namesAreShownReadable_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
         QTest::newRow("utf-8 as it is") << QByteArray("/tmp/\xe8\x84\x9a\xe6\x9c\xac.txt") << QStringLiteral("/tmp/脚本.txt");
@@ -96,6 +100,7 @@ private slots:
         QTest::newRow("gbk part") << QByteArray("/tmp/\xbd\xc5\xb1\xbe.txt") << QStringLiteral("/tmp/脚本.txt");
         QTest::newRow("gbk and utf-8 parts") << QByteArray("/\xe8\x84\x9a/\xbd\xc5\xb1\xbe") << QStringLiteral("/脚/脚本");
         QTest::newRow("no character either way") << QByteArray("/a\x81") << QStringLiteral("/a\uFFFD");
+        // clang-format on
     }
 
     void namesAreShownReadable()
@@ -128,10 +133,12 @@ private slots:
 
     void whatIsNotARegularFileIsNeitherReadNorReplaced_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::newRow("fifo") << "fifo";
         QTest::newRow("link to a character device") << "device";
         QTest::newRow("folder") << "folder";
+        // clang-format on
     }
 
     void whatIsNotARegularFileIsNeitherReadNorReplaced()
@@ -159,6 +166,7 @@ private slots:
 
     void aLargeFileIsReadAPieceAtATime_data()
     {
+        // clang-format off
         // A file of 10 bytes read 4 at a time.
         QTest::addColumn<qint64>("largest");
         QTest::addColumn<int>("stopAfterPieces"); // -1: never stopped
@@ -175,6 +183,7 @@ private slots:
                                                << QByteArray("0123");
         QTest::newRow("stopped before the first") << qint64(-1) << 0 << FileProblem::None << QList<qint64>{}
                                                   << QByteArray();
+        // clang-format on
     }
 
     void aLargeFileIsReadAPieceAtATime()
@@ -209,9 +218,11 @@ private slots:
 
     void kernelFilesAreNeitherReadNorWritten_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("path");
         QTest::newRow("procfs") << "/proc/self/status";
         QTest::newRow("sysfs") << "/sys/kernel/mm/transparent_hugepage/enabled";
+        // clang-format on
     }
 
     void kernelFilesAreNeitherReadNorWritten()
@@ -227,12 +238,14 @@ private slots:
 
     void aSaveReplacesOnlyWhereTheFileStaysWhatItWas_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("arrangement");
         QTest::addColumn<bool>("sameInode");
         QTest::newRow("own file, one link") << "plain" << false;
         QTest::newRow("second hard link") << "hardlink" << true;
         QTest::newRow("file with an extended attribute") << "xattr" << true;
         QTest::newRow("through a symbolic link") << "symlink" << false;
+        // clang-format on
     }
 
     void aSaveReplacesOnlyWhereTheFileStaysWhatItWas()
@@ -245,7 +258,8 @@ private slots:
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
         QString target = file;
         if (arrangement == "hardlink")
-            QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath("other.txt")).constData()), 0);
+            QCOMPARE(
+                ::link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath("other.txt")).constData()), 0);
         if (arrangement == "xattr" && ::setxattr(QFile::encodeName(file).constData(), "user.zor", "1", 1, 0) != 0)
             QSKIP("the temporary folder's file system keeps no user attributes");
         if (arrangement == "symlink") {
@@ -257,9 +271,9 @@ private slots:
         QVERIFY(WriteRegularFile(target, "new text").ok());
         QCOMPARE(readAll(file), QByteArray("new text"));
         QCOMPARE(inodeOf(file) == before, sameInode);
-        QCOMPARE(QFile::permissions(file) & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ReadUser | QFileDevice::WriteUser
-                                                        | QFileDevice::ReadGroup);
+        QCOMPARE(QFile::permissions(file) & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                     | QFileDevice::ReadGroup);
         if (arrangement == "hardlink")
             QCOMPARE(readAll(dir.filePath("other.txt")), QByteArray("new text"));
         if (arrangement == "symlink")
@@ -269,6 +283,7 @@ private slots:
 
     void aWriteTheDiskCannotHoldLeavesTheOldFile_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("inPlace");
         QTest::addColumn<QByteArray>("oldText");
         QTest::addColumn<int>("newSize");
@@ -276,6 +291,7 @@ private slots:
         QTest::newRow("file rewritten in place") << true << QByteArray("old text") << 1000;
         // Its tail lies past the limit, where neither the failed write nor putting back reaches.
         QTest::newRow("file already past the limit, in place") << true << QByteArray(200, 'o') << 150;
+        // clang-format on
     }
 
     void aWriteTheDiskCannotHoldLeavesTheOldFile()
@@ -301,6 +317,7 @@ private slots:
     // As root every permission is granted, so these run as the unprivileged user 65534.
     void savesAsAnotherUser_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("arrangement");
         QTest::addColumn<int>("problem");
         QTest::addColumn<QByteArray>("content");
@@ -309,6 +326,7 @@ private slots:
         QTest::newRow("read-only file") << "read-only" << int(FileProblem::NoPermission) << QByteArray("old");
         QTest::newRow("read-only file, folder writable") << "read-only, open folder" << int(FileProblem::NoPermission) << QByteArray("old");
         QTest::newRow("new file in a folder not writable") << "no folder rights" << int(FileProblem::NoPermission) << QByteArray();
+        // clang-format on
     }
 
     void savesAsAnotherUser()
@@ -319,8 +337,9 @@ private slots:
         if (::geteuid() != 0)
             QSKIP("acting as another user needs root; as a normal user the folder rules cannot be arranged");
         QTemporaryDir dir;
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
         const QString file = dir.filePath("npc.txt");
         const QByteArray name = QFile::encodeName(file);
         if (arrangement != "no folder rights")
@@ -350,9 +369,9 @@ private slots:
     void eachProblemHasItsOwnMessage()
     {
         QStringList seen;
-        for (FileProblem p : {FileProblem::Missing, FileProblem::NotRegular, FileProblem::NoPermission,
-                              FileProblem::DiskFull, FileProblem::TooLarge, FileProblem::NameLost, FileProblem::KernelFile,
-                              FileProblem::WriteFailed}) {
+        for (FileProblem p :
+             {FileProblem::Missing, FileProblem::NotRegular, FileProblem::NoPermission, FileProblem::DiskFull,
+              FileProblem::TooLarge, FileProblem::NameLost, FileProblem::KernelFile, FileProblem::WriteFailed}) {
             const QString text = DescribeFileProblem(p, true);
             QVERIFY(!text.isEmpty() && !seen.contains(text));
             seen << text;

@@ -43,6 +43,7 @@ private slots:
 
     void execFromCommand_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("exec");
         QTest::newRow("plain") << "/opt/zor/ZorEditor %1" << "/opt/zor/ZorEditor %f";
@@ -52,6 +53,7 @@ private slots:
         QTest::newRow("percent") << "/opt/100%/Zor %1" << "/opt/100%%/Zor %f";
         QTest::newRow("reserved char") << "/opt/a;b/Zor %1" << "\"/opt/a;b/Zor\" %f";
         QTest::newRow("no placeholder") << "/opt/zor/ZorEditor" << "/opt/zor/ZorEditor";
+        // clang-format on
     }
     void execFromCommand()
     {
@@ -63,6 +65,7 @@ private slots:
 
     void commandFromOtherExec_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("exec");
         QTest::addColumn<QString>("command"); // "<none>" when the value is not well formed
         QTest::newRow("url list") << "gedit %U" << "gedit %1";
@@ -72,6 +75,7 @@ private slots:
         QTest::newRow("empty quoted argument kept") << "x \"\" %f" << "x  %1";
         QTest::newRow("open quote") << "\"/a b/x %f" << "<none>";
         QTest::newRow("empty") << "" << "<none>";
+        // clang-format on
     }
     void commandFromOtherExec()
     {
@@ -82,6 +86,7 @@ private slots:
 
     void readFindsFirstInstalledDefault_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("mimeapps");
         QTest::addColumn<QString>("command"); // "<none>" for unreadable
         const QByteArray group = "[Default Applications]\ntext/plain=";
@@ -96,6 +101,7 @@ private slots:
         QTest::newRow("entry without Exec") << group + "noexec.desktop;sys.desktop;\n" << "<none>";
         QTest::newRow("path as id refused") << group + "../evil.desktop;\n" << "<none>";
         QTest::newRow("not a key file") << QByteArray("this is not a key file\n") << "<none>";
+        // clang-format on
     }
     void readFindsFirstInstalledDefault()
     {
@@ -119,9 +125,10 @@ private slots:
     void writeThenGiveBackRestoresPrevious()
     {
         installEntry("system1/applications/gedit.desktop", "gedit %U");
-        const QByteArray before = "# my associations\n"
-                                  "[Added Associations]\ntext/plain=kate.desktop;\n\n"
-                                  "[Default Applications]\nimage/png=eog.desktop\ntext/plain=gedit.desktop;\n";
+        const QByteArray before =
+            "# my associations\n"
+            "[Added Associations]\ntext/plain=kate.desktop;\n\n"
+            "[Default Applications]\nimage/png=eog.desktop\ntext/plain=gedit.desktop;\n";
         write("config/mimeapps.list", before);
         FreedesktopTxtAssociation b = backend();
         QCOMPARE(b.ReadCommand(), std::optional<QString>("gedit %1"));
@@ -149,8 +156,9 @@ private slots:
     // Only the text/plain line changes: spacing, line ends, comments and order stay the user's.
     void theUsersLayoutStays()
     {
-        const QByteArray before = "[Default Applications]\r\nimage/png = eog.desktop\r\ntext/plain = gedit.desktop;\r\n"
-                                  "# mine\r\n[Added Associations]\r\ntext/plain=kate.desktop;\r\n";
+        const QByteArray before =
+            "[Default Applications]\r\nimage/png = eog.desktop\r\ntext/plain = gedit.desktop;\r\n"
+            "# mine\r\n[Added Associations]\r\ntext/plain=kate.desktop;\r\n";
         write("config/mimeapps.list", before);
         FreedesktopTxtAssociation b = backend();
         QVERIFY(b.WriteCommand("/opt/zor/ZorEditor %1"));

@@ -175,6 +175,7 @@ std::unique_ptr<DialogueBox> tst_DialogueBox::boxFor(const QString &script, cons
 
 void tst_DialogueBox::boxIsDrawnAsThePage_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("bottomTop"); ///< where the bottom picture starts
@@ -194,6 +195,7 @@ void tst_DialogueBox::boxIsDrawnAsThePage_data()
         twenty += QStringLiteral("\n第%1行 Line %1").arg(i);
     QTest::newRow("long text grows the box") << manyLines(20) << twenty.mid(1) << 366 << White;
     QTest::newRow("no text") << "#SAY\r\n" << QString() << TopRow << QColor();
+    // clang-format on
 }
 
 void tst_DialogueBox::boxIsDrawnAsThePage()
@@ -252,6 +254,7 @@ void tst_DialogueBox::textIsInOneFaceOnItsLines()
 
 void tst_DialogueBox::colourCodesAsTheTableGivesThem_data()
 {
+    // clang-format off
     QTest::addColumn<int>("code");
     QTest::addColumn<QColor>("colour");
     const char *colours[] = {"#FFFFFF", "#FF0000", "#008200", "#848200", "#848284", "#840000", "#008284", "#000084",
@@ -261,6 +264,7 @@ void tst_DialogueBox::colourCodesAsTheTableGivesThem_data()
             QTest::addRow("%d", n) << n << QColor(QLatin1String(colours[n]));
     }
     QTest::newRow("99") << 99 << White;
+    // clang-format on
 }
 
 void tst_DialogueBox::colourCodesAsTheTableGivesThem()
@@ -303,6 +307,7 @@ void tst_DialogueBox::choicesAreUnderlinedUnderTheMouse()
 
 void tst_DialogueBox::aClickOnAChoiceFollowsIt_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("label");
     QTest::newRow("plain") << "<去/@next>" << "next";
@@ -313,6 +318,7 @@ void tst_DialogueBox::aClickOnAChoiceFollowsIt_data()
     QTest::newRow("over a line break") << "<去\\城里/@far>" << "far";
     QTest::newRow("text element") << "<Text:传送/@move>" << "move";
     QTest::newRow("picture as a choice") << "<Img:7:8/@shop>" << "shop";
+    // clang-format on
 }
 
 void tst_DialogueBox::aClickOnAChoiceFollowsIt()
@@ -372,6 +378,7 @@ void tst_DialogueBox::editedPageFilesShow()
 
 void tst_DialogueBox::namedResourcesAreRefused_data()
 {
+    // clang-format off
     // Markup no conversion writes, given straight to the box. A picture is never asked for (the
     // document draws none); a stylesheet or a background is asked of the document, which refuses it
     // without reading the disk or the network.
@@ -391,6 +398,7 @@ void tst_DialogueBox::namedResourcesAreRefused_data()
                                            << "file://%secret";
     QTest::newRow("picture in a style") << "<p style=\"background-image: url(data:image/png;base64,%data)\">x</p>"
                                         << "data:image/png;base64,%data";
+    // clang-format on
 }
 
 void tst_DialogueBox::namedResourcesAreRefused()
@@ -410,7 +418,8 @@ void tst_DialogueBox::namedResourcesAreRefused()
     QBuffer buffer(&png);
     QVERIFY(buffer.open(QIODevice::WriteOnly) && magenta.save(&buffer, "PNG"));
     auto fill = [&](QString text) {
-        return text.replace(QLatin1String("%secret"), secret).replace(QLatin1String("%net"), net)
+        return text.replace(QLatin1String("%secret"), secret)
+            .replace(QLatin1String("%net"), net)
             .replace(QLatin1String("%data"), QString::fromLatin1(png.toBase64()));
     };
 
@@ -472,6 +481,7 @@ void tst_DialogueBox::onlyWhatCanBeSeenIsLaidOut()
 
 void tst_DialogueBox::visibleDialogue_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("html");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("visible");
@@ -488,6 +498,7 @@ void tst_DialogueBox::visibleDialogue_data()
     QTest::newRow("cut before an entity") << entity << 40 << entity.left(Bound - 3);
     const QString pairs = QStringLiteral("x") + QString::fromUtf8("😀").repeated(Bound);
     QTest::newRow("not inside a surrogate pair") << pairs << 40 << pairs.left(Bound - 1);
+    // clang-format on
 }
 
 void tst_DialogueBox::visibleDialogue()
@@ -500,6 +511,7 @@ void tst_DialogueBox::visibleDialogue()
 
 void tst_DialogueBox::onlyThePageFilesAreRead_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("read");
     for (const QString &name : PreviewPageFiles::names())
@@ -509,6 +521,7 @@ void tst_DialogueBox::onlyThePageFilesAreRead_data()
     QTest::newRow("a way out") << "../TEMP/c.c" << false;
     QTest::newRow("a path") << m_folder + "/c.c" << false;
     QTest::newRow("empty") << "" << false;
+    // clang-format on
 }
 
 void tst_DialogueBox::onlyThePageFilesAreRead()

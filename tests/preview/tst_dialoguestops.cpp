@@ -15,32 +15,33 @@
 
 namespace {
 
-const char *NpcScript = "[@main]\r\n"
-                        "#IF\r\n"
-                        "checklevel 10\r\n"
-                        "#SAY\r\n"
-                        "欢迎。\\\r\n"
-                        "<买/@Buy> <武器/@buy2(1)> <调用/@called> <没有/@nowhere>\r\n"
-                        "#ACT\r\n"
-                        "give 金币 1\r\n"
-                        "#ELSESAY\r\n"
-                        "你还不够强。\\\r\n"
-                        "; a comment inside the block\r\n"
-                        "<离开/@exit>\r\n"
-                        "\r\n"
-                        "[@buy]\r\n"
-                        "#SAY\r\n"
-                        "想买什么？\r\n"
-                        "\r\n"
-                        "[@buy2]\r\n"
-                        "#SAY\r\n"
-                        "武器。\r\n"
-                        "#SAY\r\n"
-                        "还有一句。\r\n"
-                        "#CALL [\\\\Sub\\\\More.txt] @called\r\n"
-                        "[@exit]\r\n"
-                        "#ACT\r\n"
-                        "close\r\n";
+const char *NpcScript =
+    "[@main]\r\n"
+    "#IF\r\n"
+    "checklevel 10\r\n"
+    "#SAY\r\n"
+    "欢迎。\\\r\n"
+    "<买/@Buy> <武器/@buy2(1)> <调用/@called> <没有/@nowhere>\r\n"
+    "#ACT\r\n"
+    "give 金币 1\r\n"
+    "#ELSESAY\r\n"
+    "你还不够强。\\\r\n"
+    "; a comment inside the block\r\n"
+    "<离开/@exit>\r\n"
+    "\r\n"
+    "[@buy]\r\n"
+    "#SAY\r\n"
+    "想买什么？\r\n"
+    "\r\n"
+    "[@buy2]\r\n"
+    "#SAY\r\n"
+    "武器。\r\n"
+    "#SAY\r\n"
+    "还有一句。\r\n"
+    "#CALL [\\\\Sub\\\\More.txt] @called\r\n"
+    "[@exit]\r\n"
+    "#ACT\r\n"
+    "close\r\n";
 
 const char *CalledScript = "[@Called]\r\n#SAY\r\n另一个文件。\r\n";
 
@@ -83,6 +84,7 @@ void tst_DialogueStops::initTestCase()
 
 void tst_DialogueStops::follows_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");
@@ -95,6 +97,7 @@ void tst_DialogueStops::follows_data()
     QTest::newRow("not there, arguments left out") << "nowhere(1,2)" << "@nowhere" << "npc.txt" << -1 << false;
     QTest::newRow("the server's own, defined here") << "EXIT" << "@exit" << "npc.txt" << 23 << false;
     QTest::newRow("the server's own") << "Close" << "@Close" << "npc.txt" << -1 << true;
+    // clang-format on
 }
 
 void tst_DialogueStops::follows()
@@ -132,9 +135,11 @@ void tst_DialogueStops::blocksOfASection()
     QCOMPARE(blocks.size(), 2);
     QCOMPARE(blocks.at(0).caption, QStringLiteral("条件成立"));
     QCOMPARE(blocks.at(0).line, 3);
-    QCOMPARE(blocks.at(0).text, QString::fromUtf8("#SAY\n欢迎。\\\n<买/@Buy> <武器/@buy2(1)> <调用/@called> <没有/@nowhere>"));
+    QCOMPARE(blocks.at(0).text,
+             QString::fromUtf8("#SAY\n欢迎。\\\n<买/@Buy> <武器/@buy2(1)> <调用/@called> <没有/@nowhere>"));
     QCOMPARE(blocks.at(1).caption, QStringLiteral("条件不成立"));
-    QCOMPARE(blocks.at(1).text, QString::fromUtf8("#ELSESAY\n你还不够强。\\\n; a comment inside the block\n<离开/@exit>"));
+    QCOMPARE(blocks.at(1).text,
+             QString::fromUtf8("#ELSESAY\n你还不够强。\\\n; a comment inside the block\n<离开/@exit>"));
 
     // Two plain blocks of one section are told apart by number; a section without dialogue has none.
     const QVector<SayBlock> two = SayBlocksOf(npc, lines, reading, 2);
@@ -147,7 +152,8 @@ void tst_DialogueStops::blocksOfASection()
 void tst_DialogueStops::startsAtTheSectionOfALine()
 {
     // Dialogue written directly after a label is the section's dialogue, shown without a "#SAY".
-    const QByteArray prize = BlockFixture::utf8Of(BlockFixture::envir() + QLatin1Char('/') + QString::fromUtf8(BlockFixture::Prize));
+    const QByteArray prize =
+        BlockFixture::utf8Of(BlockFixture::envir() + QLatin1Char('/') + QString::fromUtf8(BlockFixture::Prize));
     const DialogueStop done = DialogueWalker::stopAt(QStringLiteral("领奖.txt"), prize, 6);
     QCOMPARE(done.name, QStringLiteral("@领完"));
     QCOMPARE(done.blocks.size(), 1);
@@ -160,6 +166,7 @@ void tst_DialogueStops::startsAtTheSectionOfALine()
 
 void tst_DialogueStops::walksWhereTheServerRoutes_data()
 {
+    // clang-format off
     // From the merchant's "[@main]" of the block fixture, choice by choice.
     QTest::addColumn<QStringList>("choices");
     QTest::addColumn<QString>("stop"); // the path shown, where it is, and its dialogue's captions
@@ -175,6 +182,7 @@ void tst_DialogueStops::walksWhereTheServerRoutes_data()
     QTest::newRow("from there back to the merchant") << QStringList{"领奖", "main"} << "@main Market_Def/商人.txt:4 对话";
     QTest::newRow("a block's GOTO to its caller's label") << QStringList{"问路", "下一步"}
                                                           << "@下一步（GOTO） → @main Market_Def/商人.txt:4 对话";
+    // clang-format on
 }
 
 void tst_DialogueStops::walksWhereTheServerRoutes()
@@ -193,7 +201,9 @@ void tst_DialogueStops::walksWhereTheServerRoutes()
     QStringList captions;
     for (const SayBlock &block : here.blocks)
         captions << block.caption;
-    QCOMPARE(QStringLiteral("%1 %2:%3 %4").arg(here.shownName(), QDir(envir).relativeFilePath(here.path)).arg(here.line + 1)
+    QCOMPARE(QStringLiteral("%1 %2:%3 %4")
+                 .arg(here.shownName(), QDir(envir).relativeFilePath(here.path))
+                 .arg(here.line + 1)
                  .arg(captions.join(QLatin1Char(','))),
              stop);
 }

@@ -24,6 +24,7 @@ private slots:
 
 void tst_SayConversion::convertsScripts_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("html");
 
@@ -77,6 +78,7 @@ void tst_SayConversion::convertsScripts_data()
         << "#SAY\r\n<MText:\r\n#L02~:0:0:255:欢迎>\r\n#ACT\r\ngive" << QString::fromUtf8("欢迎");
     QTest::newRow("command in an open element ends the text") << "#SAY\r\n<去\r\n#ACT\r\n/@go>" << "&lt;去";
     QTest::newRow("parameters without an open element end the text") << "#SAY\r\na\r\n#L02~:0\r\nb" << "a";
+    // clang-format on
 }
 
 void tst_SayConversion::convertsScripts()
@@ -88,6 +90,7 @@ void tst_SayConversion::convertsScripts()
 
 void tst_SayConversion::colourCodes_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("html");
     const char *colours[] = {"#FFFFFF", "red",     "#008200", "#848200", "#848284", "#840000",
@@ -101,6 +104,7 @@ void tst_SayConversion::colourCodes_data()
     QTest::newRow("2 in lower case") << "{fcolor/2}" << "<font color=#008200>z";
     QTest::newRow("10 in mixed case") << "{FColor/10}" << "<font color=#00FF00>z";
     QTest::newRow("no number") << "{FCOLOR/}" << "{FCOLOR/}z";
+    // clang-format on
 }
 
 void tst_SayConversion::colourCodes()
@@ -112,6 +116,7 @@ void tst_SayConversion::colourCodes()
 
 void tst_SayConversion::serverMarkup_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("dialogue");
     QTest::addColumn<QString>("html");
 
@@ -194,6 +199,7 @@ void tst_SayConversion::serverMarkup_data()
     QTest::newRow("lone brackets") << "x > y < z" << "x &gt; y &lt; z";
     QTest::newRow("bracket opening nothing") << "<a<b>" << "&lt;a" + raw.arg("&lt;b&gt;");
     QTest::newRow("private-use characters kept") << QStringLiteral("\uE000x\uE001") << "&#xe000;x&#xe001;";
+    // clang-format on
 }
 
 void tst_SayConversion::serverMarkup()
@@ -215,6 +221,7 @@ void tst_SayConversion::veryLongLines()
 
 void tst_SayConversion::regexReplaceSubstitutions_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("replacement");
@@ -225,6 +232,7 @@ void tst_SayConversion::regexReplaceSubstitutions_data()
     QTest::newRow("missing group stays literal") << "x" << "(x)" << "$2" << "$2";
     QTest::newRow("no match") << "abc" << "z" << "-" << "abc";
     QTest::newRow("lazy run stops at the first end") << "<a><b>" << "<(.+?)>" << "[$1]" << "[a][b]";
+    // clang-format on
 }
 
 void tst_SayConversion::regexReplaceSubstitutions()

@@ -51,18 +51,12 @@ struct SelectionHost : EditorHost {
 };
 
 /// What the box was given to show last.
-QString renderedText(ZorForm &form)
-{
-    return form.WebBrowser1()->Dialogue();
-}
+QString renderedText(ZorForm &form) { return form.WebBrowser1()->Dialogue(); }
 
 const char *Script = "[@main]\r\n#SAY\r\nHello\\\r\n<Go on/@next>\r\n#ACT\r\ngive\r\n";
 
 /// Rendered and idle: what the box shows is the script box's text.
-bool settled(ZorForm &form)
-{
-    return form.RenderCount() > 0 && !form.IsRenderPending();
-}
+bool settled(ZorForm &form) { return form.RenderCount() > 0 && !form.IsRenderPending(); }
 
 /// Clicks, with the mouse, the drawn choice that leads to label.
 bool clickChoice(ZorForm &form, const QString &label)
@@ -78,10 +72,7 @@ bool clickChoice(ZorForm &form, const QString &label)
 }
 
 /// The text the box shows, line breaks as "\n".
-QString pageText(ZorForm &form)
-{
-    return form.WebBrowser1()->ShownText();
-}
+QString pageText(ZorForm &form) { return form.WebBrowser1()->ShownText(); }
 
 /// Answers every question with one button and remembers the texts asked.
 class AnsweringPrompt : public UserPrompt
@@ -104,23 +95,24 @@ private:
 };
 
 // A script folder: the open document and a file its #CALL brings a label in from.
-const char *WalkScript = "[@main]\r\n"
-                         "#IF\r\n"
-                         "checklevel 1\r\n"
-                         "#SAY\r\n"
-                         "欢迎。\\\r\n"
-                         "<买/@Buy> <武器/@buy2(1)> <没有/@nowhere>\r\n"
-                         "#ELSESAY\r\n"
-                         "走开。\r\n"
-                         "\r\n"
-                         "[@buy]\r\n"
-                         "#SAY\r\n"
-                         "想买什么？ <回去/@main>\r\n"
-                         "\r\n"
-                         "[@buy2]\r\n"
-                         "#SAY\r\n"
-                         "武器都在这里。<调用/@called>\r\n"
-                         "#CALL [\\sub\\more.txt] @called\r\n";
+const char *WalkScript =
+    "[@main]\r\n"
+    "#IF\r\n"
+    "checklevel 1\r\n"
+    "#SAY\r\n"
+    "欢迎。\\\r\n"
+    "<买/@Buy> <武器/@buy2(1)> <没有/@nowhere>\r\n"
+    "#ELSESAY\r\n"
+    "走开。\r\n"
+    "\r\n"
+    "[@buy]\r\n"
+    "#SAY\r\n"
+    "想买什么？ <回去/@main>\r\n"
+    "\r\n"
+    "[@buy2]\r\n"
+    "#SAY\r\n"
+    "武器都在这里。<调用/@called>\r\n"
+    "#CALL [\\sub\\more.txt] @called\r\n";
 const char *CalledScript = "[@called]\r\n#SAY\r\n另一个文件里的对话。\r\n";
 
 } // namespace
@@ -191,11 +183,13 @@ std::unique_ptr<ZorForm> tst_ZorForm::openOn(SelectionHost &editor, const QStrin
 
 void tst_ZorForm::carriedPicturesHaveTheirSizes_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
     QTest::newRow("top") << "top.gif" << QSize(386, 160);
     QTest::newRow("band") << "bg.gif" << QSize(386, 20);
     QTest::newRow("bottom") << "bottom.gif" << QSize(386, 44);
+    // clang-format on
 }
 
 void tst_ZorForm::carriedPicturesHaveTheirSizes()
@@ -274,9 +268,9 @@ void tst_ZorForm::editsRenderAndWriteBack()
     // Typing re-renders: a colour and a choice at the end.
     form->Text1()->moveCursor(QTextCursor::End);
     QTest::keyClicks(form->Text1(), "{FCOLOR/1}!<Yes/@y>  x  ");
-    QTRY_COMPARE_WITH_TIMEOUT(renderedText(*form),
-                              QStringLiteral("Hello<br>end<font color=red>!<a href=\"javascript:\" data-label=\"y\">Yes</a>\u3000x"),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        renderedText(*form),
+        QStringLiteral("Hello<br>end<font color=red>!<a href=\"javascript:\" data-label=\"y\">Yes</a>\u3000x"), 10000);
 
     // Writing back replaces the selection with the edited text, trailing blanks stripped, in the
     // document's line ends.
@@ -288,9 +282,11 @@ void tst_ZorForm::editsRenderAndWriteBack()
 
 void tst_ZorForm::leavingKeepsTheDocument_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("byEscape");
     QTest::newRow("退  出 clicked") << false;
     QTest::newRow("Esc") << true;
+    // clang-format on
 }
 
 void tst_ZorForm::leavingKeepsTheDocument()
@@ -330,6 +326,7 @@ void tst_ZorForm::missingPageStillTakesTheSelection()
 
 void tst_ZorForm::scriptTextCannotRunOrReachAnything_data()
 {
+    // clang-format off
     // "%net" is the test's own server, "%file" a picture on the disk: neither may be reached. The
     // text may only ever show, as text.
     QTest::addColumn<QString>("payload");
@@ -358,6 +355,7 @@ void tst_ZorForm::scriptTextCannotRunOrReachAnything_data()
     QTest::newRow("colour element") << "<Color=red\" style=\"background:url(%net/colour) t>" << "<Color=red";
     QTest::newRow("coloured brace") << "{<img src=\"%net/brace\">/SCOLOR=1}" << "<img src=";
     QTest::newRow("layout element") << "<&Layout:<img src=\"%net/layout\">>" << "<img src=";
+    // clang-format on
 }
 
 void tst_ZorForm::scriptTextCannotRunOrReachAnything()
@@ -561,7 +559,8 @@ void tst_ZorForm::aWalkedBlockShowsItIsReadOnlyAndALongWalkKeepsItsEnd()
     }
     QLabel *crumbs = form.Breadcrumbs();
     QVERIFY(crumbs->fontMetrics().horizontalAdvance(crumbs->toolTip()) > crumbs->width());
-    QVERIFY2(crumbs->fontMetrics().horizontalAdvance(crumbs->text()) <= crumbs->contentsRect().width(), qPrintable(crumbs->text()));
+    QVERIFY2(crumbs->fontMetrics().horizontalAdvance(crumbs->text()) <= crumbs->contentsRect().width(),
+             qPrintable(crumbs->text()));
     QVERIFY2(crumbs->text().startsWith(QStringLiteral("…")) && crumbs->text().endsWith(QStringLiteral("@buy › @main")),
              qPrintable(crumbs->text()));
 
@@ -579,12 +578,14 @@ void tst_ZorForm::aWalkedBlockShowsItIsReadOnlyAndALongWalkKeepsItsEnd()
 
 void tst_ZorForm::showInEditorOpensTheLabel_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("edited");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("writtenBack");
     QTest::newRow("nothing edited") << false << int(QMessageBox::Yes) << false;
     QTest::newRow("edited, written back first") << true << int(QMessageBox::Yes) << true;
     QTest::newRow("edited, left") << true << int(QMessageBox::No) << false;
+    // clang-format on
 }
 
 void tst_ZorForm::showInEditorOpensTheLabel()

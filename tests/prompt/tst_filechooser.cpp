@@ -22,7 +22,7 @@
 namespace {
 
 const QByteArray Script = "\xbd\xc5\xb1\xbe.txt"; // 脚本.txt in code page 936
-const QByteArray New = "\xd0\xc2";                 // 新
+const QByteArray New = "\xd0\xc2";                // 新
 
 QStringList listed(const FileChooser &chooser)
 {
@@ -70,7 +70,8 @@ void tst_FileChooser::initTestCase()
     m_root = QFile::encodeName(m_dir.path());
     for (const QByteArray &folder : {QByteArray("plain"), New, New + "/x", QByteArray(".hidden")})
         QCOMPARE(::mkdir(m_root + '/' + folder, 0700), 0);
-    for (const QByteArray &file : {New + "/a.txt", QByteArray("b.ini"), QByteArray("readme.md"), Script, QByteArray(".hidden.txt")}) {
+    for (const QByteArray &file :
+         {New + "/a.txt", QByteArray("b.ini"), QByteArray("readme.md"), Script, QByteArray(".hidden.txt")}) {
         const int fd = ::open(m_root + '/' + file, O_CREAT | O_WRONLY, 0600);
         QVERIFY(fd >= 0);
         ::close(fd);
@@ -79,12 +80,14 @@ void tst_FileChooser::initTestCase()
 
 void tst_FileChooser::listsWhatTheFileBrowserShows_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("folders");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("every file") << false << "全部 (*)" << QStringList{"plain", "新", "b.ini", "readme.md", "脚本.txt"};
     QTest::newRow("scripts") << false << "Zor script (*.txt *.INI)" << QStringList{"plain", "新", "b.ini", "脚本.txt"};
     QTest::newRow("folders") << true << "" << QStringList{"plain", "新"};
+    // clang-format on
 }
 
 void tst_FileChooser::listsWhatTheFileBrowserShows()
@@ -102,6 +105,7 @@ void tst_FileChooser::listsWhatTheFileBrowserShows()
 
 void tst_FileChooser::choosesByKeys_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("folders");
     QTest::addColumn<QStringList>("steps"); ///< "<root>" typed as the root's path; keys by name; "list:a|b" a check
     QTest::addColumn<QByteArray>("chosen"); ///< below the root; "-" when cancelled
@@ -121,6 +125,7 @@ void tst_FileChooser::choosesByKeys_data()
         << QStringList{"Backtab", "Down", "Return", "list:x", "Backspace", "list:plain|新", "Return", "Alt+N", "Return"}
         << New;
     QTest::newRow("folder typed") << true << QStringList{"<root>/新", "Return"} << New;
+    // clang-format on
 }
 
 void tst_FileChooser::choosesByKeys()
@@ -128,8 +133,8 @@ void tst_FileChooser::choosesByKeys()
     QFETCH(bool, folders);
     QFETCH(QStringList, steps);
     QFETCH(QByteArray, chosen);
-    const QHash<QString, Qt::Key> keys{{"Down", Qt::Key_Down}, {"Return", Qt::Key_Return}, {"Esc", Qt::Key_Escape},
-                                       {"Backspace", Qt::Key_Backspace}};
+    const QHash<QString, Qt::Key> keys{
+        {"Down", Qt::Key_Down}, {"Return", Qt::Key_Return}, {"Esc", Qt::Key_Escape}, {"Backspace", Qt::Key_Backspace}};
     QTimer::singleShot(0, this, [&] {
         auto *chooser = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
         QVERIFY(chooser);

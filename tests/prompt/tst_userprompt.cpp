@@ -14,12 +14,14 @@ class tst_UserPrompt : public QObject
 private slots:
     void keysAnswerQuestion_data()
     {
+        // clang-format off
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("defaultButton");
         QTest::addColumn<int>("answer");
         QTest::newRow("Enter, default Yes") << int(Qt::Key_Return) << int(QMessageBox::Yes) << int(QMessageBox::Yes);
         QTest::newRow("Enter, default No") << int(Qt::Key_Return) << int(QMessageBox::No) << int(QMessageBox::No);
         QTest::newRow("Esc") << int(Qt::Key_Escape) << int(QMessageBox::Yes) << int(QMessageBox::No);
+        // clang-format on
     }
     void keysAnswerQuestion()
     {

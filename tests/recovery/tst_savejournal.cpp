@@ -34,8 +34,9 @@ bool saveAndKill(const QString &file, const QByteArray &content, const QString &
     if (!TestFiles::writeAll(contentFile, content))
         return false;
     QProcess child;
-    child.start(QStringLiteral("strace"), {"-o", "/dev/null", "-e", "inject=" + inject,
-                                           QCoreApplication::applicationFilePath(), "--save", file, contentFile});
+    child.start(QStringLiteral("strace"),
+                {"-o", "/dev/null", "-e", "inject=" + inject, QCoreApplication::applicationFilePath(), "--save", file,
+                 contentFile});
     const bool finished = child.waitForFinished(30000);
     QFile::remove(contentFile);
     // strace reports the signal that ended its child as its own death by it, or as status 128+9.
@@ -45,10 +46,7 @@ bool saveAndKill(const QString &file, const QByteArray &content, const QString &
     return killed;
 }
 
-QStringList journalFiles()
-{
-    return QDir(StateFolder() + QStringLiteral("/journal")).entryList(QDir::Files);
-}
+QStringList journalFiles() { return QDir(StateFolder() + QStringLiteral("/journal")).entryList(QDir::Files); }
 
 /// Runs program arguments as the unprivileged user 65534 with its own state folder state.
 QByteArray runAsNobody(const QString &state, const QStringList &arguments, int *exitCode = nullptr)
@@ -95,6 +93,7 @@ private slots:
 
     void aCutOffWriteIsToldFromAChangedFile_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("now");
         QTest::addColumn<int>("expected");
         // old "0123456789", new "abcdefghijklmn": room is reserved with zeros first.
@@ -105,6 +104,7 @@ private slots:
         QTest::newRow("another byte changed") << QByteArray("abcde56789\0\0\0X", 14) << int(InterruptedWrite::Changed);
         QTest::newRow("appended to") << QByteArray("0123456789 more") << int(InterruptedWrite::Changed);
         QTest::newRow("emptied") << QByteArray() << int(InterruptedWrite::Changed);
+        // clang-format on
     }
 
     void aCutOffWriteIsToldFromAChangedFile()
@@ -118,6 +118,7 @@ private slots:
 
     void aKilledSaveLeavesTheWholeOldOrNewFile_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("inject");
         QTest::addColumn<bool>("inPlace");
         QTest::addColumn<QByteArray>("newContent");
@@ -132,6 +133,7 @@ private slots:
         QTest::newRow("in place, done, as the journal goes") << "unlink:signal=KILL" << true << shorter << shorter << 0;
         QTest::newRow("replace, before the rename") << "rename:signal=KILL:when=2" << false << shorter << oldContent << 0;
         QTest::newRow("replace, after the rename") << "fsync:signal=KILL:when=4" << false << shorter << shorter << 0;
+        // clang-format on
     }
 
     void aKilledSaveLeavesTheWholeOldOrNewFile()
@@ -146,7 +148,8 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("npc.txt"));
         QVERIFY(TestFiles::writeAll(file, oldContent));
         if (inPlace) // a second name keeps the file from being replaced
-            QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath("other")).constData()), 0);
+            QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath("other")).constData()),
+                     0);
         // Looks like a leftover of ours, but no journal names it: it stays.
         const QString stranger = dir.filePath(QStringLiteral("npc.txt.zz.tmp"));
         QVERIFY(TestFiles::writeAll(stranger, "someone else's"));
@@ -231,6 +234,7 @@ private slots:
     // unprivileged user 65534, since root may read any file.
     void aKilledSaveOfAWriteOnlyFileIsCompleted_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("inject");
         QTest::addColumn<QByteArray>("newContent");
         QTest::addColumn<bool>("changedSince");
@@ -245,6 +249,7 @@ private slots:
         QTest::newRow("nothing written yet") << "pwrite64:signal=KILL" << shorter << false << shorter << QByteArray("shown=1 journals=0");
         QTest::newRow("changed by another program since") << "ftruncate:signal=KILL" << shorter << true
                                                           << QByteArray("another program's text") << QByteArray("shown=1 journals=1");
+        // clang-format on
     }
 
     void aKilledSaveOfAWriteOnlyFileIsCompleted()
@@ -267,9 +272,11 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0200), 0);
 
         int exitCode = 0;
-        const QByteArray out = runAsNobody(state.path(), {"strace", "-o", "/dev/null", "-e", "inject=" + inject,
-                                                          QCoreApplication::applicationFilePath(), "--save", file,
-                                                          file + QStringLiteral(".content")}, &exitCode);
+        const QByteArray out =
+            runAsNobody(state.path(),
+                        {"strace", "-o", "/dev/null", "-e", "inject=" + inject, QCoreApplication::applicationFilePath(),
+                         "--save", file, file + QStringLiteral(".content")},
+                        &exitCode);
         QVERIFY2(exitCode == 128 + 9 || exitCode == -1, out.constData());
         if (changedSince)
             QVERIFY(TestFiles::writeAll(file, "another program's text"));
@@ -281,6 +288,7 @@ private slots:
     // A journal that names a temporary file we would not have made removes nothing.
     void aForgedJournalRemovesNoOtherFile_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("temp");
         QTest::addColumn<bool>("secondName");
         QTest::addColumn<bool>("removed");
@@ -289,6 +297,7 @@ private slots:
         QTest::newRow("beside, not our random part") << "npc.txt.ABC.tmp" << false << false;
         QTest::newRow("our name, with a second name") << "npc.txt.k3j2.tmp" << true << false;
         QTest::newRow("our own leftover") << "npc.txt.k3j2.tmp" << false << true;
+        // clang-format on
     }
 
     void aForgedJournalRemovesNoOtherFile()
@@ -301,7 +310,9 @@ private slots:
         QVERIFY(TestFiles::writeAll(file, "the file"));
         QVERIFY(TestFiles::writeAll(dir.filePath(temp), "precious"));
         if (secondName)
-            QCOMPARE(::link(QFile::encodeName(dir.filePath(temp)).constData(), QFile::encodeName(dir.filePath("kept")).constData()), 0);
+            QCOMPARE(::link(QFile::encodeName(dir.filePath(temp)).constData(),
+                            QFile::encodeName(dir.filePath("kept")).constData()),
+                     0);
         SaveJournal j;
         j.kind = SaveJournal::Kind::Replace;
         j.process = "1 0 an-earlier-boot";
@@ -349,9 +360,11 @@ private slots:
 
     void aNameTooLongForATemporaryFileStillSaves_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("exists");
         QTest::newRow("new file") << false;
         QTest::newRow("existing file") << true;
+        // clang-format on
     }
 
     void aNameTooLongForATemporaryFileStillSaves()

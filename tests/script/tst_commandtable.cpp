@@ -45,10 +45,11 @@ void tst_CommandTable::initTestCase()
     QFile file(user);
     QVERIFY(file.open(QIODevice::WriteOnly));
     // In code page 936, as a person's editor on Windows writes it.
-    file.write(Cp936::encode(QStringLiteral("; 本服务器自己的命令\r\n"
-                                            "SENDCUSTMSG|动作|2-|类型:数字 内容:文字|发送自定义信息\r\n"
-                                            "give|动作|3|物品名:名称 数量:数字 绑定:数字|给予物品（本服务器可以绑定）\r\n"
-                                            "BADROW|动作\r\n")));
+    file.write(
+        Cp936::encode(QStringLiteral("; 本服务器自己的命令\r\n"
+                                     "SENDCUSTMSG|动作|2-|类型:数字 内容:文字|发送自定义信息\r\n"
+                                     "give|动作|3|物品名:名称 数量:数字 绑定:数字|给予物品（本服务器可以绑定）\r\n"
+                                     "BADROW|动作\r\n")));
 }
 
 void tst_CommandTable::carriedFileIsWellFormed()
@@ -87,11 +88,13 @@ void tst_CommandTable::carriedTableWithPersonsFile()
     QVERIFY(!table.find(u"BADROW"));
     const QStringList problems = CommandTable::userFileProblems();
     QCOMPARE(problems.size(), 1);
-    QVERIFY2(problems.first().startsWith(CommandTable::userFilePath() + QStringLiteral(":4: ")), qPrintable(problems.first()));
+    QVERIFY2(problems.first().startsWith(CommandTable::userFilePath() + QStringLiteral(":4: ")),
+             qPrintable(problems.first()));
 }
 
 void tst_CommandTable::refusedRows_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("reason");
     QTest::newRow("too few fields") << "GIVE|动作|2" << "应有 5 项";
@@ -103,6 +106,7 @@ void tst_CommandTable::refusedRows_data()
     QTest::newRow("argument type") << "GIVE|动作|2|物品名:物品 数量|给予物品" << "参数 物品名:物品";
     QTest::newRow("more arguments than the count") << "GIVE|动作|1|物品名 数量|给予物品" << "参数比参数个数多";
     QTest::newRow("no help") << "GIVE|动作|2|物品名 数量| " << "缺少说明";
+    // clang-format on
 }
 
 void tst_CommandTable::refusedRows()
@@ -120,6 +124,7 @@ void tst_CommandTable::refusedRows()
 
 void tst_CommandTable::entryTexts_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("count");
@@ -138,6 +143,7 @@ void tst_CommandTable::entryTexts_data()
     QTest::newRow("none") << "BREAK|动作|0||中断" << "BREAK — 中断" << "0 个" << QList<int>{0} << QList<int>{1};
     QTest::newRow("not stated") << "CHECKUNIT|条件||项目|扩展" << "CHECKUNIT 项目 — 扩展" << QString()
                                 << QList<int>{0, 1, 7} << QList<int>{};
+    // clang-format on
 }
 
 void tst_CommandTable::entryTexts()
@@ -162,7 +168,8 @@ void tst_CommandTable::entryTexts()
     for (int i = 0; i < entry.arguments.size(); ++i) {
         int start = 0, end = 0;
         QVERIFY(entry.argumentSpan(i, &start, &end));
-        QVERIFY2(summary.mid(start, end - start).contains(entry.arguments.at(i).name), qPrintable(summary.mid(start, end - start)));
+        QVERIFY2(summary.mid(start, end - start).contains(entry.arguments.at(i).name),
+                 qPrintable(summary.mid(start, end - start)));
     }
     int start = 0, end = 0;
     QVERIFY(!entry.argumentSpan(int(entry.arguments.size()), &start, &end));
@@ -170,6 +177,7 @@ void tst_CommandTable::entryTexts()
 
 void tst_CommandTable::commandLines_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("expected"); // "line:column:length word arguments [A] [#]"
     const auto row = [](const char *name, const QStringList &lines, const QStringList &expected) {
@@ -185,6 +193,7 @@ void tst_CommandTable::commandLines_data()
     row("directive-like lines", {"[@a]", "#ACT", "#break", "#INCLUDE [x.txt]", "#say", "#break"}, {"3:0:6 BREAK 0 A #", "4:0:8 INCLUDE 0 A #"});
     row("not command lines", {"GIVE 1", "[@a]", "GIVE 2", "#SAY", "GIVE 3", "#ACT", "金创药 1", "GIVE金创药 1", "<$USERNAME>", "; GIVE", "[@b]", "GIVE 4"},
         {});
+    // clang-format on
 }
 
 void tst_CommandTable::commandLines()
@@ -195,17 +204,22 @@ void tst_CommandTable::commandLines()
     QStringList got;
     for (const ScriptCommand &c : reading.commands.lines)
         got << QStringLiteral("%1:%2:%3 %4 %5%6%7")
-                   .arg(c.line + 1).arg(c.column).arg(c.length)
-                   .arg(QString::fromLatin1(reading.commands.words().at(c.word))).arg(c.arguments)
-                   .arg(c.inAction() ? QStringLiteral(" A") : QString(), c.isDirective() ? QStringLiteral(" #") : QString());
+                   .arg(c.line + 1)
+                   .arg(c.column)
+                   .arg(c.length)
+                   .arg(QString::fromLatin1(reading.commands.words().at(c.word)))
+                   .arg(c.arguments)
+                   .arg(c.inAction() ? QStringLiteral(" A") : QString(),
+                        c.isDirective() ? QStringLiteral(" #") : QString());
     QCOMPARE(got, expected);
 }
 
 void tst_CommandTable::commandLinesFromCp936Bytes()
 {
     // Read from the file's own bytes, the lines are the same as from its text.
-    const QString text = QStringLiteral("[@main]\r\n#IF\r\nCHECKITEM 強效金創藥 1\r\n#ACT\r\n  GIVE 金创药 1 ;给\r\n"
-                                        "goto @进入 地藏王殿\r\n#break\r\nmsendmsg 5 你好\r\n#SAY\r\nGIVE 不是命令\r\n");
+    const QString text = QStringLiteral(
+        "[@main]\r\n#IF\r\nCHECKITEM 強效金創藥 1\r\n#ACT\r\n  GIVE 金创药 1 ;给\r\n"
+        "goto @进入 地藏王殿\r\n#break\r\nmsendmsg 5 你好\r\n#SAY\r\nGIVE 不是命令\r\n");
     const ScriptReading fromText = readScript(text.toUtf8());
     const ScriptReading fromBytes = readCp936Script(Cp936::encode(text));
     QCOMPARE(fromBytes.commands.lines.size(), 5);

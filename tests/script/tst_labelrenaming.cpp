@@ -16,20 +16,22 @@ namespace {
 // A merchant that calls a block of the quest folder; the block's choice leads back to the
 // merchant's "@main".
 const char *const MerchantPath = "Envir/Market_Def/商人.txt";
-const char *const MerchantText = "[@main]\r\n"
-                                 "<问路/@问路> <领奖/@领奖励>\r\n"
-                                 "#CALL [\\任务\\领奖.txt] @领奖励\r\n"
-                                 "[@问路]\r\n"
-                                 "#ACT\r\n"
-                                 "goto @Main\r\n";
+const char *const MerchantText =
+    "[@main]\r\n"
+    "<问路/@问路> <领奖/@领奖励>\r\n"
+    "#CALL [\\任务\\领奖.txt] @领奖励\r\n"
+    "[@问路]\r\n"
+    "#ACT\r\n"
+    "goto @Main\r\n";
 const char *const PrizePath = "Envir/QuestDiary/任务/领奖.txt";
-const char *const PrizeText = "[@领奖励]\r\n"
-                              "{\r\n"
-                              "#ACT\r\n"
-                              "goto @领完\r\n"
-                              "[@领完]\r\n"
-                              "奖品已经发给你了。 <返回/@main>\r\n"
-                              "}\r\n";
+const char *const PrizeText =
+    "[@领奖励]\r\n"
+    "{\r\n"
+    "#ACT\r\n"
+    "goto @领完\r\n"
+    "[@领完]\r\n"
+    "奖品已经发给你了。 <返回/@main>\r\n"
+    "}\r\n";
 
 QByteArray renamed(const char *text) { return QByteArray(text).replace("@main", "@首页").replace("@Main", "@首页"); }
 
@@ -48,6 +50,7 @@ private slots:
 
 void tst_LabelRenaming::newNames_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("problem"); // part of the problem told; "" for none
     QTest::newRow("a new name") << "首页" << "";
@@ -56,6 +59,7 @@ void tst_LabelRenaming::newNames_data()
     QTest::newRow("a character code page 936 cannot save") << "首页😀" << "GBK";
     QTest::newRow("another label of the file") << "问路" << "已存在";
     QTest::newRow("another label, letter case aside") << "Wen" << "已存在";
+    // clang-format on
 }
 
 void tst_LabelRenaming::newNames()
@@ -77,6 +81,7 @@ void tst_LabelRenaming::newNames()
 
 void tst_LabelRenaming::renameAcrossFiles_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("utf8Files");
     QTest::addColumn<bool>("merchantOpen"); // open in an editor, with a line not saved yet
     QTest::addColumn<QString>("change");    // what happens between the search and the writing
@@ -87,6 +92,7 @@ void tst_LabelRenaming::renameAcrossFiles_data()
     QTest::newRow("a file changed since the search") << false << false << "edited" << "在查找之后已被改动";
     QTest::newRow("a write that fails") << false << false << "unwritable" << "已写入的文件都已恢复原样";
     QTest::newRow("a write that fails, UTF-8") << true << false << "unwritable" << "没有更改任何文件";
+    // clang-format on
 }
 
 void tst_LabelRenaming::renameAcrossFiles()

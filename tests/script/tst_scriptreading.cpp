@@ -33,8 +33,9 @@ QString describe(const ScriptReading &reading)
 {
     QStringList parts;
     for (const ScriptSection &s : reading.sections)
-        parts << QStringLiteral("%1[%2]@%3").arg(s.isLabel() ? QStringLiteral("label") : QStringLiteral("section"),
-                                                   s.name).arg(s.column);
+        parts << QStringLiteral("%1[%2]@%3")
+                     .arg(s.isLabel() ? QStringLiteral("label") : QStringLiteral("section"), s.name)
+                     .arg(s.column);
     for (const ScriptReference &r : reading.references)
         parts << QStringLiteral("ref%1 %2@%3").arg(r.input ? QStringLiteral("@@") : QString(), r.tail).arg(r.column);
     for (const ScriptCall &c : reading.calls)
@@ -53,13 +54,26 @@ QStringList everything(const ScriptReading &reading)
     for (const ScriptSection &s : reading.sections)
         out << QStringLiteral("section %1 %2:%3 block %4").arg(s.name).arg(s.line).arg(s.column).arg(s.block);
     for (const ScriptReference &r : reading.references)
-        out << QStringLiteral("ref %1%2 %3:%4 place %5 block %6").arg(r.input ? QStringLiteral("@@") : QStringLiteral("@"), r.tail)
-                   .arg(r.line).arg(r.column).arg(int(r.place)).arg(r.block);
+        out << QStringLiteral("ref %1%2 %3:%4 place %5 block %6")
+                   .arg(r.input ? QStringLiteral("@@") : QStringLiteral("@"), r.tail)
+                   .arg(r.line)
+                   .arg(r.column)
+                   .arg(int(r.place))
+                   .arg(r.block);
     for (const ScriptCall &c : reading.calls)
-        out << QStringLiteral("call %1 %2:%3 %4@%5 block %6").arg(c.path).arg(c.line).arg(c.pathColumn).arg(c.labelTail)
-                   .arg(c.labelColumn).arg(c.block);
+        out << QStringLiteral("call %1 %2:%3 %4@%5 block %6")
+                   .arg(c.path)
+                   .arg(c.line)
+                   .arg(c.pathColumn)
+                   .arg(c.labelTail)
+                   .arg(c.labelColumn)
+                   .arg(c.block);
     for (const ScriptLabelBlock &b : reading.labelBlocks)
-        out << QStringLiteral("label block %1 %2-%3 to section %4").arg(b.section).arg(b.openLine).arg(b.closeLine).arg(b.sectionEnd);
+        out << QStringLiteral("label block %1 %2-%3 to section %4")
+                   .arg(b.section)
+                   .arg(b.openLine)
+                   .arg(b.closeLine)
+                   .arg(b.sectionEnd);
     for (const ScriptSection &h : reading.headers)
         out << QStringLiteral("header %1 %2:%3").arg(h.name).arg(h.line).arg(h.column);
     for (int line : reading.commentLines)
@@ -130,6 +144,7 @@ private slots:
 
 void tst_ScriptReading::lines_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("expected");
     QTest::newRow("label") << "[@main]" << "label[@main]@0";
@@ -168,6 +183,7 @@ void tst_ScriptReading::lines_data()
                                                            << "call \\\\sub\\\\called.txt@7 Called@26";
     QTest::newRow("call without a label") << "#CALL [a.txt]" << "call a.txt@7 @-1";
     QTest::newRow("braces") << "{" << "";
+    // clang-format on
 }
 
 void tst_ScriptReading::lines()
@@ -179,16 +195,18 @@ void tst_ScriptReading::lines()
 
 void tst_ScriptReading::piecesAndLineEnds_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("lineEnd");
     QTest::newRow("CR LF") << QByteArray("\r\n");
     QTest::newRow("LF") << QByteArray("\n");
     QTest::newRow("CR") << QByteArray("\r");
+    // clang-format on
 }
 
 void tst_ScriptReading::piecesAndLineEnds()
 {
     QFETCH(QByteArray, lineEnd);
-    const QList<QByteArray> lines = {"[@_Startup]", "#IF", "", "#SAY", "欢迎 <离开/@exit>", ";[@old]",
+    const QList<QByteArray> lines = {"[@_Startup]",         "#IF",    "", "#SAY", "欢迎 <离开/@exit>", ";[@old]",
                                      "#CALL [\\a.txt] @甲", "[goods]"};
     const QByteArray text = lines.join(lineEnd);
     const ScriptReading whole = readScript(text);
@@ -201,8 +219,9 @@ void tst_ScriptReading::piecesAndLineEnds()
     const QVector<ScriptLineSpan> ended = scriptLinesOf(text + lineEnd);
     QCOMPARE(ended.size(), readScript(text + lineEnd).lineCount);
     QCOMPARE(ended.constLast().length, 0);
-    QCOMPARE(describe(whole), QStringLiteral("label[@_Startup]@0 | section[goods]@0 | ref exit@15 | "
-                                             "call \\a.txt@7 甲@15 | comment 5"));
+    QCOMPARE(describe(whole),
+             QStringLiteral("label[@_Startup]@0 | section[goods]@0 | ref exit@15 | "
+                            "call \\a.txt@7 甲@15 | comment 5"));
     QCOMPARE(whole.references.first().line, 4);
     QCOMPARE(whole.calls.first().line, 6);
     QCOMPARE(whole.sections.last().line, 7);
@@ -235,6 +254,7 @@ void tst_ScriptReading::sectionsSpanLines()
 
 void tst_ScriptReading::directives_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("directive");
@@ -248,6 +268,7 @@ void tst_ScriptReading::directives_data()
     QTest::newRow("section") << "[@main]" << int(ScriptLineKind::Section) << QByteArray();
     QTest::newRow("blank") << " \t" << int(ScriptLineKind::Blank) << QByteArray();
     QTest::newRow("text") << "checklevel 10" << int(ScriptLineKind::Text) << QByteArray();
+    // clang-format on
 }
 
 void tst_ScriptReading::directives()
@@ -263,6 +284,7 @@ void tst_ScriptReading::directives()
 
 void tst_ScriptReading::resolution_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("found"); // the label's name, empty for none
@@ -283,6 +305,7 @@ void tst_ScriptReading::resolution_data()
     QTest::newRow("input label, only plain") << QStringList{"名字"} << "<输/@@名字>" << "名字" << "名字";
     QTest::newRow("non-ASCII case kept") << QStringList{"Ä"} << "goto @ä" << "" << "";
     QTest::newRow("unknown") << QStringList{"main"} << "<x/@exit>" << "" << "";
+    // clang-format on
 }
 
 void tst_ScriptReading::resolution()
@@ -320,6 +343,7 @@ void tst_ScriptReading::callsBringTheirLabelIn()
 
 void tst_ScriptReading::pointerAtColumn_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("before"); // the text before the column
     QTest::addColumn<QString>("found");  // kind and name
@@ -335,6 +359,7 @@ void tst_ScriptReading::pointerAtColumn_data()
     QTest::newRow("arguments are not the name") << "<存/@存仓(基本剑术,0)>" << "<存/@存仓(基本" << "none";
     QTest::newRow("label line") << "[@main]" << "[@ma" << "section main";
     QTest::newRow("call line") << "#CALL [\\a.txt] @甲" << "#CA" << "call 甲";
+    // clang-format on
 }
 
 void tst_ScriptReading::pointerAtColumn()
@@ -348,8 +373,9 @@ void tst_ScriptReading::pointerAtColumn()
     const QString kinds[] = {"none", "ref", "call", "section"};
     QString got = kinds[pointer.kind];
     if (pointer.kind != ScriptPointer::None)
-        got += QLatin1Char(' ') + (pointer.kind == ScriptPointer::Reference && pointer.reference.input ? QStringLiteral("@@") : QString())
-               + pointer.name();
+        got += QLatin1Char(' ')
+            + (pointer.kind == ScriptPointer::Reference && pointer.reference.input ? QStringLiteral("@@") : QString())
+            + pointer.name();
     QCOMPARE(got, found);
     if (pointer.kind == ScriptPointer::Reference)
         QCOMPARE(QString::fromUtf8(line.toUtf8().mid(pointer.nameColumn, pointer.nameBytes)), pointer.name());
@@ -365,15 +391,15 @@ void tst_ScriptReading::fixtureResolvesAsTheServer()
     QStringList found;
     for (const ScriptReference &reference : reading.references) {
         const ScriptLabelTable::Target target = table.resolve(reference);
-        const QString label = target.kind == ScriptLabelTable::Target::Section
-                                  ? reading.sections.at(target.index).name
-                              : target.kind == ScriptLabelTable::Target::Call
-                                  ? QStringLiteral("call:") + ScriptLabelTable::calledLabel(reading.calls.at(target.index))
-                                  : QStringLiteral("none");
+        const QString label = target.kind == ScriptLabelTable::Target::Section ? reading.sections.at(target.index).name
+            : target.kind == ScriptLabelTable::Target::Call
+            ? QStringLiteral("call:") + ScriptLabelTable::calledLabel(reading.calls.at(target.index))
+            : QStringLiteral("none");
         found << QStringLiteral("%1:%2").arg(reference.line + 1).arg(label);
     }
-    const QStringList expected{"6:@quest1_1_1", "10:@进入 地藏王殿", "10:@钢盔甲(男)", "10:@钢盔甲", "11:@存仓",
-                               "11:@viewPrize", "11:@@名字", "11:@exit", "19:@main", "20:call:战士群英封号", "24:@main"};
+    const QStringList expected{"6:@quest1_1_1", "10:@进入 地藏王殿",    "10:@钢盔甲(男)", "10:@钢盔甲",
+                               "11:@存仓",      "11:@viewPrize",        "11:@@名字",      "11:@exit",
+                               "19:@main",      "20:call:战士群英封号", "24:@main"};
     QCOMPARE(found, expected);
     QStringList sections;
     for (const ScriptSection &section : reading.sections)
@@ -389,6 +415,7 @@ void tst_ScriptReading::fixtureResolvesAsTheServer()
 
 void tst_ScriptReading::scriptFolder_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("folder");
     const QString diary = Envir + QStringLiteral("/QuestDiary");
@@ -396,6 +423,7 @@ void tst_ScriptReading::scriptFolder_data()
     QTest::newRow("inside it") << diary + "/封号系统/群英封号.txt" << diary;
     QTest::newRow("directly in it") << diary + "/x.txt" << diary;
     QTest::newRow("none above") << QStringLiteral(TEST_DATA_DIR "/script/x.txt") << QString();
+    // clang-format on
 }
 
 void tst_ScriptReading::scriptFolder()
@@ -407,6 +435,7 @@ void tst_ScriptReading::scriptFolder()
 
 void tst_ScriptReading::callPaths_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("callPath");
     QTest::addColumn<QString>("file"); // relative to the script folder; empty for none
     QTest::newRow("backslashes") << "\\封号系统\\群英封号.txt" << "封号系统/群英封号.txt";
@@ -418,6 +447,7 @@ void tst_ScriptReading::callPaths_data()
     QTest::newRow("a folder, not a file") << "\\Sub" << "";
     QTest::newRow("leaving the folder") << "\\..\\Market_def\\商人.txt" << "";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
 }
 
 void tst_ScriptReading::callPaths()
@@ -471,6 +501,7 @@ void tst_ScriptReading::closedFileReadAsOpeningDoes()
 
 void tst_ScriptReading::closedFileEncodings_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("encoding");
     const QString text = QStringLiteral("[@领取]\r\n<离开/@exit>\r\n");
@@ -478,6 +509,7 @@ void tst_ScriptReading::closedFileEncodings_data()
     QTest::newRow("code page 936, bytes that do not decode") << QByteArray("[@a]\r\n\x81\xFF\x80z\r\n") << int(FileEncoding::Cp936);
     QTest::newRow("UTF-8") << text.toUtf8() << int(FileEncoding::Utf8);
     QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + text.toUtf8() << int(FileEncoding::Utf8Bom);
+    // clang-format on
 }
 
 void tst_ScriptReading::closedFileEncodings()
@@ -494,6 +526,7 @@ void tst_ScriptReading::closedFileEncodings()
 
 void tst_ScriptReading::fileBytesReadAsTheirText_data()
 {
+    // clang-format off
     // A code page 936 file is read from its bytes, decoding only the lines that may hold
     // something; the reading must be that of its whole decoded text.
     QTest::addColumn<QByteArray>("bytes");
@@ -533,6 +566,7 @@ void tst_ScriptReading::fileBytesReadAsTheirText_data()
     QTest::newRow("UTF-8") << QByteArray("[@进入]\r\n#SAY\r\n<进/@进入> <$X\r\n");
     QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF[@进入]\r\n#SAY\r\n<进/@进入> <$X\r\n");
     QTest::newRow("empty") << QByteArray();
+    // clang-format on
 }
 
 void tst_ScriptReading::fileBytesReadAsTheirText()
@@ -543,6 +577,7 @@ void tst_ScriptReading::fileBytesReadAsTheirText()
 
 void tst_ScriptReading::largeFilesReadInPieces_data()
 {
+    // clang-format off
     // Files of 64 MB and more are read a piece at a time; characters, line ends and marks fall
     // across the pieces' edges somewhere in these.
     QTest::addColumn<QByteArray>("bytes");
@@ -564,6 +599,7 @@ void tst_ScriptReading::largeFilesReadInPieces_data()
     QTest::newRow("UTF-8") << filled(QByteArray(), utf8);
     QTest::newRow("UTF-8 with a mark") << filled("\xEF\xBB\xBF", utf8);
     QTest::newRow("UTF-16 with a mark") << filled("\xFF\xFE", utf16);
+    // clang-format on
 }
 
 void tst_ScriptReading::largeFilesReadInPieces()
@@ -583,6 +619,7 @@ void tst_ScriptReading::largeFilesReadInPieces()
 
 void tst_ScriptReading::referencesAcrossTheFolder_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QStringList>("places"); // kind file:line (from 1) the name as written
@@ -597,6 +634,7 @@ void tst_ScriptReading::referencesAcrossTheFolder_data()
                        "reference 封号系统/群英封号.txt:4 Main"};
     QTest::newRow("not called") << called << "法师群英封号" << QStringList{"definition 封号系统/群英封号.txt:8 法师群英封号"};
     QTest::newRow("no such label") << merchant << "没有" << QStringList{};
+    // clang-format on
 }
 
 void tst_ScriptReading::referencesAcrossTheFolder()
@@ -615,7 +653,9 @@ void tst_ScriptReading::referencesAcrossTheFolder()
         QString path = place.path.mid(Envir.size() + 1);
         if (path.startsWith(QStringLiteral("QuestDiary/封号系统")))
             path = path.mid(11);
-        found << QStringLiteral("%1 %2:%3 %4").arg(kinds[place.kind], path).arg(place.line + 1)
+        found << QStringLiteral("%1 %2:%3 %4")
+                     .arg(kinds[place.kind], path)
+                     .arg(place.line + 1)
                      .arg(QString::fromUtf8(place.lineText.toUtf8().mid(place.column, place.length)));
     }
     QCOMPARE(found, places);
@@ -648,14 +688,17 @@ void tst_ScriptReading::callersAreScriptsOnly()
     // is a caller, so a rename never rewrites the others.
     QTemporaryDir envir;
     QVERIFY(envir.isValid());
-    QVERIFY(QDir(envir.path()).mkpath(QStringLiteral("QuestDiary")) && QDir(envir.path()).mkpath(QStringLiteral("Market_def")));
+    QVERIFY(QDir(envir.path()).mkpath(QStringLiteral("QuestDiary"))
+            && QDir(envir.path()).mkpath(QStringLiteral("Market_def")));
     const QByteArray call = Cp936::encode(QStringLiteral("[@main]\r\n#CALL [\\封号.txt] @领取\r\n"));
-    for (const char *name : {"Market_def/商人.txt", "Market_def/商人.txt.bak", "Market_def/b.new", "QuestDiary/封号.txt.orig"}) {
+    for (const char *name :
+         {"Market_def/商人.txt", "Market_def/商人.txt.bak", "Market_def/b.new", "QuestDiary/封号.txt.orig"}) {
         QFile file(envir.filePath(QString::fromUtf8(name)));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(call) == call.size());
     }
     QFile called(envir.filePath(QStringLiteral("QuestDiary/封号.txt")));
-    QVERIFY(called.open(QIODevice::WriteOnly) && called.write(Cp936::encode(QStringLiteral("[@领取]\r\n#SAY\r\n好\r\n"))) > 0);
+    QVERIFY(called.open(QIODevice::WriteOnly)
+            && called.write(Cp936::encode(QStringLiteral("[@领取]\r\n#SAY\r\n好\r\n"))) > 0);
     called.close();
 
     LabelReferenceQuery query;
@@ -701,6 +744,7 @@ void tst_ScriptReading::scriptFolderWalk()
 
 void tst_ScriptReading::renaming_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("newName");
@@ -716,6 +760,7 @@ void tst_ScriptReading::renaming_data()
                                        << "[@进殿]\r<a/@进殿>";
     QTest::newRow("comment lines untouched") << ";goto @main\n[@main]\n  ; @main\n#ACT\ngoto @main ;回去" << "main" << "m2"
                                              << ";goto @main\n[@m2]\n  ; @main\n#ACT\ngoto @m2 ;回去";
+    // clang-format on
 }
 
 void tst_ScriptReading::renaming()
@@ -747,6 +792,7 @@ void tst_ScriptReading::renaming()
 
 void tst_ScriptReading::labelNames_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fine");
     QTest::newRow("chinese") << "领取奖励" << true;
@@ -760,6 +806,7 @@ void tst_ScriptReading::labelNames_data()
     QTest::newRow("slash") << "a/b" << false;
     QTest::newRow("line end") << "a\nb" << false;
     QTest::newRow("double at") << "@@x" << false;
+    // clang-format on
 }
 
 void tst_ScriptReading::labelNames()
@@ -771,6 +818,7 @@ void tst_ScriptReading::labelNames()
 
 void tst_ScriptReading::blocksAndPlaces_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("expected");
     const auto row = [](const char *name, const QStringList &lines, const char *expected) {
@@ -820,6 +868,7 @@ void tst_ScriptReading::blocksAndPlaces_data()
         "say 1 | act 4 | dialogue 6 | open 2:0 | open 6:0");
     row("markup outside say blocks is not looked at", {"[@main]", "#ACT", "<去/@go", "#ELSESAY", ";<注释"},
         "act 1 | elsesay 3 | ref @go choice");
+    // clang-format on
 }
 
 void tst_ScriptReading::blocksAndPlaces()
@@ -845,6 +894,7 @@ void tst_ScriptReading::blocksAndPlaces()
 
 void tst_ScriptReading::dialogueOfASection_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("section");
     QTest::addColumn<QString>("expected"); // each dialogue block's first and last line
@@ -860,6 +910,7 @@ void tst_ScriptReading::dialogueOfASection_data()
     row("a stray brace ends it too", {"[@x]", "#SAY", "y", "{", "z"}, 0, "say 1-2");
     row("none: only commands", {"[@main]", "#IF", "#ACT", "goto @x", "[@x]", "#SAY", "x"}, 0, "");
     row("a say line alone", {"[@main]", "#SAY", "", "[@x]"}, 0, "say 1-1");
+    // clang-format on
 }
 
 void tst_ScriptReading::dialogueOfASection()
@@ -877,6 +928,7 @@ void tst_ScriptReading::dialogueOfASection()
 
 void tst_ScriptReading::labelBlocks_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("expected"); // each reference's line and the line of its label, then the blocks
     const auto row = [](const char *name, const QStringList &lines, const char *expected) {
@@ -895,6 +947,7 @@ void tst_ScriptReading::labelBlocks_data()
     row("braces inside a block", {"[@a]", "{", "{", "[@b]", "}", "[@c]", "}", "[@d]", "<x/@b>", "<y/@c>"},
         "8>3 9>5 | block 0:1-6");
     row("a block left open runs to the end", {"[@a]", "{", "[@b]", "<x/@b>"}, "3>2 | block 0:1--1");
+    // clang-format on
 }
 
 void tst_ScriptReading::labelBlocks()
@@ -906,13 +959,18 @@ void tst_ScriptReading::labelBlocks()
     QStringList parts;
     for (const ScriptReference &reference : reading.references) {
         const ScriptLabelTable::Target target = table.resolve(reference);
-        parts << QStringLiteral("%1>%2").arg(reference.line).arg(
-            target.kind == ScriptLabelTable::Target::Section ? QString::number(reading.sections.at(target.index).line)
-                                                              : QStringLiteral("none"));
+        parts << QStringLiteral("%1>%2")
+                     .arg(reference.line)
+                     .arg(target.kind == ScriptLabelTable::Target::Section
+                              ? QString::number(reading.sections.at(target.index).line)
+                              : QStringLiteral("none"));
     }
     QString got = parts.join(QLatin1Char(' '));
     for (const ScriptLabelBlock &block : reading.labelBlocks)
-        got += QStringLiteral(" | block %1:%2-%3").arg(reading.sections.at(block.section).line).arg(block.openLine).arg(block.closeLine);
+        got += QStringLiteral(" | block %1:%2-%3")
+                   .arg(reading.sections.at(block.section).line)
+                   .arg(block.openLine)
+                   .arg(block.closeLine);
     QCOMPARE(got.trimmed(), expected);
     // Every line of a block, from its label to its "}", is the block's, as the table and the
     // reading both tell; a section ends at its block's "}".
@@ -947,9 +1005,11 @@ void tst_ScriptReading::labelBlocks()
 
 void tst_ScriptReading::fixtureReferencesLeadWhereTheServerGoes_data()
 {
+    // clang-format off
     QTest::addColumn<int>("row");
     for (int i = 0; i < BlockFixture::references().size(); ++i)
         QTest::newRow(BlockFixture::references().at(i).row) << i;
+    // clang-format on
 }
 
 void tst_ScriptReading::fixtureReferencesLeadWhereTheServerGoes()
@@ -990,10 +1050,8 @@ void tst_ScriptReading::fixtureReferencesLeadWhereTheServerGoes()
         switch (s.kind) {
         case LabelSite::Section:
             return QStringLiteral("%1:%2").arg(QDir(envir).relativeFilePath(s.file.path)).arg(s.line() + 1);
-        case LabelSite::Server:
-            return QStringLiteral("server");
-        default:
-            return QString();
+        case LabelSite::Server: return QStringLiteral("server");
+        default: return QString();
         }
     };
     QCOMPARE(isReference ? shown(site) : QStringLiteral("text"), QString::fromUtf8(expected.leadsTo));
@@ -1008,13 +1066,16 @@ void tst_ScriptReading::fixtureReferencesLeadWhereTheServerGoes()
     const LabelReferenceResult result = findLabelReferences(query, ScriptTexts());
     const QString file = envir + QLatin1Char('/') + QString::fromUtf8(expected.file);
     const int at = column + int(QByteArray(expected.at).lastIndexOf('@')) + 1;
-    QVERIFY2(std::any_of(result.places.cbegin(), result.places.cend(), [&](const LabelPlace &place) {
-                 return place.path == file && place.line == line && place.column == at;
-             }), qPrintable(query.label));
+    QVERIFY2(std::any_of(result.places.cbegin(), result.places.cend(),
+                         [&](const LabelPlace &place) {
+                             return place.path == file && place.line == line && place.column == at;
+                         }),
+             qPrintable(query.label));
 }
 
 void tst_ScriptReading::pointerReadsItsLineInPlace_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("before"); // the text before the caret, on the last line given
     QTest::addColumn<QString>("found");
     const QStringList script{"(@buy @sell)", "[@main]", "欢迎 <买/@buy> @拒绝私聊", "#SAY", "@拒绝私聊 拒绝", "#ACT",
@@ -1025,14 +1086,15 @@ void tst_ScriptReading::pointerReadsItsLineInPlace_data()
     QTest::newRow("a help text's word") << "@拒" << "none";
     QTest::newRow("a message's text") << "SENDMSG 7 请输入[@后" << "none";
     QTest::newRow("a command") << "goto @m" << "ref main";
+    // clang-format on
 }
 
 void tst_ScriptReading::pointerReadsItsLineInPlace()
 {
     QFETCH(QString, before);
     QFETCH(QString, found);
-    const QStringList script{"(@buy @sell)", "[@main]", "欢迎 <买/@buy> @拒绝私聊", "#SAY", "@拒绝私聊 拒绝", "#ACT",
-                             "SENDMSG 7 请输入[@后台管理]!", "goto @main"};
+    const QStringList script{"(@buy @sell)",   "[@main]", "欢迎 <买/@buy> @拒绝私聊",     "#SAY",
+                             "@拒绝私聊 拒绝", "#ACT",    "SENDMSG 7 请输入[@后台管理]!", "goto @main"};
     const ScriptReading whole = readLines(script);
     const ScriptLabelTable table(whole);
     int line = 0;
@@ -1040,17 +1102,20 @@ void tst_ScriptReading::pointerReadsItsLineInPlace()
         ++line;
     const ScriptPointer pointer =
         scriptPointerAt(script.at(line).toUtf8(), line, int(before.toUtf8().size()), table, &whole);
-    QCOMPARE(pointer.kind == ScriptPointer::Reference ? QStringLiteral("ref ") + pointer.name() : QStringLiteral("none"), found);
+    QCOMPARE(pointer.kind == ScriptPointer::Reference ? QStringLiteral("ref ") + pointer.name() : QStringLiteral("none"),
+             found);
 }
 
 void tst_ScriptReading::renamePlans_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("change"); // what happens between the search and the rename
     QTest::addColumn<QString>("problem"); // a part of the reason nothing may change; empty: all change
     QTest::newRow("every place") << "" << "";
     QTest::newRow("a place another caller answers too") << "second caller" << "同时指向 @main";
     QTest::newRow("a place changed since the search") << "edited" << "第 5 行在查找之后已被改动";
     QTest::newRow("a file the search could not read") << "unreadable" << "无法读取";
+    // clang-format on
 }
 
 void tst_ScriptReading::renamePlans()
@@ -1070,7 +1135,8 @@ void tst_ScriptReading::renamePlans()
         // Another merchant calls the same block: its "<返回/@main>" is that merchant's "@main" too.
         QFile other(tree.filePath(QStringLiteral("Market_Def/另一个商人.txt")));
         QVERIFY(other.open(QIODevice::WriteOnly));
-        other.write(Cp936::encode(QStringLiteral("[@main]\r\n<接任务/@任务一>\r\n#CALL [\\任务\\任务.txt] @任务一\r\n")));
+        other.write(
+            Cp936::encode(QStringLiteral("[@main]\r\n<接任务/@任务一>\r\n#CALL [\\任务\\任务.txt] @任务一\r\n")));
     }
     LabelReferenceQuery query;
     query.path = tree.filePath(QString::fromUtf8(BlockFixture::Merchant));

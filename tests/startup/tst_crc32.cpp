@@ -36,13 +36,11 @@ private slots:
     void unreadableFile();
 };
 
-void tst_Crc32::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
+void tst_Crc32::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
 void tst_Crc32::bytes_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<quint32>("expected");
 
@@ -55,6 +53,7 @@ void tst_Crc32::bytes_data()
             all.append(static_cast<char>(i));
         return all;
     }() << 0x29058C73u;
+    // clang-format on
 }
 
 void tst_Crc32::bytes()
@@ -67,12 +66,14 @@ void tst_Crc32::bytes()
 
 void tst_Crc32::file_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("content");
 
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("text") << QByteArray("123456789");
     QTest::newRow("ending in zero bytes") << QByteArray("ab\0\0", 4);
     QTest::newRow("larger than a read buffer") << QByteArray(300000, '\xA5');
+    // clang-format on
 }
 
 void tst_Crc32::file()

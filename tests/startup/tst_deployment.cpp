@@ -92,10 +92,7 @@ void tst_Deployment::init()
     QVERIFY(m_dir->isValid());
 }
 
-void tst_Deployment::cleanup()
-{
-    SetProgramFolder(QString());
-}
+void tst_Deployment::cleanup() { SetProgramFolder(QString()); }
 
 void tst_Deployment::carriedTable()
 {
@@ -146,8 +143,8 @@ void tst_Deployment::replaceRewritesEditedFile()
 {
     SetProgramFolder(prog());
     QVERIFY(writeBytes(prog("/ZOR.chl"), "[data]\r\nLangName=edited by the user\r\n"));
-    QVERIFY(writeBytes(prog("/SCRIPTS.QLV"), "much longer than the carried copy could ever be... "
-                                              + QByteArray(1 << 20, 'x')));
+    QVERIFY(writeBytes(prog("/SCRIPTS.QLV"),
+                       "much longer than the carried copy could ever be... " + QByteArray(1 << 20, 'x')));
     Main({});
     QCOMPARE(readBytes(prog("/ZOR.chl")), readBytes(":/carried/ZOR.chl"));
     QCOMPARE(readBytes(prog("/SCRIPTS.QLV")), readBytes(":/carried/SCRIPTS.QLV"));
@@ -199,6 +196,7 @@ void tst_Deployment::createOnlyKeepsEditAndRestoresDeleted()
 
 void tst_Deployment::checksumMode_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("rewritten");
 
@@ -207,6 +205,7 @@ void tst_Deployment::checksumMode_data()
     QTest::newRow("other version") << "other" << true;
     QTest::newRow("truncated copy") << "truncated" << true;
     QTest::newRow("empty file") << "empty" << true;
+    // clang-format on
 }
 
 void tst_Deployment::checksumMode()
@@ -236,6 +235,7 @@ void tst_Deployment::checksumMode()
 
 void tst_Deployment::writeResourceFileModes_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("existing");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QByteArray>("expected");
@@ -246,6 +246,7 @@ void tst_Deployment::writeResourceFileModes_data()
     QTest::newRow("create only, existing") << true << 1 << QByteArray("old content");
     QTest::newRow("other mode, missing") << false << 2 << QByteArray();
     QTest::newRow("other mode, existing") << true << -1 << QByteArray("old content");
+    // clang-format on
 }
 
 void tst_Deployment::writeResourceFileModes()
@@ -283,6 +284,7 @@ void tst_Deployment::failedReplaceKeepsOldFile()
 
 void tst_Deployment::makeFolder_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("expected");
@@ -293,6 +295,7 @@ void tst_Deployment::makeFolder_data()
     QTest::newRow("a file of that name") << "file TEMP" << "/TEMP" << -1;
     QTest::newRow("parent is a file") << "file plain" << "/plain/TEMP" << -1;
     QTest::newRow("parent missing") << "" << "/missing/TEMP" << -1;
+    // clang-format on
 }
 
 void tst_Deployment::makeFolder()
@@ -341,11 +344,12 @@ void tst_Deployment::unwritableProgramFolder()
 
 void tst_Deployment::missingResourceSkipsOnlyItsStep()
 {
-    DeployCarriedFiles({{QStringLiteral(":/carried/no-such-item"), QStringLiteral("/ghost.bin"), DeployMode::Replace},
-                        {QStringLiteral(":/carried/no-such-item"), QStringLiteral("/ghost2.bin"), DeployMode::ReplaceUnlessChecksum},
-                        {QString(), QStringLiteral("/TEMP"), DeployMode::Folder},
-                        {QStringLiteral(":/carried/ZOR.chl"), QStringLiteral("/TEMP/ZOR.chl"), DeployMode::CreateOnly}},
-                       prog());
+    DeployCarriedFiles(
+        {{QStringLiteral(":/carried/no-such-item"), QStringLiteral("/ghost.bin"), DeployMode::Replace},
+         {QStringLiteral(":/carried/no-such-item"), QStringLiteral("/ghost2.bin"), DeployMode::ReplaceUnlessChecksum},
+         {QString(), QStringLiteral("/TEMP"), DeployMode::Folder},
+         {QStringLiteral(":/carried/ZOR.chl"), QStringLiteral("/TEMP/ZOR.chl"), DeployMode::CreateOnly}},
+        prog());
     QVERIFY(!QFileInfo::exists(prog("/ghost.bin")));
     QVERIFY(!QFileInfo::exists(prog("/ghost2.bin")));
     QCOMPARE(readBytes(prog("/TEMP/ZOR.chl")), readBytes(":/carried/ZOR.chl"));

@@ -33,8 +33,9 @@ public:
     }
 };
 
-const QString OfferText = QStringLiteral("是否需要关联txt文件.\r\n关联文件以后可以直接点击txt文件即可打开编辑器.\r\n\r\n"
-                                         "1.是 关联txt文件\r\n2.否 保持默认");
+const QString OfferText = QStringLiteral(
+    "是否需要关联txt文件.\r\n关联文件以后可以直接点击txt文件即可打开编辑器.\r\n\r\n"
+    "1.是 关联txt文件\r\n2.否 保持默认");
 
 } // namespace
 
@@ -56,13 +57,11 @@ private slots:
         QVERIFY(mimeApps().startsWith(m_home.path()));
     }
 
-    void init()
-    {
-        QFile::remove(mimeApps());
-    }
+    void init() { QFile::remove(mimeApps()); }
 
     void formTxtOpenCommand_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("executable");
         QTest::addColumn<int>("style");
@@ -76,6 +75,7 @@ private slots:
                                           << "/opt/Zor Tools/ZorEditor %1";
         QTest::newRow("posix, dot in name") << "/opt/zor" << "Zor.Editor" << int(CommandStyle::Posix)
                                             << "/opt/zor/Zor.Editor %1";
+        // clang-format on
     }
     void formTxtOpenCommand()
     {
@@ -88,8 +88,8 @@ private slots:
 
     void txtOpenCommandPointsAtThisProgram()
     {
-        QCOMPARE(TxtOpenCommand(), m_program.path() + '/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-                                       + " %1");
+        QCOMPARE(TxtOpenCommand(),
+                 m_program.path() + '/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " %1");
     }
 
     // Yes associates and the question does not come again; No writes nothing and it comes again;
@@ -129,6 +129,7 @@ private slots:
 
     void storedCommandComparedWithoutCase_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("associated");
         QTest::newRow("same") << TxtOpenCommand() << true;
@@ -136,6 +137,7 @@ private slots:
         QTest::newRow("lower case") << TxtOpenCommand().toLower() << true;
         QTest::newRow("another program") << "/usr/bin/gedit %1" << false;
         QTest::newRow("without placeholder") << TxtOpenCommand().chopped(3) << false;
+        // clang-format on
     }
     void storedCommandComparedWithoutCase()
     {
@@ -163,7 +165,8 @@ private slots:
         QCOMPARE(prompt.shown.size(), 2);
         QCOMPARE(prompt.shown[1].title, QStringLiteral("错误"));
         QCOMPARE(prompt.shown[1].icon, QMessageBox::Critical);
-        QVERIFY2(prompt.shown[1].text.startsWith(QStringLiteral("文本文件的关联设置没有改变.")), qPrintable(prompt.shown[1].text));
+        QVERIFY2(prompt.shown[1].text.startsWith(QStringLiteral("文本文件的关联设置没有改变.")),
+                 qPrintable(prompt.shown[1].text));
         QVERIFY(!TxtAssociated());
     }
 };
