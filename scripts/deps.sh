@@ -16,7 +16,7 @@ PACKAGES=(
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils
   ripgrep
-  git
+  git clang-format
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
