@@ -87,6 +87,26 @@ QStringList everything(const ScriptReading &reading)
     return out;
 }
 
+/// A reading as the golden files hold it: everything(), with the kinds of references and blocks
+/// by name.
+QString goldenDump(const ScriptReading &reading)
+{
+    static const char *const places[] = {"command", "choice", "header", "goto", "delayed-goto"};
+    static const char *const kinds[] = {"#IF", "#OR", "#ACT", "#SAY", "#ELSEACT", "#ELSESAY", "dialogue"};
+    QStringList out = everything(reading);
+    for (QString &line : out) {
+        if (line.startsWith(QLatin1String("ref "))) {
+            const qsizetype at = line.indexOf(QLatin1String(" place ")) + 7;
+            const qsizetype end = line.indexOf(QLatin1Char(' '), at);
+            line.replace(at, end - at, QLatin1String(places[line.mid(at, end - at).toInt()]));
+        } else if (line.startsWith(QLatin1String("block "))) {
+            const qsizetype end = line.indexOf(QLatin1Char(' '), 6);
+            line.replace(6, end - 6, QLatin1String(kinds[line.mid(6, end - 6).toInt()]));
+        }
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 } // namespace
 
 class tst_ScriptReading : public QObject
@@ -94,6 +114,8 @@ class tst_ScriptReading : public QObject
     Q_OBJECT
 
 private slots:
+    void goldens_data();
+    void goldens();
     void lines_data();
     void lines();
     void piecesAndLineEnds_data();
@@ -141,6 +163,40 @@ private slots:
     void renamePlans_data();
     void renamePlans();
 };
+
+void tst_ScriptReading::goldens_data()
+{
+    QTest::addColumn<QString>("script");
+    const QDir folder(QStringLiteral(TEST_DATA_DIR "/reading"));
+    for (const QString &name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+    QVERIFY(QTest::currentDataTag() || !folder.isEmpty());
+}
+
+void tst_ScriptReading::goldens()
+{
+    // Each script in tests/data/reading has the dump of its reading beside it (<case>.expected).
+    // The file's bytes are read as opening reads them, and as the folder check reads them (code
+    // page 936 without decoding the whole text): both readings are the golden one. With
+    // ZOR_UPDATE_GOLDENS=1 the dumps are written instead, to be looked over in the diff.
+    QFETCH(QString, script);
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString opened = goldenDump(readScript(scriptTextOf(bytes)));
+    QCOMPARE(goldenDump(scriptReadingOf(bytes)), opened);
+
+    const QString goldenPath = script.chopped(4) + QStringLiteral(".expected");
+    if (qEnvironmentVariableIntValue("ZOR_UPDATE_GOLDENS")) {
+        QFile out(goldenPath);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(opened.toUtf8());
+        return;
+    }
+    QFile golden(goldenPath);
+    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(goldenPath + QStringLiteral(" is missing")));
+    QCOMPARE(opened, QString::fromUtf8(golden.readAll()));
+}
 
 void tst_ScriptReading::lines_data()
 {
