@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -69,7 +70,9 @@ FileChooser::FileChooser(Mode mode, const QString &title, const QString &filter,
       m_list(new QListWidget),
       m_name(new QLineEdit),
       m_filter(new QComboBox),
-      m_ok(new QPushButton(mode == Mode::Folder ? QStringLiteral("选择文件夹(&S)") : QStringLiteral("打开(&O)")))
+      m_ok(new QPushButton(mode == Mode::Folder         ? QStringLiteral("选择文件夹(&S)")
+                               : mode == Mode::SaveFile ? QStringLiteral("保存(&S)")
+                                                        : QStringLiteral("打开(&O)")))
 {
     setWindowTitle(title);
     auto *cancel = new QPushButton(QStringLiteral("取消"));
@@ -139,6 +142,14 @@ FileChooser::FileChooser(Mode mode, const QString &title, const QString &filter,
     while (!showFolder(start) && start != QLatin1String("/"))
         start = parentOf(start);
     m_name->setFocus();
+}
+
+void FileChooser::proposeName(const QString &name)
+{
+    m_name->setText(name);
+    m_listedName.clear();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    m_name->setSelection(0, int(dot > 0 ? dot : name.size()));
 }
 
 QString FileChooser::lastFolder() { return g_lastFolder.isEmpty() ? CurrentFolder() : g_lastFolder; }
@@ -259,6 +270,20 @@ void FileChooser::acceptName()
         QApplication::beep(); // no such folder
         return;
     }
+    if (m_mode == Mode::SaveFile && FileStamp::of(path).exists) {
+        const QString shown = FileNameForDisplay(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+        QMessageBox box(QMessageBox::Warning, windowTitle(), QStringLiteral("%1 已存在。\n要替换它吗?").arg(shown),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+        if (box.exec() != QMessageBox::Yes) { // another name, then
+            activateWindow();
+            m_name->setFocus();
+            m_name->selectAll();
+            return;
+        }
+    }
     choose(path); // a missing file's name too: the caller tells what it makes of it
 }
 
@@ -268,6 +293,12 @@ void FileChooser::activate(QListWidgetItem *item)
     if (item->data(FolderRole).toBool()) {
         if (!showFolder(path))
             QApplication::beep();
+        return;
+    }
+    if (m_mode == Mode::SaveFile) { // an existing file: asked before it is replaced
+        m_name->setText(item->text());
+        m_listedName = item->data(NameRole).toString();
+        acceptName();
         return;
     }
     choose(path);

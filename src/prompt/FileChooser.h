@@ -1,5 +1,5 @@
 /** @file FileChooser.h
- *  The open and folder dialogs of the desktop prompt. Folders are listed by the bytes of their
+ *  The open, save and folder dialogs of the desktop prompt. Folders are listed by the bytes of their
  *  names (FolderListing.h): a name that is not UTF-8 (a GBK name from a Windows archive) shows as
  *  code page 936 text and is chosen by its bytes. The toolkit's own dialog reads names as UTF-8,
  *  leaves such a file out and shows such a folder empty. */
@@ -22,12 +22,14 @@ class FileChooser : public QDialog
     Q_DISABLE_COPY_MOVE(FileChooser)
 
 public:
-    enum class Mode { OpenFile, Folder };
+    enum class Mode { OpenFile, SaveFile, Folder };
 
     /// filter in Qt's form ("desc (*.a *.b);;…", empty for every file); folder is the one shown
     /// first (the nearest existing one above it when it is gone).
     FileChooser(Mode mode, const QString &title, const QString &filter, const QString &folder, QWidget *parent = nullptr);
 
+    /// Puts a name in the name box, its part before the extension selected (save dialog).
+    void proposeName(const QString &name);
     /// The file or folder chosen, by its exact bytes; empty until the dialog is accepted.
     QString chosenPath() const { return m_chosen; }
     /// The folder listed.

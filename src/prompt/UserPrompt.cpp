@@ -3,9 +3,9 @@
 #include "UserPrompt.h"
 
 #include "FileChooser.h"
+#include "platform/FileName.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPushButton>
 
@@ -61,7 +61,12 @@ QString DesktopPrompt::openFileName(const QString &title, const QString &filter)
 
 QString DesktopPrompt::saveFileName(const QString &title, const QString &filter, const QString &proposedName)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, proposedName, filter);
+    // A proposed path starts in its folder; a bare name in the folder the last dialog was left in.
+    const qsizetype slash = proposedName.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? FileChooser::lastFolder() : proposedName.left(qMax<qsizetype>(slash, 1));
+    FileChooser chooser(FileChooser::Mode::SaveFile, title, filter, folder, QApplication::activeWindow());
+    chooser.proposeName(FileNameForDisplay(proposedName.mid(slash + 1)));
+    return chooser.exec() == QDialog::Accepted ? chooser.chosenPath() : QString();
 }
 
 QString DesktopPrompt::folderName(const QString &title, const QString &start)

@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -47,6 +48,19 @@ void type(const QString &text)
     }
 }
 
+/// Once a message box is up (the replace question), presses Alt+key in it and notes that it came.
+void answerQuestion(QObject *watcher, Qt::Key key, bool *came, int triesLeft = 300)
+{
+    QTimer::singleShot(10, watcher, [=] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *came = true;
+            QTest::keyClick(box, key, Qt::AltModifier);
+        } else if (triesLeft > 0) {
+            answerQuestion(watcher, key, came, triesLeft - 1);
+        }
+    });
+}
+
 } // namespace
 
 class tst_FileChooser : public QObject
@@ -62,6 +76,8 @@ private slots:
     void listsWhatTheFileBrowserShows();
     void choosesByKeys_data();
     void choosesByKeys();
+    void savesByKeys_data();
+    void savesByKeys();
 };
 
 void tst_FileChooser::initTestCase()
@@ -161,6 +177,66 @@ void tst_FileChooser::choosesByKeys()
     const QString path = folders ? prompt.folderName("检查脚本文件夹", FileNameFromBytes(m_root))
                                  : prompt.openFileName("打开文档", "全部 (*)");
     QCOMPARE(FileNameBytes(path), chosen == "-" ? QByteArray() : m_root + '/' + chosen);
+}
+
+void tst_FileChooser::savesByKeys_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("proposed"); ///< "<root>" stands for the root's path
+    QTest::addColumn<QStringList>("steps"); ///< as choosesByKeys; "Return:Yes" / "Return:No" answer the question
+    QTest::addColumn<QByteArray>("chosen"); ///< below the root; "-" when cancelled
+    QTest::addColumn<bool>("asked");        ///< whether the replace question came
+
+    QTest::newRow("the proposed name") << "<root>/新文件.txt" << QStringList{"Return"} << QByteArray("\xe6\x96\xb0\xe6\x96\x87\xe4\xbb\xb6.txt") << false;
+    QTest::newRow("a name typed over the proposed one") << "<root>/x.txt" << QStringList{"y", "Return"} << QByteArray("y.txt") << false;
+    QTest::newRow("a GBK name replaced") << "<root>/x.txt" << QStringList{"Ctrl+A", "脚本.txt", "Return:Yes"} << Script << true;
+    QTest::newRow("not replaced, another name") << "<root>/脚本.txt" << QStringList{"Return:No", "c.txt", "Return"} << QByteArray("c.txt") << true;
+    QTest::newRow("into a GBK folder") << "<root>/a.txt" << QStringList{"Ctrl+A", "新", "Return", "list:x|a.txt", "a.txt", "Return:Yes"} << New + "/a.txt" << true;
+    QTest::newRow("cancelled") << "<root>/x.txt" << QStringList{"Esc"} << QByteArray("-") << false;
+    // clang-format on
+}
+
+void tst_FileChooser::savesByKeys()
+{
+    // The save dialog starts in the proposed path's folder with its name in the box, and asks
+    // before it gives the name of an existing file, which it names by its bytes.
+    QFETCH(QString, proposed);
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, chosen);
+    QFETCH(bool, asked);
+    bool questionCame = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *chooser = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        QTRY_VERIFY(QApplication::focusWidget() == chooser->nameBox());
+        for (const QString &step : std::as_const(steps)) {
+            if (!chooser->isVisible())
+                QFAIL(qPrintable("closed before " + step));
+            QWidget *focus = QApplication::focusWidget();
+            if (step.startsWith("list:")) {
+                QCOMPARE(listed(*chooser), step.mid(5).split('|'));
+            } else if (step.startsWith("Return:")) {
+                answerQuestion(this, step.endsWith("Yes") ? Qt::Key_Y : Qt::Key_N, &questionCame);
+                QTest::keyClick(focus, Qt::Key_Return);
+                // Not replaced: the name box has the keys again, for another name.
+                if (chooser->isVisible())
+                    QTRY_VERIFY(QApplication::focusWidget() == chooser->nameBox());
+            } else if (step == "Ctrl+A") {
+                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+            } else if (step == "Return" || step == "Esc") {
+                QTest::keyClick(focus, step == "Esc" ? Qt::Key_Escape : Qt::Key_Return);
+            } else {
+                type(step);
+            }
+        }
+        if (chooser->isVisible())
+            chooser->reject();
+    });
+    DesktopPrompt prompt;
+    const QString path =
+        prompt.saveFileName("另存为", "Zor script (*.txt)", QString(proposed).replace("<root>", m_dir.path()));
+    QCOMPARE(FileNameBytes(path), chosen == "-" ? QByteArray() : m_root + '/' + chosen);
+    QCOMPARE(questionCame, asked);
 }
 
 QTEST_MAIN(tst_FileChooser)
