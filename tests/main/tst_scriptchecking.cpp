@@ -225,11 +225,17 @@ private slots:
         // The check worked on the document's own reading, which the squiggles did not make stale.
         QVERIFY(readingOf(sci)->isCurrent());
 
-        // A real edit is checked once more, and the document rests again.
+        // A real edit is checked once more, on the text typed, and the document rests again.
+        const int before = int(check->findings().size());
         sci->setFocus();
         sci->SendScintilla(Sc::SCI_DOCUMENTEND);
         QTest::keyClick(sci, Qt::Key_Return);
+        QTest::keyClicks(sci, QStringLiteral("#ACT"));
+        QTest::keyClick(sci, Qt::Key_Return);
+        QTest::keyClicks(sci, QStringLiteral("goto @nowhere"));
         QTRY_VERIFY_WITH_TIMEOUT(check->checksStarted() == 2 && check->isCurrent(), 10000);
+        QCOMPARE(int(check->findings().size()), before + 1);
+        QCOMPARE(check->findings().last().message, QStringLiteral("未定义的标签 @nowhere"));
         QTest::qWait(4 * OpenDocumentCheck::PauseMs);
         QCOMPARE(check->checksStarted(), 2);
         w->ActiveForm()->sciMain->SetSavePoint();
