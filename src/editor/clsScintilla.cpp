@@ -4,6 +4,7 @@
 
 #include "AccessibilityGate.h"
 #include "ApiList.h"
+#include "CaretBlinkTimeout.h"
 #include "DocumentColouring.h"
 #include "MSubclass.h"
 #include "FileByteMarks.h"
@@ -60,6 +61,7 @@ void clsScintilla::CreateScintilla(QWidget *frm, bool MDIApp, QWidget *MDIParent
     // short steps.
     SendEditor(Sc::SCI_SETIDLESTYLING, Sc::SC_IDLESTYLING_TOVISIBLE);
     new DocumentColouring(SCI);
+    new CaretBlinkTimeout(SCI);
     new UnclaimedAltKeys(SCI);
 
     AccessibilityGate &gate = AccessibilityGate::instance();

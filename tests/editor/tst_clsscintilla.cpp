@@ -1,6 +1,7 @@
 /** @file tst_clsscintilla.cpp
  *  The editor wrapper: the notification dispatch into events, plain members, text and files. */
 #include "EditorHost.h"
+#include "editor/CaretBlinkTimeout.h"
 #include "editor/GSubclass.h"
 #include "editor/NotificationRecord.h"
 #include "editor/NumberedError.h"
@@ -45,6 +46,31 @@ class TestClsScintilla : public QObject
     Q_OBJECT
 
 private slots:
+    void theCaretStopsBlinkingWhenLeftAlone()
+    {
+        // A blinking caret wakes the program twice a second. Left alone, the caret shows steadily;
+        // a key or a click makes it blink again, and the next pause stops it again.
+        QWidget host;
+        host.resize(300, 200);
+        auto *sci = new QsciScintillaBase(&host);
+        sci->resize(300, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const long period = sci->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD);
+        QVERIFY(period > 0);
+        CaretBlinkTimeout blink(sci, 200);
+        QVERIFY(blink.isBlinking());
+        QTRY_VERIFY(!blink.isBlinking());
+        QCOMPARE(sci->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD), 0L);
+
+        QTest::keyClick(sci, Qt::Key_A);
+        QCOMPARE(sci->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD), period);
+        QTRY_VERIFY(!blink.isBlinking());
+        QTest::mouseClick(sci->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(blink.isBlinking());
+        QTRY_VERIFY(!blink.isBlinking());
+    }
+
     void eachNotificationRaisesItsEvent_data()
     {
         // clang-format off
