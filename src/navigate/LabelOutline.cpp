@@ -4,13 +4,15 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <memory>
+
 using Sc = QsciScintillaBase;
 
 LabelOutline::LabelOutline(QObject *parent) : QObject(parent)
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
-    connect(&m_pause, &QTimer::timeout, this, &LabelOutline::startScan);
+    connect(&m_pause, &QTimer::timeout, this, [this] { startScan(); });
     m_slice.setInterval(0);
     connect(&m_slice, &QTimer::timeout, this, &LabelOutline::scanSlice);
 }
@@ -23,8 +25,7 @@ void LabelOutline::setEditor(QsciScintillaBase *sci)
     m_sci = sci;
     m_reading = ScriptReading();
     m_table = ScriptLabelTable();
-    m_slice.stop();
-    m_scanning = false;
+    stopScan();
     m_stale = true;
     if (sci) {
         // Only a change of the text makes the reading stale: the component also reports its
@@ -49,8 +50,7 @@ void LabelOutline::setWanted(bool wanted)
     if (!reads()) {
         m_pause.stop();
         if (m_scanning) {
-            m_slice.stop();
-            m_scanning = false;
+            stopScan();
             m_stale = true;
         }
     } else if (m_stale && m_sci && !m_scanning) {
@@ -69,34 +69,90 @@ void LabelOutline::textChanged()
 {
     m_stale = true;
     // A change while reading makes what was read worthless: read again after the pause.
-    if (m_scanning) {
-        m_slice.stop();
-        m_scanning = false;
-    }
+    if (m_scanning)
+        stopScan();
     if (reads())
         m_pause.start();
 }
 
-void LabelOutline::startScan()
+void LabelOutline::stopScan()
+{
+    m_slice.stop();
+    m_job.abandon();
+    m_copy = QByteArray();
+    m_scanning = false;
+}
+
+void LabelOutline::startScan(bool offThreadAllowed)
 {
     if (!m_sci)
         return;
-    m_scanner = ScriptReader();
-    m_scanTable = ScriptLabelTable();
-    m_scanTable.reserve(labelRoomFor(qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH))));
+    stopScan();
+    const qsizetype length = qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH));
     m_scanned = 0;
     m_scanning = true;
     m_stale = false;
+    m_offThread = offThreadAllowed && length > ReadAtOnceBytes;
+    if (m_offThread) {
+        m_copy.reserve(length);
+    } else {
+        m_scanner = ScriptReader();
+        m_scanTable = ScriptLabelTable();
+        m_scanTable.reserve(labelRoomFor(length));
+    }
     scanSlice();
-    if (m_scanning)
+    if (m_scanning && !m_job.isRunning())
         m_slice.start();
+}
+
+void LabelOutline::copySlice()
+{
+    const qsizetype length = qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH));
+    const qsizetype take = qMin(CopyBytes, length - m_scanned);
+    if (take > 0) {
+        const auto *text = reinterpret_cast<const char *>(
+            m_sci->SendScintilla(Sc::SCI_GETRANGEPOINTER, static_cast<unsigned long>(m_scanned), long(take)));
+        if (text)
+            m_copy.append(text, take);
+        m_scanned += take;
+    }
+    if (m_scanned < length)
+        return;
+    m_slice.stop();
+    // The reading and its label table are made on a worker and handed over whole.
+    m_job.start([this, text = std::move(m_copy)](JobRun &run) {
+        ScriptReader reader;
+        for (qsizetype at = 0; at < text.size(); at += CopyBytes) {
+            if (run.stopRequested())
+                return;
+            reader.feed(text.constData() + at, qMin(CopyBytes, text.size() - at));
+        }
+        reader.finish();
+        auto reading = std::make_shared<ScriptReading>(reader.takeReading());
+        auto table = std::make_shared<ScriptLabelTable>();
+        table->reserve(labelRoomFor(text.size()));
+        table->update(*reading);
+        if (run.stopRequested())
+            return;
+        run.finish([this, reading, table] {
+            m_reading = std::move(*reading);
+            m_table = std::move(*table);
+            m_scanning = false;
+            m_asked = false;
+            emit labelsChanged();
+        });
+    });
+    m_copy = QByteArray();
 }
 
 void LabelOutline::scanSlice()
 {
     if (!m_sci || !m_scanning) {
-        m_slice.stop();
-        m_scanning = false;
+        stopScan();
+        return;
+    }
+    if (m_offThread) {
+        copySlice();
         return;
     }
     const qsizetype length = qsizetype(m_sci->SendScintilla(Sc::SCI_GETLENGTH));
@@ -127,8 +183,9 @@ void LabelOutline::readNow()
 {
     if (!m_sci || isCurrent())
         return;
-    if (!m_scanning)
-        startScan();
+    // A command waits: read here, also a large document whose reading was under way elsewhere.
+    if (!m_scanning || m_offThread)
+        startScan(false);
     while (m_scanning)
         scanSlice();
     m_slice.stop();

@@ -2,9 +2,11 @@
  *  The reading of one editing component's document (its sections, labels, references and calls),
  *  kept up to date in the background: after the text changes and typing pauses, the document is
  *  read again in slices between the events of the message loop, so a large script never stops the
- *  typist. */
+ *  typist. A document larger than ReadAtOnceBytes is copied out in slices and read on a worker
+ *  thread: reading it in slices here took seconds of the window's time after every pause. */
 #pragma once
 
+#include "platform/BackgroundJob.h"
 #include "script/ScriptLabelTable.h"
 #include "script/ScriptReader.h"
 
@@ -30,6 +32,8 @@ public:
     /// Documents up to this size are read at once when a command needs them; a larger one is read
     /// in slices between events first.
     static constexpr qsizetype ReadAtOnceBytes = 4 << 20;
+    /// Bytes copied out of a large document per slice (about a millisecond).
+    static constexpr qsizetype CopyBytes = 2 << 20;
 
     explicit LabelOutline(QObject *parent = nullptr);
 
@@ -62,8 +66,11 @@ signals:
     void labelsChanged();
 
 private:
-    void startScan();
+    /// Starts reading; a large document off this thread unless here is wanted (a command waits).
+    void startScan(bool offThreadAllowed = true);
     void scanSlice();
+    void copySlice();
+    void stopScan();
     bool reads() const { return m_wanted || m_asked; }
 
     QPointer<QsciScintillaBase> m_sci;
@@ -79,6 +86,9 @@ private:
     bool m_asked = false; ///< a command waits for a current reading
     bool m_stale = true;
     bool m_scanning = false;
+    bool m_offThread = false; ///< the scan copies the text for a worker, which reads it
+    QByteArray m_copy;
+    BackgroundJob m_job;
 };
 
 /// Moves the caret to the start of a line and scrolls so that the line sits in the upper third.
