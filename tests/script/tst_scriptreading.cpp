@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,7 +48,11 @@ QString describe(const ScriptReading &reading)
 
 ScriptReading readLines(const QStringList &lines) { return readScript(lines.join(QLatin1String("\r\n")).toUtf8()); }
 
-/// Everything a reading holds, one item a line.
+/// ScriptBlock::Kind and ScriptReference::Place by name.
+const char *const BlockKinds[] = {"if", "or", "act", "say", "elseact", "elsesay", "dialogue"};
+const char *const ReferencePlaces[] = {"command", "choice", "header", "goto", "delayed goto"};
+
+/// Everything a reading holds, one item a line (the form of the golden files).
 QStringList everything(const ScriptReading &reading)
 {
     QStringList out{QStringLiteral("lines %1").arg(reading.lineCount)};
@@ -58,7 +63,7 @@ QStringList everything(const ScriptReading &reading)
                    .arg(r.input ? QStringLiteral("@@") : QStringLiteral("@"), r.tail)
                    .arg(r.line)
                    .arg(r.column)
-                   .arg(int(r.place))
+                   .arg(QLatin1String(ReferencePlaces[r.place]))
                    .arg(r.block);
     for (const ScriptCall &c : reading.calls)
         out << QStringLiteral("call %1 %2:%3 %4@%5 block %6")
@@ -79,7 +84,7 @@ QStringList everything(const ScriptReading &reading)
     for (int line : reading.commentLines)
         out << QStringLiteral("comment %1").arg(line);
     for (const ScriptBlock &b : reading.blocks)
-        out << QStringLiteral("block %1 %2:%3").arg(int(b.kind)).arg(b.line).arg(b.column);
+        out << QStringLiteral("block %1 %2:%3").arg(QLatin1String(BlockKinds[b.kind])).arg(b.line).arg(b.column);
     for (int line : reading.braceLines)
         out << QStringLiteral("brace %1").arg(line);
     for (const ScriptOpenMarkup &m : reading.openMarkup)
@@ -87,24 +92,20 @@ QStringList everything(const ScriptReading &reading)
     return out;
 }
 
-/// A reading as the golden files hold it: everything(), with the kinds of references and blocks
-/// by name.
-QString goldenDump(const ScriptReading &reading)
+/// The scripts written as real servers write them, each with its reading's dump beside it.
+QStringList goldenScripts()
 {
-    static const char *const places[] = {"command", "choice", "header", "goto", "delayed-goto"};
-    static const char *const kinds[] = {"#IF", "#OR", "#ACT", "#SAY", "#ELSEACT", "#ELSESAY", "dialogue"};
-    QStringList out = everything(reading);
-    for (QString &line : out) {
-        if (line.startsWith(QLatin1String("ref "))) {
-            const qsizetype at = line.indexOf(QLatin1String(" place ")) + 7;
-            const qsizetype end = line.indexOf(QLatin1Char(' '), at);
-            line.replace(at, end - at, QLatin1String(places[line.mid(at, end - at).toInt()]));
-        } else if (line.startsWith(QLatin1String("block "))) {
-            const qsizetype end = line.indexOf(QLatin1Char(' '), 6);
-            line.replace(6, end - 6, QLatin1String(kinds[line.mid(6, end - 6).toInt()]));
-        }
-    }
-    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    const QDir folder(QStringLiteral(TEST_DATA_DIR "/reading"));
+    QStringList scripts;
+    for (const QString &name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        scripts << folder.filePath(name);
+    return scripts;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -167,24 +168,19 @@ private slots:
 void tst_ScriptReading::goldens_data()
 {
     QTest::addColumn<QString>("script");
-    const QDir folder(QStringLiteral(TEST_DATA_DIR "/reading"));
-    for (const QString &name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
-        QTest::newRow(qPrintable(name)) << folder.filePath(name);
-    QVERIFY(QTest::currentDataTag() || !folder.isEmpty());
+    const QStringList scripts = goldenScripts();
+    QVERIFY(!scripts.isEmpty());
+    for (const QString &script : scripts)
+        QTest::newRow(qPrintable(QFileInfo(script).fileName())) << script;
 }
 
 void tst_ScriptReading::goldens()
 {
-    // Each script in tests/data/reading has the dump of its reading beside it (<case>.expected).
-    // The file's bytes are read as opening reads them, and as the folder check reads them (code
-    // page 936 without decoding the whole text): both readings are the golden one. With
+    // Each script in tests/data/reading has the dump of its reading beside it (<case>.expected);
+    // fileBytesReadAsTheirText reads the same files the folder check's way. With
     // ZOR_UPDATE_GOLDENS=1 the dumps are written instead, to be looked over in the diff.
     QFETCH(QString, script);
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const QString opened = goldenDump(readScript(scriptTextOf(bytes)));
-    QCOMPARE(goldenDump(scriptReadingOf(bytes)), opened);
+    const QString opened = everything(readScript(scriptTextOf(fileBytes(script)))).join(QLatin1Char('\n')) + '\n';
 
     const QString goldenPath = script.chopped(4) + QStringLiteral(".expected");
     if (qEnvironmentVariableIntValue("ZOR_UPDATE_GOLDENS")) {
@@ -623,6 +619,8 @@ void tst_ScriptReading::fileBytesReadAsTheirText_data()
     QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF[@进入]\r\n#SAY\r\n<进/@进入> <$X\r\n");
     QTest::newRow("empty") << QByteArray();
     // clang-format on
+    for (const QString &script : goldenScripts())
+        QTest::newRow(qPrintable(QFileInfo(script).fileName())) << fileBytes(script);
 }
 
 void tst_ScriptReading::fileBytesReadAsTheirText()
@@ -932,13 +930,11 @@ void tst_ScriptReading::blocksAndPlaces()
     QFETCH(QStringList, lines);
     QFETCH(QString, expected);
     const ScriptReading reading = readLines(lines);
-    static const char *const kinds[] = {"if", "or", "act", "say", "elseact", "elsesay", "dialogue"};
-    static const char *const places[] = {"command", "choice", "header", "goto", "delayed goto"};
     QStringList parts;
     for (const ScriptBlock &b : reading.blocks)
-        parts << QStringLiteral("%1 %2").arg(QLatin1String(kinds[b.kind])).arg(b.line);
+        parts << QStringLiteral("%1 %2").arg(QLatin1String(BlockKinds[b.kind])).arg(b.line);
     for (const ScriptReference &r : reading.references)
-        parts << QStringLiteral("ref @%1 %2").arg(r.plainName(), QLatin1String(places[r.place]));
+        parts << QStringLiteral("ref @%1 %2").arg(r.plainName(), QLatin1String(ReferencePlaces[r.place]));
     for (int line : reading.braceLines)
         parts << QStringLiteral("brace %1").arg(line);
     for (const ScriptOpenMarkup &m : reading.openMarkup)
@@ -975,10 +971,9 @@ void tst_ScriptReading::dialogueOfASection()
     QFETCH(int, section);
     QFETCH(QString, expected);
     const ScriptReading reading = readLines(lines);
-    static const char *const kinds[] = {"if", "or", "act", "say", "elseact", "elsesay", "dialogue"};
     QStringList parts;
     for (const ScriptBlock &b : reading.dialogueOf(section))
-        parts << QStringLiteral("%1 %2-%3").arg(QLatin1String(kinds[b.kind])).arg(b.line).arg(b.lastLine);
+        parts << QStringLiteral("%1 %2-%3").arg(QLatin1String(BlockKinds[b.kind])).arg(b.line).arg(b.lastLine);
     QCOMPARE(parts.join(QLatin1String(" | ")), expected);
 }
 
