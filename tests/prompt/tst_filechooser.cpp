@@ -78,7 +78,52 @@ private slots:
     void choosesByKeys();
     void savesByKeys_data();
     void savesByKeys();
+
+private:
+    void driveChooser(const QStringList &steps, bool *questionCame = nullptr);
 };
+
+/// Once the dialog about to open is up, takes the steps in it: "list:a|b" checks the list; keys by
+/// name; "Return:Yes" / "Return:No" press Return and answer the question it raises (noted in
+/// questionCame); anything else is typed, "<root>" as the root's path. A dialog still open after
+/// the last step is cancelled.
+void tst_FileChooser::driveChooser(const QStringList &steps, bool *questionCame)
+{
+    QTimer::singleShot(0, this, [this, &steps, questionCame] {
+        const QHash<QString, QKeyCombination> keys{{"Down", Qt::Key_Down},
+                                                   {"Return", Qt::Key_Return},
+                                                   {"Esc", Qt::Key_Escape},
+                                                   {"Backspace", Qt::Key_Backspace},
+                                                   {"Alt+N", Qt::ALT | Qt::Key_N},
+                                                   {"Ctrl+A", Qt::CTRL | Qt::Key_A},
+                                                   {"Backtab", Qt::SHIFT | Qt::Key_Backtab}};
+        auto *chooser = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        QTRY_VERIFY(QApplication::focusWidget() == chooser->nameBox());
+        for (const QString &step : steps) {
+            if (!chooser->isVisible())
+                QFAIL(qPrintable("closed before " + step));
+            QWidget *focus = QApplication::focusWidget();
+            if (step.startsWith("list:")) {
+                QCOMPARE(listed(*chooser), step.mid(5).split('|'));
+            } else if (step.startsWith("Return:")) {
+                QVERIFY(questionCame);
+                answerQuestion(this, step.endsWith("Yes") ? Qt::Key_Y : Qt::Key_N, questionCame);
+                QTest::keyClick(focus, Qt::Key_Return);
+                // Not replaced: the name box has the keys again, for another name.
+                if (chooser->isVisible())
+                    QTRY_VERIFY(QApplication::focusWidget() == chooser->nameBox());
+            } else if (keys.contains(step)) {
+                const QKeyCombination key = keys.value(step);
+                QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+            } else {
+                type(QString(step).replace("<root>", m_dir.path()));
+            }
+        }
+        if (chooser->isVisible())
+            chooser->reject(); // a key that did nothing still ends the test
+    });
+}
 
 void tst_FileChooser::initTestCase()
 {
@@ -149,30 +194,7 @@ void tst_FileChooser::choosesByKeys()
     QFETCH(bool, folders);
     QFETCH(QStringList, steps);
     QFETCH(QByteArray, chosen);
-    const QHash<QString, Qt::Key> keys{
-        {"Down", Qt::Key_Down}, {"Return", Qt::Key_Return}, {"Esc", Qt::Key_Escape}, {"Backspace", Qt::Key_Backspace}};
-    QTimer::singleShot(0, this, [&] {
-        auto *chooser = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
-        QVERIFY(chooser);
-        QTRY_VERIFY(QApplication::focusWidget() == chooser->nameBox());
-        for (const QString &step : std::as_const(steps)) {
-            if (!chooser->isVisible())
-                QFAIL(qPrintable("closed before " + step));
-            QWidget *focus = QApplication::focusWidget();
-            if (step.startsWith("list:"))
-                QCOMPARE(listed(*chooser), step.mid(5).split('|'));
-            else if (step == "Alt+N")
-                QTest::keyClick(focus, Qt::Key_N, Qt::AltModifier);
-            else if (step == "Backtab")
-                QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
-            else if (keys.contains(step))
-                QTest::keyClick(focus, keys.value(step));
-            else
-                type(QString(step).replace("<root>", m_dir.path()));
-        }
-        if (chooser->isVisible())
-            chooser->reject(); // a key that did nothing still ends the test
-    });
+    driveChooser(steps);
     DesktopPrompt prompt;
     const QString path = folders ? prompt.folderName("检查脚本文件夹", FileNameFromBytes(m_root))
                                  : prompt.openFileName("打开文档", "全部 (*)");
@@ -205,33 +227,7 @@ void tst_FileChooser::savesByKeys()
     QFETCH(QByteArray, chosen);
     QFETCH(bool, asked);
     bool questionCame = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *chooser = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
-        QVERIFY(chooser);
-        QTRY_VERIFY(QApplication::focusWidget() == chooser->nameBox());
-        for (const QString &step : std::as_const(steps)) {
-            if (!chooser->isVisible())
-                QFAIL(qPrintable("closed before " + step));
-            QWidget *focus = QApplication::focusWidget();
-            if (step.startsWith("list:")) {
-                QCOMPARE(listed(*chooser), step.mid(5).split('|'));
-            } else if (step.startsWith("Return:")) {
-                answerQuestion(this, step.endsWith("Yes") ? Qt::Key_Y : Qt::Key_N, &questionCame);
-                QTest::keyClick(focus, Qt::Key_Return);
-                // Not replaced: the name box has the keys again, for another name.
-                if (chooser->isVisible())
-                    QTRY_VERIFY(QApplication::focusWidget() == chooser->nameBox());
-            } else if (step == "Ctrl+A") {
-                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-            } else if (step == "Return" || step == "Esc") {
-                QTest::keyClick(focus, step == "Esc" ? Qt::Key_Escape : Qt::Key_Return);
-            } else {
-                type(step);
-            }
-        }
-        if (chooser->isVisible())
-            chooser->reject();
-    });
+    driveChooser(steps, &questionCame);
     DesktopPrompt prompt;
     const QString path =
         prompt.saveFileName("另存为", "Zor script (*.txt)", QString(proposed).replace("<root>", m_dir.path()));
