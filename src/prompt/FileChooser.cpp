@@ -270,20 +270,8 @@ void FileChooser::acceptName()
         QApplication::beep(); // no such folder
         return;
     }
-    if (m_mode == Mode::SaveFile && FileStamp::of(path).exists) {
-        const QString shown = FileNameForDisplay(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
-        QMessageBox box(QMessageBox::Warning, windowTitle(), QStringLiteral("%1 已存在。\n要替换它吗?").arg(shown),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::No);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-        if (box.exec() != QMessageBox::Yes) { // another name, then
-            activateWindow();
-            m_name->setFocus();
-            m_name->selectAll();
-            return;
-        }
-    }
+    if (m_mode == Mode::SaveFile && !replaceAllowed(path))
+        return;
     choose(path); // a missing file's name too: the caller tells what it makes of it
 }
 
@@ -295,13 +283,28 @@ void FileChooser::activate(QListWidgetItem *item)
             QApplication::beep();
         return;
     }
-    if (m_mode == Mode::SaveFile) { // an existing file: asked before it is replaced
-        m_name->setText(item->text());
-        m_listedName = item->data(NameRole).toString();
-        acceptName();
+    if (m_mode == Mode::SaveFile && !replaceAllowed(path))
         return;
-    }
     choose(path);
+}
+
+bool FileChooser::replaceAllowed(const QString &path)
+{
+    if (!FileStamp::of(path).exists)
+        return true;
+    const QString shown = FileNameForDisplay(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    QMessageBox box(QMessageBox::Warning, windowTitle(), QStringLiteral("%1 已存在。\n要替换它吗?").arg(shown),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    if (box.exec() == QMessageBox::Yes)
+        return true;
+    // Another name, then: the name box has the keys again.
+    activateWindow();
+    m_name->setFocus();
+    m_name->selectAll();
+    return false;
 }
 
 void FileChooser::choose(const QString &path)

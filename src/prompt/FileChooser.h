@@ -54,6 +54,8 @@ private:
     void acceptName();
     void activate(QListWidgetItem *item);
     void choose(const QString &path);
+    /// Save dialog: whether path may be given, asking first when a file of that name exists.
+    bool replaceAllowed(const QString &path);
     /// A typed name as a path: relative to the folder listed, each part that names no entry as
     /// typed matched against the entries' names as shown.
     QString resolve(const QString &typed) const;

@@ -214,6 +214,7 @@ void tst_FileChooser::savesByKeys_data()
     QTest::newRow("a GBK name replaced") << "<root>/x.txt" << QStringList{"Ctrl+A", "脚本.txt", "Return:Yes"} << Script << true;
     QTest::newRow("not replaced, another name") << "<root>/脚本.txt" << QStringList{"Return:No", "c.txt", "Return"} << QByteArray("c.txt") << true;
     QTest::newRow("into a GBK folder") << "<root>/a.txt" << QStringList{"Ctrl+A", "新", "Return", "list:x|a.txt", "a.txt", "Return:Yes"} << New + "/a.txt" << true;
+    QTest::newRow("an existing file from the list") << "<root>/x.txt" << QStringList{"Backtab", "Down", "Down", "Down", "Down", "Down", "Return:Yes"} << Script << true;
     QTest::newRow("cancelled") << "<root>/x.txt" << QStringList{"Esc"} << QByteArray("-") << false;
     // clang-format on
 }
