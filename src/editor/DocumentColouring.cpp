@@ -77,19 +77,24 @@ void DocumentColouring::colourInOrder(long from, long to)
     }
 }
 
+long DocumentColouring::lineOf(long position) const
+{
+    return send(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+}
+
+long DocumentColouring::startOfLine(long line) const
+{
+    return line >= send(Sc::SCI_GETLINECOUNT) ? send(Sc::SCI_GETLENGTH)
+                                              : send(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+}
+
 void DocumentColouring::colourThrough(long position)
 {
     forgetSkippedPartBehindEdits();
     const long from = colouredInOrderUpTo();
-    const long length = send(Sc::SCI_GETLENGTH);
-    if (position < from || from >= length || !hasLexer())
+    if (position < from || from >= send(Sc::SCI_GETLENGTH) || !hasLexer())
         return;
-    const long nextLine =
-        send(Sc::SCI_POSITIONFROMLINE,
-             static_cast<unsigned long>(send(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)) + 1));
-    const long start = send(Sc::SCI_POSITIONFROMLINE,
-                            static_cast<unsigned long>(send(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from))));
-    colourInOrder(start, nextLine < 0 ? length : nextLine);
+    colourInOrder(startOfLine(lineOf(from)), startOfLine(lineOf(position) + 1));
 }
 
 void DocumentColouring::colourView()
@@ -133,19 +138,14 @@ void DocumentColouring::colourNextStep()
         return;
     forgetSkippedPartBehindEdits();
     const long from = colouredInOrderUpTo();
-    const long length = send(Sc::SCI_GETLENGTH);
-    if (from >= length)
+    if (from >= send(Sc::SCI_GETLENGTH))
         return;
-    const long firstLine = send(Sc::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from));
-    const long lineCount = send(Sc::SCI_GETLINECOUNT);
-    const long afterLine = std::min(firstLine + m_linesPerStep, lineCount);
-    const long start = send(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
-    const long end =
-        afterLine >= lineCount ? length : send(Sc::SCI_POSITIONFROMLINE, static_cast<unsigned long>(afterLine));
+    const long firstLine = lineOf(from);
+    const long afterLine = std::min(firstLine + m_linesPerStep, send(Sc::SCI_GETLINECOUNT));
 
     QElapsedTimer clock;
     clock.start();
-    colourInOrder(start, end);
+    colourInOrder(startOfLine(firstLine), startOfLine(afterLine));
     const double tookMs = std::max(static_cast<double>(clock.nsecsElapsed()) / 1e6, 0.05);
     // The rate measured on the lines just coloured sets the next step; it grows at most twofold, as
     // the last lines of a document, or a short step timed coarsely, say little about the next ones.

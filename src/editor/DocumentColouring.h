@@ -43,6 +43,9 @@ public:
 private:
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
     bool hasLexer() const;
+    long lineOf(long position) const;
+    /// Where a line starts; the document's length past its last line.
+    long startOfLine(long line) const;
     void forgetSkippedPartBehindEdits();
     void colourInOrder(long from, long to);
     void colourView();
