@@ -142,7 +142,6 @@ void LabelOutline::copySlice()
             emit labelsChanged();
         });
     });
-    m_copy = QByteArray();
 }
 
 void LabelOutline::scanSlice()
